@@ -1,0 +1,216 @@
+#include "GameData.h"
+
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace corvel {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Reads one data file; problems inside it are reported against its name.
+class Reader {
+public:
+    Reader(const std::filesystem::path& dir, const std::string& file) : file_("data/" + file) {
+        std::ifstream in(dir / file);
+        if (!in) fail("", "the file is missing or unreadable");
+        try {
+            root_ = Json::parse(in);
+        } catch (const Json::parse_error& e) {
+            fail("", std::string("not valid JSON (") + e.what() + ")");
+        }
+    }
+
+    const Json& root() const { return root_; }
+
+    [[noreturn]] void fail(const std::string& entry, const std::string& what) const {
+        throw DataError(file_ + (entry.empty() ? "" : ": " + entry) + ": " + what);
+    }
+
+    const Json& member(const Json& object, const char* key, const std::string& entry) const {
+        if (!object.is_object() || !object.contains(key)) fail(entry, std::string("missing \"") + key + "\"");
+        return object.at(key);
+    }
+    const Json& array(const Json& object, const char* key, const std::string& entry) const {
+        const Json& value = member(object, key, entry);
+        if (!value.is_array()) fail(entry, std::string("\"") + key + "\" must be a list");
+        return value;
+    }
+    int integer(const Json& object, const char* key, const std::string& entry, int low, int high) const {
+        const Json& value = member(object, key, entry);
+        if (!value.is_number_integer()) fail(entry, std::string("\"") + key + "\" must be a whole number");
+        const long long v = value.get<long long>();
+        if (v < low || v > high) {
+            fail(entry, std::string("\"") + key + "\" must be from " + std::to_string(low) + " to " +
+                            std::to_string(high));
+        }
+        return static_cast<int>(v);
+    }
+    float number(const Json& object, const char* key, const std::string& entry, double low, double high) const {
+        const Json& value = member(object, key, entry);
+        if (!value.is_number()) fail(entry, std::string("\"") + key + "\" must be a number");
+        const double v = value.get<double>();
+        if (v < low || v > high) {
+            fail(entry, std::string("\"") + key + "\" must be from " + std::to_string(low) + " to " +
+                            std::to_string(high));
+        }
+        return static_cast<float>(v);
+    }
+    std::string text(const Json& object, const char* key, const std::string& entry) const {
+        const Json& value = member(object, key, entry);
+        if (!value.is_string() || value.get<std::string>().empty())
+            fail(entry, std::string("\"") + key + "\" must be a text");
+        return value.get<std::string>();
+    }
+    // A point: [x, z] on the ground or [x, y, z].
+    Vector3 point(const Json& value, const std::string& entry, const char* key) const {
+        if (!value.is_array() || (value.size() != 2 && value.size() != 3))
+            fail(entry, std::string("\"") + key + "\" must be [x, z] or [x, y, z]");
+        for (const Json& c : value)
+            if (!c.is_number()) fail(entry, std::string("\"") + key + "\" must hold numbers");
+        if (value.size() == 2) return {value[0].get<float>(), 0.0f, value[1].get<float>()};
+        return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+    }
+    Vector3 triple(const Json& object, const char* key, const std::string& entry) const {
+        const Json& value = member(object, key, entry);
+        if (!value.is_array() || value.size() != 3) fail(entry, std::string("\"") + key + "\" must be [x, y, z]");
+        return point(value, entry, key);
+    }
+    Placement placement(const Json& object, const char* key, const std::string& entry) const {
+        const Json& value = member(object, key, entry);
+        const std::string inner = entry + " " + key;
+        return {point(member(value, "position", inner), inner, "position"),
+                number(value, "yaw", inner, -360.0, 360.0)};
+    }
+
+private:
+    std::string file_;
+    Json root_;
+};
+
+std::vector<BusData> loadBuses(const std::filesystem::path& dir) {
+    Reader r(dir, "buses.json");
+    const Json& list = r.array(r.root(), "buses", "");
+    if (list.size() != 8) r.fail("", "there must be exactly 8 buses");
+    std::vector<BusData> buses;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string entry = "bus " + std::to_string(i);
+        const Json& b = list[i];
+        BusData bus;
+        bus.name = r.text(b, "name", entry);
+        bus.price = r.integer(b, "price", entry, 0, 1000000);
+        bus.Passlimit = r.integer(b, "Passlimit", entry, 1, 100);
+        bus.Rent = r.integer(b, "Rent", entry, 0, 10000);
+        bus.maxSpeed = r.number(b, "maxSpeed", entry, 10.0, 200.0);
+        bus.size = r.triple(b, "size", entry);
+        bus.colour = r.triple(b, "colour", entry);
+        const Json& doors = r.member(b, "doors", entry);
+        bus.rightDoor = r.triple(doors, "right", entry + " doors");
+        bus.leftDoor = r.triple(doors, "left", entry + " doors");
+        if (bus.size.x <= 0.0f || bus.size.y <= 0.0f || bus.size.z <= 0.0f) r.fail(entry, "\"size\" must be positive");
+        buses.push_back(bus);
+    }
+    if (buses[0].price != 0) r.fail("bus 0", "the first bus is owned from the start and must cost 0");
+    return buses;
+}
+
+WorldData loadWorld(const std::filesystem::path& dir) {
+    Reader r(dir, "world.json");
+    WorldData world;
+    const Json& roads = r.member(r.root(), "roads", "");
+    world.roadWidth = r.number(roads, "width", "roads", 3.0, 40.0);
+    world.laneOffset = r.number(roads, "laneOffset", "roads", 0.0, 20.0);
+    const Json& nodes = r.member(roads, "nodes", "roads");
+    if (!nodes.is_object() || nodes.empty()) r.fail("roads", "\"nodes\" must name the crossings");
+    for (const auto& [name, value] : nodes.items()) world.nodes[name] = r.point(value, "node " + name, "position");
+    for (const Json& s : r.array(roads, "segments", "roads")) {
+        if (!s.is_array() || s.size() != 2 || !s[0].is_string() || !s[1].is_string())
+            r.fail("roads", "each segment must be [\"from\", \"to\"]");
+        const std::array<std::string, 2> seg{s[0].get<std::string>(), s[1].get<std::string>()};
+        for (const std::string& end : seg)
+            if (!world.nodes.count(end)) r.fail("segment " + seg[0] + "-" + seg[1], "unknown node " + end);
+        world.segments.push_back(seg);
+    }
+    std::set<std::string> names;
+    for (const Json& s : r.array(r.root(), "stops", "")) {
+        StopData stop;
+        stop.name = r.text(s, "name", "stop");
+        const std::string entry = "stop " + stop.name;
+        if (!names.insert(stop.name).second) r.fail(entry, "the name is used twice");
+        stop.position = r.point(r.member(s, "position", entry), entry, "position");
+        stop.yaw = r.number(s, "yaw", entry, -360.0, 360.0);
+        stop.passengers = r.integer(s, "passengers", entry, 1, 12);
+        if (s.contains("leftside")) stop.leftside = s.at("leftside").get<bool>();
+        world.stops.push_back(stop);
+    }
+    const Json& volume = r.member(r.root(), "stopVolume", "");
+    world.stopVolumeLength = r.number(volume, "length", "stopVolume", 5.0, 100.0);
+    world.stopVolumeWidth = r.number(volume, "width", "stopVolume", 5.0, 100.0);
+    const Json& step = r.member(r.root(), "passengerStep", "");
+    world.passengerSpeed = r.number(step, "speed", "passengerStep", 0.0, 1.0);
+    world.passengerT = r.number(step, "t", "passengerStep", 0.0, 1.0);
+    for (const Json& p : r.array(r.root(), "pumps", "")) {
+        PumpData pump;
+        pump.name = r.text(p, "name", "pump");
+        const std::string entry = "pump " + pump.name;
+        if (!names.insert(pump.name).second) r.fail(entry, "the name is used twice");
+        pump.position = r.point(r.member(p, "position", entry), entry, "position");
+        pump.yaw = r.number(p, "yaw", entry, -360.0, 360.0);
+        world.pumps.push_back(pump);
+    }
+    if (world.pumps.size() < 2) r.fail("pumps", "there must be at least two fuel pumps");
+    const Json& toll = r.member(r.root(), "tollPlaza", "");
+    const Json& road = r.array(toll, "road", "tollPlaza");
+    if (road.size() != 2 || !road[0].is_string() || !road[1].is_string())
+        r.fail("tollPlaza", "\"road\" must be [\"from\", \"to\"]");
+    world.tollRoad = {road[0].get<std::string>(), road[1].get<std::string>()};
+    for (const std::string& end : world.tollRoad)
+        if (!world.nodes.count(end)) r.fail("tollPlaza", "unknown node " + end);
+    world.tollEntryAt = r.number(toll, "entryAt", "tollPlaza", -100000.0, 100000.0);
+    return world;
+}
+
+std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldData& world) {
+    Reader r(dir, "levels.json");
+    const Json& list = r.array(r.root(), "levels", "");
+    if (list.size() != 20) r.fail("", "there must be exactly 20 levels");
+    std::vector<LevelData> levels;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string entry = "level " + std::to_string(i);
+        const Json& l = list[i];
+        LevelData level;
+        level.minutes = r.integer(l, "minutes", entry, 1, 60);
+        level.minimumPassengers = r.integer(l, "minimumPassengers", entry, 0, 100);
+        level.start = r.placement(l, "start", entry);
+        level.destination = r.placement(l, "destination", entry);
+        for (const Json& stop : r.array(l, "route", entry)) {
+            if (!stop.is_string()) r.fail(entry, "\"route\" must list stop names");
+            const std::string name = stop.get<std::string>();
+            if (name != "TollPlaza" && !world.findStop(name)) r.fail(entry, "the route names an unknown stop " + name);
+            level.route.push_back(name);
+        }
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+}  // namespace
+
+const StopData* WorldData::findStop(const std::string& name) const {
+    for (const StopData& s : stops)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+GameData loadGameData(const std::filesystem::path& dir) {
+    GameData data;
+    data.buses = loadBuses(dir);
+    data.world = loadWorld(dir);
+    data.levels = loadLevels(dir, data.world);
+    return data;
+}
+
+}  // namespace corvel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Math.h"
+
+namespace corvel {
+
+// A data file that is missing or malformed; the message names the file and the entry.
+class DataError : public std::runtime_error {
+public:
+    explicit DataError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// A place and a heading (degrees about the vertical, 0 = +z, 90 = +x).
+struct Placement {
+    Vector3 position{0.0f};
+    float yaw = 0.0f;
+};
+
+// One level: time allowed, passengers needed, where it starts and ends, and the intended route.
+struct LevelData {
+    int minutes = 0;
+    int minimumPassengers = 0;
+    Placement start;
+    Placement destination;
+    std::vector<std::string> route;  // stop names, and "TollPlaza" where the route crosses it
+};
+
+// One bus of the garage.
+struct BusData {
+    std::string name;
+    int price = 0;
+    int Passlimit = 1;
+    int Rent = 30;
+    float maxSpeed = 60.0f;  // km/h
+    Vector3 size{2.5f, 3.0f, 10.0f};
+    Vector3 colour{1.0f};
+    Vector3 rightDoor{0.0f};
+    Vector3 leftDoor{0.0f};
+};
+
+// A boarding stop beside the road.
+struct StopData {
+    std::string name;
+    Vector3 position{0.0f};
+    float yaw = 0.0f;
+    int passengers = 0;
+    bool leftside = false;
+};
+
+// A fuel pump in its bay.
+struct PumpData {
+    std::string name;
+    Vector3 position{0.0f};
+    float yaw = 0.0f;
+};
+
+// The road network and what stands beside it.
+struct WorldData {
+    float roadWidth = 9.0f;
+    float laneOffset = 2.0f;
+    std::map<std::string, Vector3> nodes;
+    std::vector<std::array<std::string, 2>> segments;
+    std::vector<StopData> stops;
+    float stopVolumeLength = 26.0f;
+    float stopVolumeWidth = 18.0f;
+    float passengerSpeed = 0.03f;
+    float passengerT = 0.08f;
+    std::vector<PumpData> pumps;
+    std::array<std::string, 2> tollRoad;
+    float tollEntryAt = 0.0f;
+
+    const StopData* findStop(const std::string& name) const;
+};
+
+// Everything the scenes are built from.
+struct GameData {
+    std::vector<LevelData> levels;
+    std::vector<BusData> buses;
+    WorldData world;
+};
+
+// Loads and checks levels.json, buses.json and world.json from dir; raises a DataError naming
+// the file and the entry at the first problem.
+GameData loadGameData(const std::filesystem::path& dir);
+
+}  // namespace corvel

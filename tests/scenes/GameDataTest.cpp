@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "GameData.h"
+
+using namespace corvel;
+
+namespace {
+
+const std::filesystem::path kData = CORVEL_DATA_DIR;
+
+// A copy of the shipped data in a temporary folder, with one file replaced.
+class DataCopy {
+public:
+    DataCopy() : dir_(std::filesystem::temp_directory_path() / ("corvel-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(counter_++))) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        for (const char* f : {"levels.json", "buses.json", "world.json"}) std::filesystem::copy_file(kData / f, dir_ / f);
+    }
+    ~DataCopy() { std::filesystem::remove_all(dir_); }
+    void write(const std::string& file, const std::string& text) { std::ofstream(dir_ / file) << text; }
+    void replace(const std::string& file, const std::string& from, const std::string& to) {
+        std::ifstream in(dir_ / file);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        write(file, text);
+    }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path dir_;
+};
+
+std::string loadError(const std::filesystem::path& dir) {
+    try {
+        loadGameData(dir);
+    } catch (const DataError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(GameData, ShippedTablesAreCompleteAndConsistent) {
+    const GameData data = loadGameData(kData);
+    ASSERT_EQ(data.levels.size(), 20u);
+    ASSERT_EQ(data.buses.size(), 8u);
+    std::set<std::string> busNames;
+    for (const BusData& bus : data.buses) EXPECT_TRUE(busNames.insert(bus.name).second) << bus.name;
+    for (std::size_t i = 1; i < data.buses.size(); ++i)
+        EXPECT_GT(data.buses[i].price, data.buses[i - 1].price) << "the garage is sorted by price";
+
+    // Every level is winnable with the first bus: its route's stops hold enough passengers for
+    // its minimum, within the first bus's capacity, and a route over the toll plaza earns more
+    // than the 50 coins taken there plus the 40 taken off the fare.
+    const BusData& first = data.buses[0];
+    for (std::size_t i = 0; i < data.levels.size(); ++i) {
+        const LevelData& level = data.levels[i];
+        int waiting = 0;
+        bool toll = false;
+        for (const std::string& stop : level.route) {
+            if (stop == "TollPlaza") {
+                toll = true;
+                continue;
+            }
+            waiting += data.world.findStop(stop)->passengers;
+        }
+        const int carried = std::min(waiting, first.Passlimit);
+        EXPECT_GE(carried, level.minimumPassengers) << "level " << i;
+        if (toll) {
+            EXPECT_GT(level.minimumPassengers * first.Rent - 40, 50) << "level " << i;
+        }
+    }
+}
+
+TEST(GameData, BadFilesNameTheFileAndTheEntry) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"levels.json", "\"minutes\": 3, \"minimumPassengers\": 3", "\"minutes\": 0, \"minimumPassengers\": 3",
+         "data/levels.json: level 1: \"minutes\" must be from 1 to 60"},
+        {"levels.json", "\"route\": [\"BusStop7\"]", "\"route\": [\"Nowhere\"]",
+         "data/levels.json: level 2: the route names an unknown stop Nowhere"},
+        {"buses.json", "\"Passlimit\": 16", "\"Passlimit\": \"many\"",
+         "data/buses.json: bus 1: \"Passlimit\" must be a whole number"},
+        {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]", "[\"n20\", \"n99\"], [\"n21\", \"n22\"]",
+         "data/world.json: segment n20-n99: unknown node n99"},
+    };
+    for (const Case& c : cases) {
+        DataCopy copy;
+        copy.replace(c.file, c.from, c.to);
+        EXPECT_EQ(loadError(copy.dir()), c.message);
+    }
+    DataCopy broken;
+    broken.write("buses.json", "{ \"buses\": [ ");
+    EXPECT_EQ(loadError(broken.dir()).rfind("data/buses.json: not valid JSON", 0), 0u) << loadError(broken.dir());
+    DataCopy missing;
+    std::filesystem::remove(missing.dir() / "levels.json");
+    EXPECT_EQ(loadError(missing.dir()), "data/levels.json: the file is missing or unreadable");
+}
