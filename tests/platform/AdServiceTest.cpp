@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AdService.h"
 #include "Engine.h"
 #include "GameError.h"
@@ -79,7 +81,9 @@ class AdServiceTest : public ::testing::Test {
 };
 
 std::filesystem::path writeTemp(const std::string& name, const std::string& text) {
-    const auto path = std::filesystem::temp_directory_path() / name;
+    // The process id keeps test runs that share the temp folder apart.
+    const auto path =
+        std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
     std::ofstream(path) << text;
     return path;
 }
