@@ -1,0 +1,105 @@
+#include "SoundHandler.h"
+
+#include "AudioSystem.h"
+#include "Engine.h"
+#include "GameObject.h"
+#include "_PlayerPref.h"
+#include "_Player_Prefs.h"
+
+using namespace corvel;
+
+Ref<SoundHandler> SoundHandler::SoundInstance;
+
+void SoundHandler::reflect(ClassBuilder<SoundHandler>& c) {
+    c.staticField("SoundInstance", &SoundHandler::SoundInstance)
+        .field("MainMusic", &SoundHandler::MainMusic)
+        .field("clicksound", &SoundHandler::clicksound)
+        .field("fail", &SoundHandler::fail)
+        .field("complete", &SoundHandler::complete)
+        .field("StartEngine", &SoundHandler::StartEngine)
+        .field("StopEngine", &SoundHandler::StopEngine)
+        .field("EngineRunning", &SoundHandler::EngineRunning)
+        .field("horn", &SoundHandler::horn)
+        .op("engineRunning", &SoundHandler::engineRunning)
+        .op("stopEngineRunning", &SoundHandler::stopEngineRunning)
+        .op("StartEngineSound", &SoundHandler::StartEngineSound)
+        .op("StopEngineSound", &SoundHandler::StopEngineSound)
+        .op("HornSound", &SoundHandler::HornSound)
+        .op("PlayButtonSound", &SoundHandler::PlayButtonSound)
+        .op("muteButtonSound", &SoundHandler::muteButtonSound)
+        .op("PlayMainMenuMusic", &SoundHandler::PlayMainMenuMusic)
+        .op("PlayGamePlayMusic", &SoundHandler::PlayGamePlayMusic)
+        .op("StopOnlyMusic", &SoundHandler::StopOnlyMusic)
+        .op("Startmusic", &SoundHandler::Startmusic)
+        .op("MuteeverySound", &SoundHandler::MuteeverySound)
+        .op("UnMuteEverySound", &SoundHandler::UnMuteEverySound)
+        .op("PlayGameFail", &SoundHandler::PlayGameFail)
+        .op("PlayGameComplete", &SoundHandler::PlayGameComplete);
+}
+
+void SoundHandler::awake() {
+    if (!SoundInstance) {
+        SoundInstance = this;
+    } else if (SoundInstance.get() != this) {
+        engine().destroy(&gameObject());
+    }
+    engine().dontDestroyOnLoad(&gameObject());
+}
+
+void SoundHandler::engineRunning() {
+    if (EngineRunning) EngineRunning->play();
+}
+
+void SoundHandler::stopEngineRunning() {
+    if (EngineRunning) EngineRunning->stop();
+}
+
+void SoundHandler::StartEngineSound() {
+    if (StartEngine) StartEngine->play();
+}
+
+void SoundHandler::StopEngineSound() {
+    if (StopEngine) StopEngine->play();
+}
+
+void SoundHandler::HornSound() {
+    if (horn) horn->play();
+}
+
+void SoundHandler::PlayButtonSound() {
+    clicksound->play();
+    _Player_Prefs::SetMuteOnlySound(0);
+}
+
+void SoundHandler::muteButtonSound() {
+    clicksound->stop();
+    _Player_Prefs::SetMuteOnlySound(1);
+}
+
+void SoundHandler::PlayMainMenuMusic() { MainMusic->setVolume(0.5f); }
+
+void SoundHandler::PlayGamePlayMusic() { MainMusic->setVolume(0.02f); }
+
+void SoundHandler::StopOnlyMusic() {
+    MainMusic->stop();
+    _Player_Prefs::SetMuteOnlyMusic(1);
+}
+
+void SoundHandler::Startmusic() {
+    MainMusic->play();
+    _Player_Prefs::SetMuteOnlyMusic(0);
+}
+
+void SoundHandler::MuteeverySound() {
+    engine().service<AudioSystem>().setPaused(true);
+    _PlayerPref::SetMuteEveryThing(1);
+}
+
+void SoundHandler::UnMuteEverySound() {
+    engine().service<AudioSystem>().setPaused(false);
+    _PlayerPref::SetMuteEveryThing(0);
+}
+
+void SoundHandler::PlayGameFail() { fail->play(); }
+
+void SoundHandler::PlayGameComplete() { complete->play(); }

@@ -1,0 +1,580 @@
+#include "GameManager.h"
+
+#include <cstdint>
+
+#include "DashboardButton.h"
+#include "DashboardInputs.h"
+#include "DefineDes.h"
+#include "Engine.h"
+#include "FuelManager.h"
+#include "GameError.h"
+#include "Log.h"
+#include "Minimap.h"
+#include "NumberText.h"
+#include "Passengers_Board.h"
+#include "PreferenceStore.h"
+#include "Rigidbody.h"
+#include "RoadNavigator.h"
+#include "SceneManager.h"
+#include "SoundHandler.h"
+#include "TeskAds.h"
+#include "Time.h"
+#include "ToolPlaza.h"
+#include "VehicleController.h"
+#include "VehicleSettings.h"
+#include "_Player_Prefs.h"
+
+using namespace corvel;
+
+Ref<GameManager> GameManager::gameInstance;
+
+namespace {
+
+void show(const Ref<GameObject>& object) { object->setActive(true); }
+void hide(const Ref<GameObject>& object) { object->setActive(false); }
+
+int wrap32(long long value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- tables
+
+int GameManager::cutsceneOfLevel(int level) {
+    // Five opening cutscenes shared out over the twenty levels.
+    static constexpr int kCutscene[20] = {0, 2, 3, 4, 0, 2, 1, 0, 1, 2, 4, 0, 1, 3, 4, 3, 2, 1, 4, 3};
+    if (level < 0 || level > 19) return -1;
+    return kCutscene[level];
+}
+
+int GameManager::controlModeOfScheme(int scheme) {
+    // Stored scheme: 0 steering wheel, 1 tilt, 2 touch screen. Vehicle modes: touch 0, gyro 1,
+    // steering wheel 2.
+    switch (scheme) {
+        case 0: return 2;
+        case 1: return 1;
+        case 2: return 0;
+        default: return -1;
+    }
+}
+
+// ---------------------------------------------------------------- wake and scene start
+
+void GameManager::awake() {
+    if (!gameInstance) gameInstance = this;
+    Time::setTimeScale(1.0);
+    levelStartUp();
+    step("setControlls", [&] { setControlls(); });
+    step("awake", [&] { map = engine().findObjectOfType<Minimap>(true); });
+}
+
+void GameManager::levelStartUp() {
+    step("levelStartUp", [&] {
+        SoundHandler::SoundInstance->StopOnlyMusic();
+        hide(musicOn);
+        show(musicOff);
+    });
+    step("SoundCheckOnstart", [&] { SoundCheckOnstart(); });
+    curL = _Player_Prefs::GetCurrentLevel();
+    curB = _Player_Prefs::GetCurrentBus();
+    step("levelStartUp", [&] {
+        GameObject& bus = at(Buses, curB).require();
+        const Transform& startPoint = at(startingPos, curL)->transform();
+        bus.transform().setPosition(startPoint.position());
+        bus.transform().setRotation(startPoint.rotation());
+    });
+    step("levelStartUp", [&] {
+        RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true);
+        if (!navigator) throw GameError("the scene has no road navigator");
+        navigator->setTarget(at(DestinationPos, curL)->transform().position());
+    });
+    step("levelStartUp", [&] { curTime = at(LevelTimes, curL); });
+    step("levelStartUp", [&] { show(at(desGlow, curL)); });
+}
+
+void GameManager::SoundCheckOnstart() {
+    const int muted = _Player_Prefs::GetMuteOnlySound();
+    if (muted == 0) {
+        show(soundOn);
+        hide(soundOff);
+    } else if (muted == 1) {
+        hide(soundOn);
+        show(soundOff);
+    }
+}
+
+void GameManager::setControlls() {
+    for (int i = 0; i < 3; ++i) hide(at(controll_glow, i));
+    const int scheme = _Player_Prefs::getControll();
+    show(at(controll_glow, scheme));
+    const int mode = controlModeOfScheme(scheme);
+    if (mode >= 0) engine().service<VehicleSettings>().mobileControlMode = mode;
+}
+
+void GameManager::start() {
+    step("start", [&] {
+        GameObject& bus = at(Buses, curB).require();
+        carController = bus.getComponent<VehicleController>();
+        _fuelmanager = bus.getComponent<FuelManager>();
+    });
+    step("PlayCutScene", [&] { PlayCutScene(); });
+    invoke("startLevelAfterCutscn", 15.0);
+    step("start", [&] {
+        inputs = dashCanvus->getComponentInChildren<DashboardInputs>(true);
+        dashButtons = gear->getComponentInChildren<DashboardButton>(true);
+    });
+    step("start", [&] {
+        carController->useFuelConsumption = true;
+        carController->fuelTank = _Player_Prefs::GetFuel();
+    });
+    step("start", [&] { KmhSlider->setMaxValue(carController->maxSpeed); });
+    totalPas = 0;
+    pricePerL = 2.0f;
+    tollPaid = 0;
+    step("start", [&] {
+        PassengerInfotext->text = intText(at(MinimumPasengers, curL));
+        timerInfoText->text = intText(at(LevelTimes, curL)) + " min";
+    });
+    step("start", [&] { carController->engineRunning = false; });
+    step("start", [&] { minimum_pass_text->text = intText(at(MinimumPasengers, curL)); });
+    Is1stGame = PreferenceStore::getInt("isfirstgame", 0) == 0;
+}
+
+// ---------------------------------------------------------------- the opening cutscene
+
+void GameManager::PlayCutScene() {
+    const int k = cutsceneOfLevel(curL);
+    if (k < 0) return;
+    InstantiateBusForCutScene(at(parentOfCutScnBuses, k).get());
+    show(at(TimeLineObjects, k));
+    at(StartcutScene, k)->play();
+}
+
+void GameManager::InstantiateBusForCutScene(Transform* parent) {
+    if (curB < 0 || curB > 7) return;
+    if (!parent) throw GameError("missing reference");
+    const GameObject& model = at(busesModels, curB).require();
+    instantiatedBus = engine().instantiate(model, parent->position(), parent->rotation(), parent);
+}
+
+void GameManager::startLevelAfterCutscn() {
+    for (std::size_t i = 0; i < TimeLineObjects.size(); ++i) {
+        step("startLevelAfterCutscn", [&] {
+            at(StartcutScene, static_cast<long long>(i))->stop();
+            hide(TimeLineObjects[i]);
+        });
+    }
+    step("startLevelAfterCutscn", [&] { SoundHandler::SoundInstance->stopEngineRunning(); });
+    step("startLevelAfterCutscn", [&] {
+        show(at(Buses, curB));
+        show(dashCanvus);
+        show(MapCanvus);
+        show(MainCanvus);
+        show(mainCamera);
+    });
+    step("startLevelAfterCutscn", [&] { carController->engineRunning = false; });
+    step("startLevelAfterCutscn", [&] { map->setPlayer(&at(Buses, curB)->transform()); });
+    step("startLevelAfterCutscn", [&] { show(dashCanvus); });
+    step("startLevelAfterCutscn", [&] { TeskAds::_TeskAds->ShowISAds(); });
+}
+
+// ---------------------------------------------------------------- every frame
+
+void GameManager::update() {
+    VehicleController& vehicle = carController.require();
+    _Player_Prefs::SetFuel(vehicle.fuelTank);
+    passengers_text->text = intText(totalPas);
+    fuelSlider->setValue(vehicle.fuelTank);
+    KmhSlider->setValue(inputs->currentSpeedKmh());
+    if (vehicle.fuelTank <= 0.0f) {
+        show(Petrol_pump_Panel);
+        vehicle.engineRunning = false;
+    }
+}
+
+// ---------------------------------------------------------------- briefing and countdown
+
+void GameManager::ok() {
+    hide(LevelInfoPanel);
+    if (Is1stGame) {
+        show(UserManual);
+        ShowUsermanual = true;
+    } else {
+        show(mainStartBtn);
+        startCoroutine("Timerstart");
+    }
+}
+
+void GameManager::UserManualButton() {
+    UserManual->setActive(!UserManual->activeSelf());
+    if (ShowUsermanual) {
+        show(mainStartBtn);
+        startCoroutine("Timerstart");
+        ShowUsermanual = false;
+    }
+}
+
+Routine GameManager::Timerstart() {
+    for (;;) {
+        if (!Check) {
+            co_await NextFrame{};
+            co_return;
+        }
+        if (!IsPaused) {
+            Sec -= 1;
+            if (Sec <= 0) {
+                curTime -= 1;
+                if (curTime < 0) {
+                    curTime = 0;
+                    MinT->text = intText(curTime);
+                    SecT->text = intText(Sec);
+                    if (!GameCompleted) {
+                        FailReasonText->text = "Time Out";
+                        GameFail();
+                    }
+                    Check = false;
+                    co_await NextFrame{};
+                    co_return;
+                }
+                MinT->text = intText(curTime);
+                Sec = 60;
+            }
+            SecT->text = intText(Sec);
+        }
+        co_await WaitForSeconds{1.0};
+    }
+}
+
+// ---------------------------------------------------------------- first-game tutorial
+
+void GameManager::StartPassengerTutorial() {
+    if (LevelInfoPanel->activeInHierarchy() || !Is1stGame) return;
+    VehicleController& vehicle = carController.require();
+    vehicle.canControl = false;
+    if (Rigidbody* body = vehicle.gameObject().getComponent<Rigidbody>()) body->velocity = Vector3(0.0f);
+    show(DoorAnim);
+    PreferenceStore::setInt("isfirstgame", 1);
+    gameInstance->Is1stGame = false;
+}
+
+// ---------------------------------------------------------------- end of the level
+
+void GameManager::camconvert() {
+    show(mainCamera);
+    hide(DefineDes::define->passCamera);
+}
+
+void GameManager::GameFail() {
+    IsGameFail = true;
+    Log::info("game fail");
+    hide(GamePlayCanvus);
+    show(FailPanel);
+    GameCompleted = true;
+    if (TeskAds* ads = TeskAds::_TeskAds.get()) ads->ShowRewardedAd();
+    Time::setTimeScale(0.0);
+    Log::info("Game Fail");
+}
+
+void GameManager::GameSuccessfull() {
+    Log::info("game success");
+    hide(at(Buses, curB));
+    hide(GamePlayCanvus);
+    GameCompleted = true;
+    endPassText->text = intText(totalPas);
+    EndTollText->text = intText(tollPaid);
+    show(gameComPanel);
+    if (SceneManager::activeSceneName() == "GameScene" && curL <= 18 && curL == _Player_Prefs::GetMode1Level()) {
+        _Player_Prefs::SetMode1Level(curL + 1);
+    }
+    if (TeskAds* ads = TeskAds::_TeskAds.get()) ads->ShowISAds();
+}
+
+void GameManager::GiveReward() {
+    if (IsGameFail) return;
+    if (Petrol_pump_Panel->activeInHierarchy()) {
+        FillFuelThroughAd();
+    } else if (isToolAd) {
+        isToolAd = false;
+        payToolThroughAd();
+    } else {
+        DoubleReward();
+    }
+}
+
+void GameManager::DoubleReward() {
+    DefineDes& profile = DefineDes::define.require();
+    Log::info(intText(profile.totalReward));
+    profile.totalReward = wrap32(static_cast<long long>(profile.totalReward) * 2);
+    Log::info("Double Reward" + intText(profile.totalReward));
+    _Player_Prefs::addCoins(profile.totalReward);
+    rewardText->text = intText(profile.totalReward);
+}
+
+void GameManager::nextLevelBtn() {
+    hide(at(desGlow, curL));
+    if (curL <= 18) {
+        _Player_Prefs::SetCurrentLevel(curL + 1);
+        SceneManager::loadScene("GameScene");
+    }
+}
+
+void GameManager::RetryBtn() { SceneManager::loadScene(SceneManager::activeSceneName()); }
+
+void GameManager::HomeBtn() { SceneManager::loadScene("CorvelMainMenu"); }
+
+// ---------------------------------------------------------------- driving controls and cameras
+
+void GameManager::startEngine() {
+    hide(mainStartBtn);
+    VehicleController& vehicle = carController.require();
+    SoundHandler* sound = SoundHandler::SoundInstance.get();
+    if (vehicle.engineRunning) {
+        if (sound) sound->StopEngineSound();
+        if (sound) sound->stopEngineRunning();
+        hide(EngineOnIndicator);
+        show(EngineOffIndicator);
+        hide(EngineOnBtn);
+        show(EngineOffbtn);
+        vehicle.engineRunning = false;
+    } else {
+        if (sound) sound->StartEngineSound();
+        show(EngineOnIndicator);
+        hide(EngineOffIndicator);
+        show(EngineOnBtn);
+        hide(EngineOffbtn);
+        vehicle.engineRunning = true;
+    }
+}
+
+void GameManager::engineRunning() {
+    if (SoundHandler* sound = SoundHandler::SoundInstance.get()) sound->engineRunning();
+}
+
+void GameManager::horn() { SoundHandler::SoundInstance->HornSound(); }
+
+void GameManager::Gears(int gearN) {
+    if (gearN == 0) {
+        show(driveImage);
+        hide(ReverseImage);
+        FrontGear();
+    } else {
+        hide(driveImage);
+        show(ReverseImage);
+        ReverseGear();
+    }
+}
+
+void GameManager::FrontGear() {
+    carController->startGearChange(0);
+    carController->NGear = false;
+}
+
+void GameManager::ReverseGear() {
+    carController->startGearChange(-1);
+    carController->NGear = false;
+}
+
+void GameManager::FPSCamera() {
+    hide(CarDashBoard);
+    show(_fuelmanager->LeftMirror);
+    show(_fuelmanager->RightMirror);
+}
+
+void GameManager::OtherCamera() {
+    show(CarDashBoard);
+    hide(_fuelmanager->LeftMirror);
+    hide(_fuelmanager->RightMirror);
+}
+
+void GameManager::OpenDashboard() { CarDashBoard->setActive(!CarDashBoard->activeInHierarchy()); }
+
+void GameManager::ResetCar() {
+    Log::info("ReSet car is calling");
+    carController->resetVehicle();
+}
+
+void GameManager::setControlls(int index) {
+    for (int i = 0; i < 3; ++i) hide(at(controll_glow, i));
+    show(at(controll_glow, index));
+    _Player_Prefs::setControll(index);
+    const int mode = controlModeOfScheme(index);
+    if (mode >= 0) engine().service<VehicleSettings>().mobileControlMode = mode;
+}
+
+// ---------------------------------------------------------------- refuelling
+
+void GameManager::showFuelOrder() {
+    orderdFuel->text = floatText(fuelCounter);
+    totalFP->text = floatText(totalFPrice);
+}
+
+void GameManager::addAutoFuel(int fuel) {
+    VehicleController& vehicle = carController.require();
+    fuelCounter = static_cast<float>(fuel);
+    remaining_capicity = kTankCapacity - vehicle.fuelTank;
+    fuelCounter = std::clamp(static_cast<float>(fuel), 0.0f, std::max(0.0f, remaining_capicity));
+    totalFPrice = fuelCounter * pricePerL;
+    Log::info(floatText(vehicle.fuelTank));
+    showFuelOrder();
+}
+
+void GameManager::addManualFuel(int fuel) {
+    VehicleController& vehicle = carController.require();
+    remaining_capicity = kTankCapacity - vehicle.fuelTank;
+    fuelCounter = std::clamp(fuelCounter + static_cast<float>(fuel), 0.0f, std::max(0.0f, remaining_capicity));
+    totalFPrice = fuelCounter * pricePerL;
+    showFuelOrder();
+}
+
+// Puts the order into the tank, brings the driving controls back and closes the pump panel.
+void GameManager::refillFromOrder() {
+    VehicleController& vehicle = carController.require();
+    vehicle.fuelTank = vehicle.fuelTank + fuelCounter;
+    show(dashCanvus);
+    show(MapCanvus);
+    fuelCounter = 0.0f;
+    totalFPrice = 0.0f;
+    orderdFuel->text = "0";
+    totalFP->text = "0";
+    hide(Petrol_pump_Panel);
+}
+
+void GameManager::payForFuel() {
+    if (totalFPrice > static_cast<float>(_Player_Prefs::GetCoins())) {
+        show(not_Enough_coins_text);
+        invoke("deActiveCoinsText", 2.0);
+        return;
+    }
+    _Player_Prefs::addCoins(-static_cast<int>(roundHalfEven(totalFPrice)));
+    refillFromOrder();
+}
+
+void GameManager::FuelAdButton() { TeskAds::_TeskAds->ShowRewardedAd(); }
+
+void GameManager::FillFuelThroughAd() {
+    addManualFuel(kFuelAdLitres);
+    refillFromOrder();
+}
+
+void GameManager::cancelFuel() {
+    hide(Petrol_pump_Panel);
+    show(dashCanvus);
+    show(MapCanvus);
+}
+
+void GameManager::deActiveCoinsText() { hide(not_Enough_coins_text); }
+
+// ---------------------------------------------------------------- toll plaza
+
+void GameManager::payTool() {
+    if (_Player_Prefs::GetCoins() < kTollCoins) {
+        show(not_Enough_coins_text);
+        invoke("deActiveCoinsText", 2.0);
+        return;
+    }
+    _Player_Prefs::addCoins(-kTollCoins);
+    ToolPlaza::toolPlaza->payTool();
+}
+
+void GameManager::payToolThroughAd() { ToolPlaza::toolPlaza->payTool(); }
+
+void GameManager::ToolAdButton() {
+    isToolAd = true;
+    TeskAds::_TeskAds->ShowRewardedAd();
+}
+
+// ---------------------------------------------------------------- doors
+
+void GameManager::doorOpen() {
+    hide(DoorAnim);
+    DefineDes& profile = DefineDes::define.require();
+    bool close = false;
+    if (totalPas < profile.Passlimit) {
+        if (!Passengers_Board::ReadyToBoard) {
+            Passengers_Board::ReadyToBoard = true;
+            hide(doorBlue);
+            hide(doorDasboard);
+            hide(mainCamera);
+            show(profile.passCamera);
+            at(animDoors, curB)->setBool("OpenDoors", true);
+            Log::info("DoorAnim Button Clicked");
+            carController->canControl = false;
+            return;
+        }
+        close = true;
+    } else {
+        if (!Passengers_Board::ReadyToBoard) {
+            passengerLimitfull();
+            carController->canControl = true;
+            return;
+        }
+        close = true;
+    }
+    if (close) {
+        Passengers_Board::ReadyToBoard = false;
+        show(doorBlue);
+        show(doorDasboard);
+        at(animDoors, curB)->setBool("OpenDoors", false);
+        camconvert();
+        carController->canControl = true;
+    }
+}
+
+void GameManager::passengerLimitfull() {
+    show(passengerLimitText);
+    invoke("DisablepassengerLimitText", 2.0);
+}
+
+void GameManager::DisablepassengerLimitText() { hide(passengerLimitText); }
+
+// ---------------------------------------------------------------- pause and settings
+
+void GameManager::pause() {
+    if (TeskAds* ads = TeskAds::_TeskAds.get()) ads->ShowISAds();
+    Time::setTimeScale(0.0);
+    show(pause_panel);
+}
+
+void GameManager::resume() {
+    Time::setTimeScale(1.0);
+    hide(pause_panel);
+}
+
+void GameManager::PauseToSetting() {
+    hide(pause_panel);
+    hide(dashCanvus);
+    hide(MapCanvus);
+    show(seting_Panel);
+}
+
+void GameManager::settingToPause() {
+    show(pause_panel);
+    show(dashCanvus);
+    show(MapCanvus);
+    hide(seting_Panel);
+}
+
+void GameManager::musicCheck() {
+    const int muted = _Player_Prefs::GetMuteOnlyMusic();
+    if (muted == 0) {
+        hide(musicOn);
+        show(musicOff);
+        SoundHandler::SoundInstance->StopOnlyMusic();
+    } else if (muted == 1) {
+        show(musicOn);
+        hide(musicOff);
+        SoundHandler::SoundInstance->Startmusic();
+    }
+}
+
+void GameManager::SoundCheck() {
+    const int muted = _Player_Prefs::GetMuteOnlySound();
+    if (muted == 0) {
+        hide(soundOn);
+        show(soundOff);
+        SoundHandler::SoundInstance->muteButtonSound();
+    } else if (muted == 1) {
+        show(soundOn);
+        hide(soundOff);
+        SoundHandler::SoundInstance->PlayButtonSound();
+    }
+}

@@ -1,0 +1,226 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Animator.h"
+#include "Component.h"
+#include "Engine.h"
+#include "GameObject.h"
+#include "Image.h"
+#include "Math.h"
+#include "Ref.h"
+#include "Routine.h"
+#include "Slider.h"
+#include "TextLabel.h"
+#include "Timeline.h"
+#include "Transform.h"
+
+namespace corvel {
+class VehicleController;
+class DashboardInputs;
+class DashboardButton;
+class Minimap;
+}  // namespace corvel
+class ToolPlaza;
+class FuelManager;
+
+// The hub of a level: places the chosen bus on the level's start, plays the opening cutscene,
+// hands over to the player after 15 seconds, runs the countdown, keeps the passenger count and
+// the level's panels, stores the fuel every frame, and ends the level in success or failure.
+// Its fields are the shared state of the level, reached through gameInstance.
+class GameManager : public corvel::Component {
+    CORVEL_COMPONENT(GameManager)
+
+public:
+    static void reflect(corvel::ClassBuilder<GameManager>& c);
+
+    GameManager() = default;
+    GameManager(const GameManager&) = default;
+
+    // --- fields, in the level's own order ---
+    static corvel::Ref<GameManager> gameInstance;
+    corvel::Ref<ToolPlaza> toolPlaza;
+    std::vector<corvel::Ref<corvel::Timeline>> StartcutScene;
+    std::vector<corvel::Ref<corvel::Transform>> parentOfCutScnBuses;
+    std::vector<corvel::Ref<corvel::GameObject>> levels;
+    std::vector<corvel::Ref<corvel::GameObject>> startingPos;
+    std::vector<corvel::Ref<corvel::GameObject>> DestinationPos;
+    std::vector<corvel::Ref<corvel::GameObject>> desGlow;
+    std::vector<corvel::Ref<corvel::GameObject>> Buses;
+    std::vector<corvel::Ref<corvel::GameObject>> controll_glow;
+    std::vector<corvel::Ref<corvel::GameObject>> controll_text;
+    std::vector<corvel::Ref<corvel::GameObject>> TimeLineObjects;
+    std::vector<corvel::Ref<corvel::GameObject>> busesModels;
+    std::vector<int> LevelTimes;
+    std::vector<int> MinimumPasengers;
+    int curL = 0;
+    int curB = 0;
+    corvel::Ref<corvel::GameObject> instantiatedBus;
+    corvel::Ref<corvel::GameObject> gameComPanel;
+    corvel::Ref<corvel::GameObject> mainCamera;
+    corvel::Ref<corvel::GameObject> FailPanel;
+    corvel::Ref<corvel::GameObject> GamePlayCanvus;
+    corvel::Ref<corvel::GameObject> TPlazaPanel;
+    corvel::Ref<corvel::GameObject> doorCamera;
+    corvel::Ref<corvel::GameObject> LevelInfoPanel;
+    corvel::Ref<corvel::GameObject> pause_panel;
+    corvel::Ref<corvel::GameObject> seting_Panel;
+    corvel::Ref<corvel::GameObject> dashCanvus;
+    corvel::Ref<corvel::GameObject> MapCanvus;
+    corvel::Ref<corvel::GameObject> MainCanvus;
+    corvel::Ref<corvel::GameObject> musicOn;
+    corvel::Ref<corvel::GameObject> musicOff;
+    corvel::Ref<corvel::GameObject> soundOn;
+    corvel::Ref<corvel::GameObject> soundOff;
+    corvel::Ref<corvel::GameObject> doorBlue;
+    corvel::Ref<corvel::GameObject> doorDasboard;
+    corvel::Ref<corvel::GameObject> EngineOnIndicator;
+    corvel::Ref<corvel::GameObject> EngineOffIndicator;
+    corvel::Ref<corvel::GameObject> EngineOnBtn;
+    corvel::Ref<corvel::GameObject> EngineOffbtn;
+    corvel::Ref<corvel::GameObject> driveImage;
+    corvel::Ref<corvel::GameObject> ReverseImage;
+    corvel::Ref<corvel::GameObject> gear;
+    corvel::Ref<corvel::GameObject> passengerLimitText;
+    corvel::Ref<corvel::GameObject> mainStartBtn;
+    int totalPas = 0;
+    int coins = 0;
+    int curTime = 0;
+    int Sec = 0;
+    int tollPaid = 0;
+    corvel::Vector3 destinationPos{0.0f};
+    std::vector<corvel::Ref<corvel::Animator>> animDoors;
+    corvel::Ref<corvel::Animator> anim;
+    corvel::Ref<corvel::TextLabel> rewardText;
+    corvel::Ref<corvel::TextLabel> PassengerInfotext;
+    corvel::Ref<corvel::TextLabel> timerInfoText;
+    corvel::Ref<corvel::TextLabel> passengers_text;
+    corvel::Ref<corvel::TextLabel> endPassText;
+    corvel::Ref<corvel::TextLabel> EndTollText;
+    corvel::Ref<corvel::TextLabel> FailReasonText;
+    corvel::Ref<corvel::TextLabel> minimum_pass_text;
+    std::vector<corvel::Ref<corvel::GameObject>> doors;
+    corvel::Ref<corvel::VehicleController> carController;
+    corvel::Ref<corvel::TextLabel> remainingFuelText;
+    corvel::Ref<corvel::GameObject> Petrol_pump_Panel;
+    corvel::Ref<corvel::GameObject> not_Enough_coins_text;
+    float fuelCounter = 0.0f;
+    float pricePerL = 0.0f;
+    float totalFPrice = 0.0f;
+    float currentFuel = 0.0f;
+    float remaining_capicity = 0.0f;
+    corvel::Ref<corvel::TextLabel> orderdFuel;
+    corvel::Ref<corvel::TextLabel> totalFP;
+    corvel::Ref<corvel::Image> remainingFuel;
+    corvel::Ref<corvel::Slider> fuelSlider;
+    corvel::Ref<corvel::DashboardInputs> inputs;
+    corvel::Ref<corvel::DashboardButton> dashButtons;
+    corvel::Ref<corvel::Slider> KmhSlider;
+    bool Check = true;
+    bool IsPaused = false;
+    bool GameCompleted = false;
+    bool toolPaid = false;
+    bool sBelt = false;
+    corvel::Ref<corvel::TextLabel> MinT;
+    corvel::Ref<corvel::TextLabel> SecT;
+    corvel::Ref<corvel::Minimap> map;
+    corvel::Ref<corvel::GameObject> CarDashBoard;
+    corvel::Ref<FuelManager> _fuelmanager;
+    bool Is1stGame = false;
+    corvel::Ref<corvel::GameObject> DoorAnim;
+    corvel::Ref<corvel::GameObject> UserManual;
+
+private:
+    bool ShowUsermanual = false;
+
+public:
+    bool IsGameFail = false;
+    bool isToolAd = false;
+
+    // Constants of the level's operations.
+    static constexpr float kTankCapacity = 62.0f;
+    static constexpr int kTollCoins = 50;
+    static constexpr int kTollCharge = 40;
+    static constexpr int kFuelAdLitres = 10;
+
+    // --- the level from load to result ---
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void levelStartUp();
+    void setControlls();
+    void SoundCheckOnstart();
+    void PlayCutScene();
+    void InstantiateBusForCutScene(corvel::Transform* parent);
+    void startLevelAfterCutscn();
+    void ok();
+    void UserManualButton();
+    corvel::Routine Timerstart();
+    void StartPassengerTutorial();
+    void camconvert();
+    void GameFail();
+    void GameSuccessfull();
+    void GiveReward();
+    void DoubleReward();
+    void nextLevelBtn();
+    void RetryBtn();
+    void HomeBtn();
+
+    // --- driving controls and cameras ---
+    void startEngine();
+    void engineRunning();
+    void horn();
+    void Gears(int gearN);
+    void FrontGear();
+    void ReverseGear();
+    void FPSCamera();
+    void OtherCamera();
+    void OpenDashboard();
+    void ResetCar();
+    void setControlls(int index);
+
+    // --- refuelling ---
+    void addAutoFuel(int fuel);
+    void addManualFuel(int fuel);
+    void payForFuel();
+    void FuelAdButton();
+    void FillFuelThroughAd();
+    void cancelFuel();
+    void deActiveCoinsText();
+
+    // --- toll plaza ---
+    void payTool();
+    void payToolThroughAd();
+    void ToolAdButton();
+
+    // --- doors ---
+    void doorOpen();
+    void passengerLimitfull();
+    void DisablepassengerLimitText();
+
+    // --- pause and in-level settings ---
+    void pause();
+    void resume();
+    void PauseToSetting();
+    void settingToPause();
+    void musicCheck();
+    void SoundCheck();
+
+    // The opening cutscene of a level index, or -1 outside 0-19.
+    static int cutsceneOfLevel(int level);
+    // The vehicle controller's mobile control mode a stored control scheme selects, or -1.
+    static int controlModeOfScheme(int scheme);
+
+private:
+    // Runs one step of a start-up sequence; a failing step logs its error line and the next
+    // step still runs.
+    template <class F>
+    void step(const char* name, F&& body) {
+        engine().guarded(this, name, body);
+    }
+    void showFuelOrder();
+    void refillFromOrder();
+    bool padVisible() const;
+};

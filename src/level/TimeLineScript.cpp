@@ -1,0 +1,61 @@
+#include "TimeLineScript.h"
+
+#include "Collider.h"
+#include "Collision.h"
+#include "DefineDes.h"
+#include "GameError.h"
+#include "GameManager.h"
+#include "NumberText.h"
+#include "_Player_Prefs.h"
+
+using namespace corvel;
+
+void TimeLineScript::reflect(ClassBuilder<TimeLineScript>& c) {
+    c.field("timeline", &TimeLineScript::timeline)
+        .field("CarCamera", &TimeLineScript::CarCamera)
+        .field("characters", &TimeLineScript::characters)
+        .field("animCamera", &TimeLineScript::animCamera)
+        .field("Blackground", &TimeLineScript::Blackground)
+        .field("AnimationBuses", &TimeLineScript::AnimationBuses)
+        .field("curB", &TimeLineScript::curB)
+        .field("curL", &TimeLineScript::curL)
+        .op("gameSuccessfull", &TimeLineScript::gameSuccessfull);
+}
+
+bool TimeLineScript::showsBlackground(int level) {
+    switch (level) {
+        case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 11: case 12: case 14: case 15: case 16:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TimeLineScript::start() {
+    curB = _Player_Prefs::GetCurrentBus();
+    curL = _Player_Prefs::GetCurrentLevel();
+}
+
+void TimeLineScript::onCollisionEnter(const Collision& collision) {
+    if (!collision.collider || !collision.collider->compareTag("Player")) return;
+    GameManager& level = GameManager::gameInstance.require();
+    const int minimum = at(level.MinimumPasengers, level.curL);
+    if (level.totalPas < minimum) {
+        level.FailReasonText->text = "Pick Atleast " + intText(minimum) + " Passengers";
+        level.GameFail();
+        return;
+    }
+    if (showsBlackground(curL)) Blackground->setActive(true);
+    animCamera->setActive(true);
+    characters->setActive(true);
+    CarCamera->setActive(false);
+    at(AnimationBuses, curB)->setActive(true);
+    timeline->play();
+    level.GameCompleted = true;
+    invoke("gameSuccessfull", 12.0);
+}
+
+void TimeLineScript::gameSuccessfull() {
+    DefineDes::define->CalculateReward();
+    GameManager::gameInstance->GameSuccessfull();
+}

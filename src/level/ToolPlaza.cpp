@@ -1,0 +1,82 @@
+#include "ToolPlaza.h"
+
+#include "Animator.h"
+#include "Collider.h"
+#include "GameManager.h"
+#include "GameObject.h"
+#include "Log.h"
+#include "Time.h"
+
+using namespace corvel;
+
+Ref<ToolPlaza> ToolPlaza::toolPlaza;
+
+namespace {
+
+void raise(Animator& arm) {
+    arm.setBool("BarierUp", true);
+    arm.setBool("BarierDown", false);
+}
+
+void lower(Animator& arm) {
+    arm.setBool("BarierUp", false);
+    arm.setBool("BarierDown", true);
+}
+
+}  // namespace
+
+void ToolPlaza::reflect(ClassBuilder<ToolPlaza>& c) {
+    c.staticField("toolPlaza", &ToolPlaza::toolPlaza)
+        .field("counterin", &ToolPlaza::counterin)
+        .field("counterOut", &ToolPlaza::counterOut)
+        .op("payTool", &ToolPlaza::payTool);
+}
+
+void ToolPlaza::start() { toolPlaza = this; }
+
+// The barrier of this volume becomes the level's barrier.
+void ToolPlaza::captureBarrier() {
+    GameManager::gameInstance->anim = gameObject().getComponentInChildren<Animator>();
+}
+
+void ToolPlaza::onTriggerEnter(Collider& other) {
+    if (!other.compareTag("Player")) return;
+    GameManager& level = GameManager::gameInstance.require();
+    if (gameObject().compareTag("BarrierIn")) {
+        if (counterin == 1) {
+            captureBarrier();
+            counterin = 2;
+            if (!level.toolPaid) {
+                level.TPlazaPanel->setActive(true);
+                return;
+            }
+            raise(level.anim.require());
+        } else if (counterin == 2) {
+            captureBarrier();
+            lower(level.anim.require());
+            counterin = 1;
+        }
+    } else if (gameObject().compareTag("BarrierOut")) {
+        if (counterOut == 1 && level.toolPaid) {
+            captureBarrier();
+            Log::info(level.anim->gameObject().name());
+            raise(level.anim.require());
+            counterOut = 2;
+        } else if (counterOut == 2) {
+            captureBarrier();
+            Log::info("down down down");
+            lower(level.anim.require());
+            counterOut = 1;
+        }
+    }
+}
+
+void ToolPlaza::payTool() {
+    GameManager& level = GameManager::gameInstance.require();
+    level.toolPaid = true;
+    raise(level.anim.require());
+    level.tollPaid = kTollCharge;
+    counterOut = 1;
+    Time::setTimeScale(1.0);
+    level.TPlazaPanel->setActive(false);
+}

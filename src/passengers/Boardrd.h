@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Component.h"
+#include "Ref.h"
+
+class Passengers_Board;
+
+// A waiting passenger: boards the moment its volume touches the open bus door.
+class Boardrd : public corvel::Component {
+    CORVEL_COMPONENT(Boardrd)
+
+public:
+    static void reflect(corvel::ClassBuilder<Boardrd>& c);
+
+    // The stop this passenger belongs to, set on the bus's first arrival there.
+    corvel::Ref<Passengers_Board> _boardedPassengers;
+
+    void onTriggerEnter(corvel::Collider& other) override;
+};

@@ -1,0 +1,44 @@
+#include "DefineDes.h"
+
+#include <cstdint>
+
+#include "GameManager.h"
+#include "Log.h"
+#include "NumberText.h"
+#include "TextLabel.h"
+#include "_Player_Prefs.h"
+
+using namespace corvel;
+
+Ref<DefineDes> DefineDes::define;
+
+namespace {
+// Fares are 32-bit whole numbers that wrap like the platform's integers rather than overflow.
+int wrap32(long long value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
+}  // namespace
+
+void DefineDes::reflect(ClassBuilder<DefineDes>& c) {
+    c.staticField("define", &DefineDes::define)
+        .field("destination", &DefineDes::destination)
+        .field("destinationLeft", &DefineDes::destinationLeft)
+        .field("passCamera", &DefineDes::passCamera)
+        .field("Reached", &DefineDes::Reached)
+        .field("Rent", &DefineDes::Rent)
+        .field("totalReward", &DefineDes::totalReward)
+        .field("Passlimit", &DefineDes::Passlimit)
+        .op("CalculateReward", &DefineDes::CalculateReward);
+}
+
+void DefineDes::start() {
+    define = this;
+    Reached = false;
+}
+
+void DefineDes::CalculateReward() {
+    GameManager& level = GameManager::gameInstance.require();
+    totalReward = wrap32(static_cast<long long>(level.totalPas) * Rent);
+    totalReward = wrap32(static_cast<long long>(totalReward) - level.tollPaid);
+    Log::info(intText(totalReward));
+    _Player_Prefs::addCoins(totalReward);
+    level.rewardText->text = intText(totalReward);
+}
