@@ -98,7 +98,7 @@ Value toValue(const std::vector<E>& list) {
 
 // Reading a script argument as the type an operation takes.
 template <class P>
-P fromArg(const Arg& arg) {
+std::remove_cvref_t<P> fromArg(const Arg& arg) {
     using T = std::remove_cvref_t<P>;
     if constexpr (std::is_same_v<T, std::string>) {
         if (auto s = std::get_if<std::string>(&arg)) return *s;

@@ -68,6 +68,8 @@ void Engine::performLoad(const std::string& name) {
     }
     destroyPending_ = true;
     destroyMarked();
+    // Templates belong to the scene that made them.
+    templates_.clear();
 
     activeScene_ = name;
     sceneStartClock_ = gameClock_;
