@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "BoxCollider.h"
+#include "Engine.h"
+#include "PhysicsWorld.h"
+#include "Rigidbody.h"
+
+using namespace corvel;
+
+namespace {
+
+// Hears its volume's events, as a boarding stop or a toll plaza does.
+class VolumeEars : public Component {
+    CORVEL_COMPONENT(VolumeEars)
+
+public:
+    int heard = 0;
+    void onTriggerEnter(Collider&) override { ++heard; }
+    void onTriggerStay(Collider&) override { ++heard; }
+    void onTriggerExit(Collider&) override { ++heard; }
+};
+
+}  // namespace
+
+// One physics step of a level-sized scene: 100 trigger volumes on a 10 x 10 grid 15 m apart and
+// 20 buses driving to and fro along their own lanes through them. Target: at most 20 us.
+static void BM_PhysicsStep100Triggers20Bodies(benchmark::State& state) {
+    Engine engine;
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 10; ++column) {
+            GameObject* volume = engine.createObject("volume");
+            volume->transform().setPosition({column * 15.0f, 1.5f, row * 15.0f});
+            auto* box = volume->addComponent<BoxCollider>();
+            box->size = {8.0f, 3.0f, 8.0f};
+            box->isTrigger = true;
+            volume->addComponent<VolumeEars>();
+        }
+    }
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 20; ++i) {
+        GameObject* bus = engine.createObject("bus");
+        bus->setTag("Player");
+        bus->transform().setPosition({i * 7.0f, 0.0f, (i % 5) * 20.0f});
+        auto* box = bus->addComponent<BoxCollider>();
+        box->size = {2.5f, 3.0f, 12.0f};
+        box->center = {0.0f, 1.5f, 0.0f};
+        auto* body = bus->addComponent<Rigidbody>();
+        body->velocity = {0.0f, 0.0f, 12.0f};
+        bodies.push_back(body);
+    }
+    PhysicsWorld& world = engine.physics();
+    world.step(Engine::kFixedStep);
+    int steps = 0;
+    for (auto _ : state) {
+        world.step(Engine::kFixedStep);
+        // Turn round every 6 s (72 m) so the buses stay among the volumes.
+        if (++steps % 300 == 0)
+            for (Rigidbody* body : bodies) body->velocity = -body->velocity;
+    }
+}
+BENCHMARK(BM_PhysicsStep100Triggers20Bodies)->Unit(benchmark::kMicrosecond);
