@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "RunOptions.h"
+
+namespace corvel {
+
+class Engine;
+
+// The scenes a scripted run can load. registerScenes registers every scene with the engine, and
+// the component classes those scenes use (classInfoOf<T>()), so that a script can name a class
+// before its first instance exists.
+struct SceneSet {
+    std::function<void(Engine&, const RunOptions&)> registerScenes;
+    // The scene the game starts in, loaded before the first command; empty: none until the
+    // script loads one.
+    std::string startScene;
+};
+
+}  // namespace corvel

@@ -1,0 +1,155 @@
+#include "ScriptRunner.h"
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "BuiltinCommands.h"
+#include "Engine.h"
+#include "ScriptError.h"
+#include "ScriptLexer.h"
+#include "Store.h"
+#include "TemporaryFolder.h"
+
+#ifndef CORVEL_DATA_DIR
+#define CORVEL_DATA_DIR "data"
+#endif
+
+namespace corvel {
+
+std::filesystem::path RunOptions::defaultDataDir() {
+    return CORVEL_DATA_DIR;
+}
+
+ScriptRunner::ScriptRunner(SceneSet scenes, RunOptions options)
+    : scenes_(std::move(scenes)), options_(std::move(options)) {
+    addBuiltinCommands(*this);
+    addBuiltinChecks(*this);
+}
+
+void ScriptRunner::addCommand(std::string word, Command command) {
+    commands_[std::move(word)] = std::move(command);
+}
+
+void ScriptRunner::addCondition(std::string form, ConditionParser parser) {
+    conditions_[std::move(form)] = std::move(parser);
+}
+
+int ScriptRunner::runFile(const std::string& path, std::ostream& out) {
+    if (path == "-") return run(std::cin, out);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        out << "error: cannot read the script " << path << '\n';
+        return kScriptError;
+    }
+    return run(file, out);
+}
+
+int ScriptRunner::runText(std::string_view script, std::ostream& out) {
+    std::istringstream in{std::string(script)};
+    return run(in, out);
+}
+
+int ScriptRunner::run(std::istream& in, std::ostream& out) {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+    if (in.bad()) {
+        out << "error: cannot read the script\n";
+        return kScriptError;
+    }
+    if (!(options_.frameLength > 0.0)) {
+        out << "error: the frame length must be more than 0 seconds\n";
+        return kScriptError;
+    }
+
+    // Declared before the engine so that the store file is closed before its folder goes.
+    std::optional<TemporaryFolder> scratch =
+        options_.storePath ? std::nullopt : TemporaryFolder::create("corvelbus-run-");
+    if (options_.storePath) {
+        lastStorePath_ = *options_.storePath;
+    } else {
+        if (!scratch) {
+            out << "error: cannot make a temporary folder for the preference store\n";
+            return kScriptError;
+        }
+        lastStorePath_ = scratch->path() / "store.db";
+    }
+
+    // The log sink outlives the context (the engine may still log while it is torn down), so it
+    // reaches the context through a relay that is cut before the context goes.
+    struct LogRelay {
+        ScriptContext* context = nullptr;
+    } relay;
+    Engine engine(options_.seed);
+    engine.log().addSink([&relay](const std::string& line) {
+        if (relay.context) relay.context->logLine(line);
+    });
+    ScriptContext context(engine, options_, adapters_, conditions_, out);
+    relay.context = &context;
+    struct RelayCut {
+        LogRelay& relay;
+        ~RelayCut() { relay.context = nullptr; }
+    } cut{relay};
+
+    // A script that cannot go on: the message names the line; nothing after it runs.
+    auto stop = [&](int lineNumber, const std::string& message) {
+        if (lineNumber > 0) {
+            out << "error: line " << lineNumber << ": " << message << '\n';
+        } else {
+            out << "error: " << message << '\n';
+        }
+        context.muteLog();
+        engine.shutdown();
+        out.flush();
+        return kScriptError;
+    };
+
+    engine.store().open(lastStorePath_);
+    try {
+        if (scenes_.registerScenes) scenes_.registerScenes(engine, options_);
+    } catch (const std::exception& failure) {
+        return stop(0, std::string("the scenes could not be registered: ") + failure.what());
+    }
+    if (!scenes_.startScene.empty()) {
+        ScriptLine start{0, {}};
+        ScriptWord load;
+        load.text = load.raw = "load";
+        ScriptWord scene;
+        scene.text = scene.raw = scenes_.startScene;
+        start.words = {load, scene};
+        try {
+            commands_.at("load")(context, start);
+        } catch (const std::exception& failure) {
+            return stop(0, "the start scene " + scenes_.startScene +
+                               " could not be loaded: " + failure.what());
+        }
+    }
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int lineNumber = static_cast<int>(i + 1);
+        try {
+            ScriptLine line{lineNumber, ScriptLexer::split(lines[i])};
+            if (line.words.empty()) continue;
+            const ScriptWord& word = line.words.front();
+            auto command = word.startsQuoted ? commands_.end() : commands_.find(word.text);
+            if (command == commands_.end()) throw ScriptError("unknown command " + word.raw);
+            command->second(context, line);
+        } catch (const ScriptError& failure) {
+            return stop(lineNumber, failure.what());
+        } catch (const std::exception& failure) {
+            // Game code reports its own failures through the log; anything reaching here is
+            // the runner's, and the run cannot be trusted after it.
+            return stop(lineNumber, failure.what());
+        }
+    }
+
+    // Quitting flushes the store and destroys the objects; their log lines come before the
+    // summary, which is always the last line.
+    engine.shutdown();
+    out << context.passed() << " passed, " << context.failed() << " failed\n";
+    out.flush();
+    return context.failed() > 0 ? kCheckFailed : kAllPassed;
+}
+
+}  // namespace corvel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "RunOptions.h"
+#include "SceneSet.h"
+#include "ScriptContext.h"
+#include "ValueAdapters.h"
+
+namespace corvel {
+
+// Plays the game headless, driven by a script (corvelbus run): one engine per run, the scenes of
+// the scene set, frames as fast as the machine allows. Prints the game's log as "log: TEXT",
+// each failed check as "FAIL line N: ...", a script that cannot be run as "error: line N: ...",
+// and after the last command "N passed, M failed".
+class ScriptRunner {
+  public:
+    // Exit codes of a run.
+    static constexpr int kAllPassed = 0;
+    static constexpr int kCheckFailed = 1;
+    static constexpr int kScriptError = 2;
+
+    explicit ScriptRunner(SceneSet scenes, RunOptions options = {});
+
+    // Adds or replaces the command started by word; later features plug in their commands here.
+    void addCommand(std::string word, Command command);
+    // Adds or replaces a check form, usable after expect and until.
+    void addCondition(std::string form, ConditionParser parser);
+    // The readers behind path comparisons and the engine.* paths.
+    ValueAdapters& adapters() { return adapters_; }
+    const RunOptions& options() const { return options_; }
+
+    // Runs the script file at path ("-" for standard input); returns the exit code.
+    int runFile(const std::string& path, std::ostream& out);
+    // Runs a script read from in.
+    int run(std::istream& in, std::ostream& out);
+    // Runs a script given as text.
+    int runText(std::string_view script, std::ostream& out);
+
+    // The preference store file the last run used (a deleted temporary one without --store).
+    const std::filesystem::path& lastStorePath() const { return lastStorePath_; }
+
+  private:
+    SceneSet scenes_;
+    RunOptions options_;
+    ValueAdapters adapters_;
+    std::map<std::string, Command, std::less<>> commands_;
+    std::map<std::string, ConditionParser, std::less<>> conditions_;
+    std::filesystem::path lastStorePath_;
+};
+
+}  // namespace corvel

@@ -1,0 +1,49 @@
+#include "ValueAdapters.h"
+
+#include "Button.h"
+#include "Engine.h"
+#include "InputField.h"
+#include "Slider.h"
+#include "TextLabel.h"
+
+namespace corvel {
+
+ValueAdapters::ValueAdapters() {
+    addComponentReader(classInfoOf<TextLabel>(), [](const Component& c) {
+        return Value::ofString(static_cast<const TextLabel&>(c).text);
+    });
+    addComponentReader(classInfoOf<InputField>(), [](const Component& c) {
+        return Value::ofString(static_cast<const InputField&>(c).text);
+    });
+    addComponentReader(classInfoOf<Button>(), [](const Component& c) {
+        return Value::ofBool(static_cast<const Button&>(c).interactable);
+    });
+    addComponentReader(classInfoOf<Slider>(), [](const Component& c) {
+        return Value::ofFloat(static_cast<const Slider&>(c).value());
+    });
+
+    addEnginePath("timeScale", [](Engine& e) { return Value::ofFloat(e.timeScale()); });
+    addEnginePath("gameTime", [](Engine& e) { return Value::ofFloat(e.sceneTime()); });
+    addEnginePath("cursorVisible", [](Engine& e) { return Value::ofBool(e.cursorVisible()); });
+    addEnginePath("cursorLocked", [](Engine& e) { return Value::ofBool(e.cursorLocked()); });
+}
+
+void ValueAdapters::addComponentReader(const ClassInfo& info, ComponentReader reader) {
+    components_[&info] = std::move(reader);
+}
+
+void ValueAdapters::addEnginePath(std::string name, EngineReader reader) {
+    enginePaths_[std::move(name)] = std::move(reader);
+}
+
+const ValueAdapters::ComponentReader* ValueAdapters::componentReader(const ClassInfo& info) const {
+    auto it = components_.find(&info);
+    return it == components_.end() ? nullptr : &it->second;
+}
+
+const ValueAdapters::EngineReader* ValueAdapters::enginePath(std::string_view name) const {
+    auto it = enginePaths_.find(name);
+    return it == enginePaths_.end() ? nullptr : &it->second;
+}
+
+}  // namespace corvel

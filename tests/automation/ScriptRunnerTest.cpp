@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+#include "ScriptError.h"
+#include "ScriptRunner.h"
+#include "Store.h"
+#include "TestScene.h"
+
+using namespace corvel;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+RunResult runScript(ScriptRunner& runner, const std::string& script) {
+    std::ostringstream out;
+    RunResult result;
+    result.exitCode = runner.runText(script, out);
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) result.lines.push_back(line);
+    return result;
+}
+
+RunResult runScript(const std::string& script, bool quiet = true) {
+    RunOptions options;
+    options.quiet = quiet;
+    ScriptRunner runner(testscene::scenes("Lab"), options);
+    return runScript(runner, script);
+}
+
+}  // namespace
+
+TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
+    struct Case {
+        const char* line;
+        const char* message;  // what the error line must say after "error: line 2: "
+    };
+    const std::vector<Case> cases = {
+        {"bogus 1", "unknown command bogus"},
+        {"frames ten", "expected frames N"},
+        {"frames 1 2", "expected frames N"},
+        {"wait -1", "expected wait SECONDS"},
+        {"type \"Name Field\" \"never closed", "a quoted word is not closed"},
+        {"print Nowhere.count", "unknown path Nowhere.count: no component class named Nowhere"},
+        {"print Gauge.nope", "unknown path Gauge.nope: class Gauge has no field named nope"},
+        {"print Gauge.peers[0].nope",
+         "unknown path Gauge.peers[0].nope: Gauge.peers[0] is a Gauge, which has no field named "
+         "nope"},
+        {"print Gauge.count.digits",
+         "unknown path Gauge.count.digits: Gauge.count is a number, which has no fields"},
+        {"print Gauge.lamp.count", "unknown path Gauge.lamp.count: Gauge.lamp is a scene object"},
+        {"print Gauge.readings[x]", "malformed path Gauge.readings[x]"},
+        {"print \"Gauge A\".count", "malformed path \"Gauge A\".count"},
+        {"print engine.speed", "unknown path engine.speed: the engine has no value named speed"},
+        {"print engine.audioPaused", "unknown path engine.audioPaused"},
+        {"call Gauge.nope",
+         "unknown operation Gauge.nope: class Gauge has no operation named nope"},
+        {"call Nowhere.ok", "unknown component class Nowhere"},
+        {"call Gauge.add", "Gauge.add takes one argument"},
+        {"call Gauge.bump 3", "Gauge.bump takes no argument"},
+        {"click Gauge.count", "Gauge.count is not a button"},
+        {"type \"Gauge A\" hello", "\"Gauge A\" is not an input field"},
+        {"expect wobble 3", "unknown check wobble"},
+        {"expect value Gauge.count many", "expected a number or true/false, not many"},
+        {"expect visible Gauge.title", "Gauge.title is not a scene object"},
+        {"expect count Nowhere 1", "unknown component class Nowhere"},
+        {"until value Gauge.count 1 timeout soon", "expected until CONDITION timeout SECONDS"},
+        {"load Nowhere", "no scene named Nowhere"},
+        {"store set k int 1.5", "store set k int takes a whole number, not 1.5"},
+        {"store set k int 4294967296", "store set k int takes a whole number"},
+        {"store set k bool 1", "expected store set KEY int|float|string VALUE, not type bool"},
+        {"store fetch k", "unknown store command fetch"},
+        {"drive throttle 1 brake 0 steer 0 for 2", "drive is not available yet"},
+        {"teleport \"Gauge A\"", "teleport is not available yet"},
+        {"ads ready rewarded AdMob on", "ads is not available yet"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = runScript(std::string("store set before int 1\n") + c.line +
+                                        "\nprint engine.timeScale\n");
+        EXPECT_EQ(run.exitCode, ScriptRunner::kScriptError) << c.line;
+        // Nothing after the failing line runs, and no summary follows the error.
+        ASSERT_EQ(run.lines.size(), 1u) << c.line;
+        const std::string prefix = "error: line 2: ";
+        EXPECT_EQ(run.lines[0].substr(0, prefix.size() + std::string(c.message).size()),
+                  prefix + c.message)
+            << c.line;
+    }
+}
+
+TEST(ScriptRunner, FailedChecksAreCountedAndTheRunGoesOn) {
+    const RunResult failing = runScript(
+        "expect value Gauge.count 0\n"
+        "expect value Gauge.count 1\n"
+        "call Gauge.add 1\n"
+        "expect value Gauge.count 1\n"
+        "click \"No Such Button\"\n");
+    EXPECT_EQ(failing.exitCode, ScriptRunner::kCheckFailed);
+    EXPECT_EQ(failing.lines,
+              (std::vector<std::string>{
+                  "FAIL line 2: Gauge.count: expected 1, found 0",
+                  "FAIL line 5: click \"No Such Button\": no object named \"No Such Button\"",
+                  "2 passed, 2 failed",
+              }));
+
+    const RunResult passing =
+        runScript("expect scene Lab\n\n# only checks that hold\nexpect count Gauge 2\n");
+    EXPECT_EQ(passing.exitCode, ScriptRunner::kAllPassed);
+    EXPECT_EQ(passing.lines, (std::vector<std::string>{"2 passed, 0 failed"}));
+}
+
+TEST(ScriptRunner, StoreValuesPrintAsTheGameWritesThem) {
+    const RunResult run = runScript(
+        "store set coins int -7\n"
+        "store set tenth float 0.1\n"
+        "store set third float 0.333333333\n"
+        "store set whole float 20\n"
+        "store set big float 123456789\n"
+        "store set name string \"Ann \\\"the\\\" \\\\ driver\"\n"
+        "store set empty string \"\"\n"
+        "store get tenth\nstore get third\nstore get whole\nstore get big\nstore get name\n"
+        "store get nothing\n"
+        "store delete whole\n"
+        "store dump\n"
+        "store clear\nstore dump\nstore get coins\n");
+    EXPECT_EQ(run.exitCode, ScriptRunner::kAllPassed);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{
+                             "store tenth = float 0.1",
+                             "store third = float 0.3333333",
+                             "store whole = float 20",
+                             "store big = float 123456800",
+                             R"(store name = string "Ann \"the\" \\ driver")",
+                             "store nothing missing",
+                             // dump: every key, sorted by key
+                             "store big = float 123456800",
+                             "store coins = int -7",
+                             R"(store empty = string "")",
+                             R"(store name = string "Ann \"the\" \\ driver")",
+                             "store tenth = float 0.1",
+                             "store third = float 0.3333333",
+                             "store coins missing",
+                             "0 passed, 0 failed",
+                         }));
+}
+
+TEST(ScriptRunner, PrintShowsWhatThePathNames) {
+    struct Case {
+        const char* path;
+        const char* value;
+    };
+    const std::vector<Case> cases = {
+        {"Gauge.count", "0"},
+        {"Gauge.level", "0.5"},
+        {"Gauge.armed", "false"},
+        {"Gauge.title", R"("alpha \"one\"")"},
+        {"Gauge.readings", "[3, 1, 4]"},
+        {"Gauge.readings[2]", "4"},
+        {"Gauge.readings[3]", "none"},
+        {"Gauge.peers[0].title", "\"beta\""},
+        {"Gauge#1.title", "\"beta\""},
+        {"Gauge#2.title", "none"},
+        {"Gauge.resets", "0"},
+        {"Gauge.main.title", R"("alpha \"one\"")"},
+        {"Gauge", "true"},     // the object carrying the first gauge: shown
+        {"Gauge#1", "false"},  // the second gauge's object is hidden
+        {"Gauge.peers", "[false, true]"},
+        {"Gauge.name", "\"Gauge A\""},
+        {"Gauge.lamp", "true"},
+        {"Gauge.lamp.name", "\"Lamp\""},
+        {"\"Gauge A\".position", "1 2.5 -3"},
+        {"\"Gauge A\".tag", "\"Player\""},
+        {"\"Panel Button\".activeSelf", "true"},
+        {"\"Panel Button\"", "false"},  // shown itself, but its parent is hidden
+        {"\"Nobody\"", "none"},
+        {"Console.label", "\"Welcome\""},
+        {"Console.volume", "0.25"},
+        {"Console.okButton", "true"},
+        {"Console.nameField", "\"\""},
+        {"TextLabel.text", "\"Welcome\""},
+        {"engine.timeScale", "1"},
+        {"engine.gameTime", "0.01666667"},
+        {"engine.cursorVisible", "true"},
+        {"engine.cursorLocked", "false"},
+    };
+    std::string script;
+    for (const Case& c : cases) script += std::string("print ") + c.path + "\n";
+    const RunResult run = runScript(script);
+    ASSERT_EQ(run.exitCode, ScriptRunner::kAllPassed);
+    ASSERT_EQ(run.lines.size(), cases.size() + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(run.lines[i], std::string(cases[i].path) + " = " + cases[i].value);
+}
+
+TEST(ScriptRunner, TheGameLogIsPrintedUnlessQuiet) {
+    const std::string script = "call Gauge.bump\ncall Gauge.overflow\nexpect value Gauge.count 1\n";
+    const RunResult loud = runScript(script, false);
+    EXPECT_EQ(loud.exitCode, ScriptRunner::kAllPassed);
+    EXPECT_EQ(loud.lines, (std::vector<std::string>{
+                              "log: bumped to 1",
+                              "log: error: Gauge.overflow: index 99 is outside a list of 3",
+                              "1 passed, 0 failed",
+                          }));
+    const RunResult quiet = runScript(script, true);
+    EXPECT_EQ(quiet.lines, (std::vector<std::string>{"1 passed, 0 failed"}));
+}
+
+TEST(ScriptRunner, LaterFeaturesPlugInCommandsAndValues) {
+    RunOptions options;
+    options.quiet = true;
+    ScriptRunner runner(testscene::scenes("Lab"), options);
+    bool paused = false;
+    runner.adapters().addEnginePath("audioPaused",
+                                    [&paused](Engine&) { return Value::ofBool(paused); });
+    runner.adapters().addComponentReader(classInfoOf<testscene::Gauge>(), [](const Component& c) {
+        return Value::ofInt(static_cast<const testscene::Gauge&>(c).count);
+    });
+    runner.addCommand("pause", [&paused](ScriptContext&, const ScriptLine&) { paused = true; });
+    const RunResult run = runScript(runner,
+                                    "expect value engine.audioPaused false\n"
+                                    "pause\n"
+                                    "expect value engine.audioPaused true\n"
+                                    "call Gauge#1.add 4\n"
+                                    "print Gauge.peers\n");
+    EXPECT_EQ(run.exitCode, ScriptRunner::kAllPassed);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"Gauge.peers = [4, 0]", "2 passed, 0 failed"}));
+}
+
+TEST(ScriptRunner, ARunUsesAThrowawayStoreUnlessGivenOne) {
+    std::filesystem::path seen;
+    bool folderExisted = false;
+    auto probe = [&](ScriptContext& context, const ScriptLine&) {
+        seen = context.engine().store().path();
+        folderExisted = std::filesystem::is_directory(seen.parent_path());
+    };
+
+    ScriptRunner throwaway(testscene::scenes(""));
+    throwaway.addCommand("probe", probe);
+    EXPECT_EQ(runScript(throwaway, "probe\nstore set coins int 5\nstore flush\n").exitCode, 0);
+    EXPECT_TRUE(folderExisted);
+    EXPECT_EQ(seen, throwaway.lastStorePath());
+    EXPECT_NE(seen.parent_path(), Store::defaultPath().parent_path());
+    EXPECT_FALSE(std::filesystem::exists(seen.parent_path()))
+        << "the temporary store outlived its run";
+
+    const std::filesystem::path mine =
+        std::filesystem::path(testing::TempDir()) / "automation-own-store.db";
+    RunOptions options;
+    options.storePath = mine;
+    ScriptRunner given(testscene::scenes(""), options);
+    given.addCommand("probe", probe);
+    EXPECT_EQ(runScript(given, "probe\n").exitCode, 0);
+    EXPECT_EQ(seen, mine);
+    EXPECT_TRUE(std::filesystem::is_directory(mine.parent_path()));
+    std::filesystem::remove(mine);
+}

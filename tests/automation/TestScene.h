@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Component.h"
+#include "GameObject.h"
+#include "InputField.h"
+#include "Ref.h"
+#include "SceneSet.h"
+#include "Slider.h"
+#include "TextLabel.h"
+
+// A small bench of scenes for the automation runner's own tests: "Lab" holds gauges with every
+// kind of inspectable field, a console with widgets and buttons, a hidden panel and an object
+// that survives loads; "Annex" is where the survivor goes next.
+namespace corvel::testscene {
+
+// A gauge: numbers, a flag, a text, lists, a scene object, static fields, a delayed call and a
+// routine.
+class Gauge : public Component {
+    CORVEL_COMPONENT(Gauge)
+
+  public:
+    static void reflect(ClassBuilder<Gauge>& c);
+
+    static int resets;
+    static Ref<Gauge> main;  // the first gauge to wake
+
+    int count = 0;
+    float level = 0.5f;
+    bool armed = false;
+    std::string title = "gauge";
+    std::vector<int> readings{3, 1, 4};
+    std::vector<Ref<Gauge>> peers;
+    Ref<GameObject> lamp;
+
+    void awake() override;
+    void bump();
+    void add(int amount);
+    void scale(float factor);
+    void rename(std::string text);
+    void reset();
+    // Arms the gauge; it fires 2 s of game time later.
+    void arm();
+    void fire();
+    // Reads past the end of its readings: a failure inside game code.
+    void overflow();
+    // Counts down from 3, one second of game time a step.
+    Routine Countdown();
+};
+
+// The console: widgets wired in fields and the operations its buttons call.
+class Console : public Component {
+    CORVEL_COMPONENT(Console)
+
+  public:
+    static void reflect(ClassBuilder<Console>& c);
+
+    Ref<TextLabel> label;
+    Ref<InputField> nameField;
+    Ref<Slider> volume;
+    Ref<Component> okButton;
+    Ref<GameObject> panel;
+
+    void ok();
+    void submit();
+    void setVolume(float value);
+    void setSpeed(float scale);
+    void showPanel();
+    void openAnnex();
+};
+
+// An object kept across scene loads; a copy in a later scene removes itself.
+class Keeper : public Component {
+    CORVEL_COMPONENT(Keeper)
+
+  public:
+    static void reflect(ClassBuilder<Keeper>& c);
+    static Ref<Keeper> instance;
+    int loads = 0;
+    void awake() override;
+};
+
+// The scene set of the bench, starting in startScene (empty: none).
+SceneSet scenes(std::string startScene = "Lab");
+
+}  // namespace corvel::testscene
