@@ -169,7 +169,7 @@ WorldData loadWorld(const std::filesystem::path& dir) {
     world.tollRoad = {road[0].get<std::string>(), road[1].get<std::string>()};
     for (const std::string& end : world.tollRoad)
         if (!world.nodes.count(end)) r.fail("tollPlaza", "unknown node " + end);
-    world.tollEntryAt = r.number(toll, "entryAt", "tollPlaza", -100000.0, 100000.0);
+    world.tollEntryAt = r.number(toll, "entryAt", "tollPlaza", 0.0, 100000.0);
     return world;
 }
 

@@ -74,7 +74,7 @@ struct WorldData {
     float passengerT = 0.08f;
     std::vector<PumpData> pumps;
     std::array<std::string, 2> tollRoad;
-    float tollEntryAt = 0.0f;
+    float tollEntryAt = 0.0f;  // metres along the toll road from its first end
 
     const StopData* findStop(const std::string& name) const;
 };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine.h"
+#include "GameData.h"
+#include "GameManager.h"
+#include "GameScenes.h"
+#include "PreferenceStore.h"
+#include "Store.h"
+
+// A gameplay scene of the real game, loaded in an engine of its own, with helpers to step it.
+class LevelFixture : public ::testing::Test {
+protected:
+    static const corvel::GameData& data() {
+        static const corvel::GameData loaded = corvel::loadGameData(CORVEL_DATA_DIR);
+        return loaded;
+    }
+
+    void SetUp() override {
+        engine_ = std::make_unique<corvel::Engine>();
+        corvel::registerGameScenes(*engine_, std::make_shared<corvel::GameData>(data()));
+    }
+
+    corvel::Engine& engine() { return *engine_; }
+    corvel::Store& store() { return engine_->store(); }
+
+    // Loads a scene and runs its first whole frame.
+    void load(const std::string& scene) {
+        engine_->loadScene(scene);
+        frames(2);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->runFrame(kFrame);
+    }
+    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
+    GameManager& level() { return GameManager::gameInstance.require(); }
+
+    // Lines of the log that start with "error: ".
+    std::vector<std::string> errors() const {
+        std::vector<std::string> found;
+        for (const std::string& line : engine_->log().lines())
+            if (line.rfind("error: ", 0) == 0) found.push_back(line);
+        return found;
+    }
+    bool logged(const std::string& line) const {
+        for (const std::string& l : engine_->log().lines())
+            if (l == line) return true;
+        return false;
+    }
+
+    static constexpr double kFrame = 1.0 / 60.0;
+    std::unique_ptr<corvel::Engine> engine_;
+};
