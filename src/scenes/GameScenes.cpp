@@ -233,27 +233,23 @@ private:
         kit_.prop("Booth", plaza, spot(8.0f) + right * 5.5f + Vector3(0, 1.5f, 0), {2.5f, 3.0f, 4.0f}, kWhite,
                   Shape::Kind::Box, yaw);
 
-        GameObject* entry = kit_.object("TollEntry", plaza, spot(0.0f), yaw);
-        entry->setTag("BarrierIn");
-        kit_.volume(*entry, {4.0f, 4.0f, 14.0f}, true, {0.0f, 1.0f, 0.0f});
-        entry->addComponent<ToolPlaza>();
-        GameObject* entryArm = barrierArm("EntryArm", entry, spot(8.0f) + right * 2.0f, yaw);
-
-        GameObject* entryDown = kit_.object("EntryArmDown", plaza, spot(24.0f), yaw);
-        kit_.volume(*entryDown, {4.0f, 4.0f, 4.0f}, true, {0.0f, 1.0f, 0.0f});
-        entryDown->addComponent<Signal_arm_down>()->signal_Arm = entryArm;
-
-        GameObject* exit = kit_.object("TollExit", plaza, spot(40.0f), yaw);
-        exit->setTag("BarrierOut");
-        kit_.volume(*exit, {4.0f, 4.0f, 14.0f}, true, {0.0f, 1.0f, 0.0f});
-        exit->addComponent<ToolPlaza>();
-        GameObject* exitArm = barrierArm("ExitArm", exit, spot(48.0f) + right * 2.0f, yaw);
-
-        GameObject* exitDown = kit_.object("ExitArmDown", plaza, spot(64.0f), yaw);
-        kit_.volume(*exitDown, {4.0f, 4.0f, 4.0f}, true, {0.0f, 1.0f, 0.0f});
-        exitDown->addComponent<Signal_arm_down>()->signal_Arm = exitArm;
+        // A gate: the volume that asks or raises, its arm just past it, and the volume further on
+        // that lowers the arm behind the bus.
+        auto gate = [&](const std::string& name, const char* tag, float at) {
+            GameObject* volume = kit_.object("Toll" + name, plaza, spot(at), yaw);
+            volume->setTag(tag);
+            kit_.volume(*volume, {4.0f, 4.0f, 14.0f}, true, {0.0f, 1.0f, 0.0f});
+            volume->addComponent<ToolPlaza>();
+            GameObject* arm = barrierArm(name + "Arm", volume, spot(at + 8.0f) + right * 2.0f, yaw);
+            GameObject* down = kit_.object(name + "ArmDown", plaza, spot(at + 24.0f), yaw);
+            kit_.volume(*down, {4.0f, 4.0f, 4.0f}, true, {0.0f, 1.0f, 0.0f});
+            down->addComponent<Signal_arm_down>()->signal_Arm = arm;
+            return volume;
+        };
+        GameObject* entry = gate("Entry", "BarrierIn", 0.0f);
+        gate("Exit", "BarrierOut", 40.0f);
         level_->toolPlaza = entry->getComponent<ToolPlaza>();
-        level_->anim = entryArm->getComponent<Animator>();
+        level_->anim = entry->getComponentInChildren<Animator>();
     }
 
     // ------------------------------------------------------------ level start and end points
