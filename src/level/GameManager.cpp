@@ -212,8 +212,8 @@ void GameManager::awake() {
 }
 
 void GameManager::levelStartUp() {
+    step("levelStartUp", [&] { SoundHandler::SoundInstance->StopOnlyMusic(); });
     step("levelStartUp", [&] {
-        SoundHandler::SoundInstance->StopOnlyMusic();
         hide(musicOn);
         show(musicOff);
     });
@@ -308,13 +308,13 @@ void GameManager::startLevelAfterCutscn() {
         });
     }
     step("startLevelAfterCutscn", [&] { SoundHandler::SoundInstance->stopEngineRunning(); });
-    step("startLevelAfterCutscn", [&] {
-        show(at(Buses, curB));
-        show(dashCanvus);
-        show(MapCanvus);
-        show(MainCanvus);
-        show(mainCamera);
-    });
+    // Each piece of the driving view on its own: a bus index the scene has no bus for must not
+    // keep the level UI hidden.
+    step("startLevelAfterCutscn", [&] { show(at(Buses, curB)); });
+    step("startLevelAfterCutscn", [&] { show(dashCanvus); });
+    step("startLevelAfterCutscn", [&] { show(MapCanvus); });
+    step("startLevelAfterCutscn", [&] { show(MainCanvus); });
+    step("startLevelAfterCutscn", [&] { show(mainCamera); });
     step("startLevelAfterCutscn", [&] { carController->engineRunning = false; });
     step("startLevelAfterCutscn", [&] { map->setPlayer(&at(Buses, curB)->transform()); });
     step("startLevelAfterCutscn", [&] { show(dashCanvus); });
@@ -324,7 +324,14 @@ void GameManager::startLevelAfterCutscn() {
 // ---------------------------------------------------------------- every frame
 
 void GameManager::update() {
-    VehicleController& vehicle = carController.require();
+    // A stored bus index the scene has no bus for leaves the level without a vehicle; scene
+    // start has already reported that, so the frame update does not repeat it every frame.
+    VehicleController* bus = carController.get();
+    if (!bus) {
+        passengers_text->text = intText(totalPas);
+        return;
+    }
+    VehicleController& vehicle = *bus;
     _Player_Prefs::SetFuel(vehicle.fuelTank);
     passengers_text->text = intText(totalPas);
     fuelSlider->setValue(vehicle.fuelTank);

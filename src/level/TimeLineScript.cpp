@@ -37,7 +37,8 @@ void TimeLineScript::start() {
 }
 
 void TimeLineScript::onCollisionEnter(const Collision& collision) {
-    if (!collision.collider || !collision.collider->compareTag("Player")) return;
+    // The bus is the body tagged "Player"; anything else that runs into the arrival is ignored.
+    if (!collision.compareTag("Player")) return;
     GameManager& level = GameManager::gameInstance.require();
     const int minimum = at(level.MinimumPasengers, level.curL);
     if (level.totalPas < minimum) {
