@@ -3,24 +3,42 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "DriveToCommand.h"
+#include "GameSceneSet.h"
 #include "RunOptions.h"
-#include "SceneSet.h"
 #include "ScriptRunner.h"
 
 namespace {
 
-// The game's scenes. None is built yet: scripts can use the store and the engine paths only.
-corvel::SceneSet gameScenes() {
-    return {};
+// Reads the game's data folder; a file that is missing or malformed is reported, naming the file
+// and the entry, and the program stops before anything runs.
+std::optional<corvel::GameContent> loadContent(const std::filesystem::path& dir,
+                                               std::ostream& out) {
+    try {
+        return corvel::loadGameContent(dir);
+    } catch (const std::exception& failure) {
+        out << "error: the game data cannot be used: " << failure.what() << '\n';
+        return std::nullopt;
+    }
 }
 
-int play() {
-    std::cout << "corvelbus play: the game's levels are not built yet; nothing to play\n"
-                 "  (no menu, levels or buses exist yet, so there is no window and no demo drive;\n"
-                 "  corvelbus run SCRIPT already runs automation scripts against the engine)\n";
+int play(const std::filesystem::path& dataDir) {
+    const std::optional<corvel::GameContent> content = loadContent(dataDir, std::cerr);
+    if (!content) return 1;
+    std::cout << "corvelbus play: there is no window front end yet, so the game cannot be played "
+                 "here.\n"
+                 "  The levels exist ("
+              << content->data->levels.size() << " levels and " << content->data->buses.size()
+              << " buses, in GameScene, GameScene1 and GameScene2), and\n"
+                 "  corvelbus run SCRIPT plays them headless. The main menu is not built yet, and "
+                 "the headless\n"
+                 "  demo drive of the first level comes with the autopilot.\n";
     return 0;
 }
 
@@ -60,6 +78,10 @@ int main(int argc, char** argv) {
     run->add_flag("--quiet", options.quiet, "Print only failures and the summary, not the log");
 
     CLI::App* playCommand = app.add_subcommand("play", "Play the game");
+    std::string playDataDir;
+    playCommand
+        ->add_option("--data", playDataDir, "The game data folder (default: the installed one)")
+        ->check(CLI::ExistingDirectory);
     playCommand->allow_extras();
 
     try {
@@ -72,8 +94,12 @@ int main(int argc, char** argv) {
     if (*run) {
         if (!storePath.empty()) options.storePath = storePath;
         if (!dataDir.empty()) options.dataDir = dataDir;
-        corvel::ScriptRunner runner(gameScenes(), options);
+        std::optional<corvel::GameContent> content = loadContent(options.dataDir, std::cout);
+        if (!content) return corvel::ScriptRunner::kScriptError;
+        corvel::ScriptRunner runner(corvel::gameSceneSet(std::move(*content)), options);
+        corvel::addDriveToCommand(runner);
         return runner.runFile(script, std::cout);
     }
-    return play();
+    return play(playDataDir.empty() ? corvel::RunOptions::defaultDataDir()
+                                    : std::filesystem::path(playDataDir));
 }

@@ -113,6 +113,30 @@ Condition valueEquals(ScriptContext& context, std::span<const ScriptWord> words)
     };
 }
 
+// above PATH N / below PATH N: the number is more than N / less than N, for what only has a
+// bound (a speed once the bus is under way, the fuel left after a drive).
+Condition numberBeyond(ScriptContext& context, std::span<const ScriptWord> words) {
+    const bool above = words[0].isKeyword("above");
+    requireWords(words, 3, above ? "above PATH NUMBER" : "below PATH NUMBER");
+    const ScriptWord path = words[1];
+    const std::optional<double> bound = words[2].number();
+    if (!bound) throw ScriptError("expected a number, not " + words[2].raw);
+    const std::string want = std::string(above ? "above " : "below ") + words[2].text;
+    return [&context, path, bound = *bound, above, want] {
+        const PathTarget target = context.paths().resolve(path);
+        if (!target.present()) return CheckResult{false, path.raw, want, target.absence};
+        const Value reading = context.paths().reading(target.value);
+        bool holds = false;
+        if (reading.kind == Value::Kind::Int || reading.kind == Value::Kind::Float) {
+            const double number = reading.kind == Value::Kind::Int
+                                      ? static_cast<double>(reading.integer)
+                                      : reading.number;
+            holds = above ? number > bound : number < bound;
+        }
+        return CheckResult{holds, path.raw, want, valueText(reading)};
+    };
+}
+
 Condition storeHolds(ScriptContext& context, std::span<const ScriptWord> words) {
     requireWords(words, 3, "store KEY VALUE, or store KEY missing");
     const std::string key = words[1].text;
@@ -203,6 +227,8 @@ void addBuiltinChecks(ScriptRunner& runner) {
     runner.addCondition("notinteractable", [](ScriptContext& c, std::span<const ScriptWord> w) {
         return buttonInteractable(c, w, false);
     });
+    runner.addCondition("above", numberBeyond);
+    runner.addCondition("below", numberBeyond);
     runner.addCondition("store", storeHolds);
     runner.addCondition("log", logLines);
     runner.addCondition("nolog", logLines);

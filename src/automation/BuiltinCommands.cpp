@@ -206,13 +206,6 @@ void print(ScriptContext& context, const ScriptLine& line) {
     context.print(path.raw + " = " + valueText(context.paths().reading(target.value)));
 }
 
-// A command whose game feature is not built yet: it stops the script rather than pretend.
-Command notAvailable(std::string what) {
-    return [what](ScriptContext&, const ScriptLine& line) {
-        throw ScriptError(line.words[0].text + " is not available yet: " + what);
-    };
-}
-
 }  // namespace
 
 void addBuiltinCommands(ScriptRunner& runner) {
@@ -241,9 +234,6 @@ void addBuiltinCommands(ScriptRunner& runner) {
         context.mark();
     });
     runner.addCommand("print", print);
-    runner.addCommand("drive", notAvailable("the bus and its vehicle controller are not built"));
-    runner.addCommand("teleport", notAvailable("the bus and its vehicle controller are not built"));
-    runner.addCommand("ads", notAvailable("the ad-mediation service is not built"));
 }
 
 }  // namespace corvel

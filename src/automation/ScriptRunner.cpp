@@ -7,6 +7,7 @@
 
 #include "BuiltinCommands.h"
 #include "Engine.h"
+#include "PlatformCommands.h"
 #include "ScriptError.h"
 #include "ScriptLexer.h"
 #include "Store.h"
@@ -26,10 +27,32 @@ ScriptRunner::ScriptRunner(SceneSet scenes, RunOptions options)
     : scenes_(std::move(scenes)), options_(std::move(options)) {
     addBuiltinCommands(*this);
     addBuiltinChecks(*this);
+    addPlatformCommands(*this);
 }
 
 void ScriptRunner::addCommand(std::string word, Command command) {
+    forms_.erase(word);
     commands_[std::move(word)] = std::move(command);
+}
+
+void ScriptRunner::addCommandForm(const std::string& word, std::string form, Command command) {
+    std::shared_ptr<CommandForms>& forms = forms_[word];
+    if (!forms) {
+        forms = std::make_shared<CommandForms>();
+        commands_[word] = [word, table = forms](ScriptContext& context, const ScriptLine& line) {
+            std::string names;
+            for (const auto& entry : *table) names += (names.empty() ? "" : "|") + entry.first;
+            if (line.arguments().empty())
+                throw ScriptError("expected " + word + " " + names + " ...");
+            const ScriptWord& picked = line.words[1];
+            auto it = picked.startsQuoted ? table->end() : table->find(picked.text);
+            if (it == table->end())
+                throw ScriptError("expected " + word + " " + names + " ..., not " + word + " " +
+                                  picked.raw);
+            it->second(context, line);
+        };
+    }
+    (*forms)[std::move(form)] = std::move(command);
 }
 
 void ScriptRunner::addCondition(std::string form, ConditionParser parser) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,12 @@ class ScriptRunner {
     explicit ScriptRunner(SceneSet scenes, RunOptions options = {});
 
     // Adds or replaces the command started by word; later features plug in their commands here.
+    // Any forms the word had are dropped.
     void addCommand(std::string word, Command command);
+    // Adds or replaces one form of a command whose first argument picks the form ("drive
+    // throttle ...", "drive to ..."); the form's command sees the whole line. Forms of one word
+    // can come from different places: runner.addCommandForm("drive", "to", driveTo).
+    void addCommandForm(const std::string& word, std::string form, Command command);
     // Adds or replaces a check form, usable after expect and until.
     void addCondition(std::string form, ConditionParser parser);
     // The readers behind path comparisons and the engine.* paths.
@@ -48,7 +54,11 @@ class ScriptRunner {
     SceneSet scenes_;
     RunOptions options_;
     ValueAdapters adapters_;
+    // The forms of one command word, shared with the command that dispatches to them.
+    using CommandForms = std::map<std::string, Command, std::less<>>;
+
     std::map<std::string, Command, std::less<>> commands_;
+    std::map<std::string, std::shared_ptr<CommandForms>, std::less<>> forms_;
     std::map<std::string, ConditionParser, std::less<>> conditions_;
     std::filesystem::path lastStorePath_;
 };

@@ -1,10 +1,13 @@
 #include "ValueAdapters.h"
 
+#include "AudioSource.h"
+#include "AudioSystem.h"
 #include "Button.h"
 #include "Engine.h"
 #include "InputField.h"
 #include "Slider.h"
 #include "TextLabel.h"
+#include "VehicleSettings.h"
 
 namespace corvel {
 
@@ -21,11 +24,20 @@ ValueAdapters::ValueAdapters() {
     addComponentReader(classInfoOf<Slider>(), [](const Component& c) {
         return Value::ofFloat(static_cast<const Slider&>(c).value());
     });
+    // A sound compares as whether it plays, the global pause notwithstanding.
+    addComponentReader(classInfoOf<AudioSource>(), [](const Component& c) {
+        return Value::ofBool(static_cast<const AudioSource&>(c).isPlaying());
+    });
 
     addEnginePath("timeScale", [](Engine& e) { return Value::ofFloat(e.timeScale()); });
     addEnginePath("gameTime", [](Engine& e) { return Value::ofFloat(e.sceneTime()); });
     addEnginePath("cursorVisible", [](Engine& e) { return Value::ofBool(e.cursorVisible()); });
     addEnginePath("cursorLocked", [](Engine& e) { return Value::ofBool(e.cursorLocked()); });
+    addEnginePath("audioPaused",
+                  [](Engine& e) { return Value::ofBool(e.service<AudioSystem>().paused()); });
+    addEnginePath("controlMode", [](Engine& e) {
+        return Value::ofInt(e.service<VehicleSettings>().mobileControlMode);
+    });
 }
 
 void ValueAdapters::addComponentReader(const ClassInfo& info, ComponentReader reader) {

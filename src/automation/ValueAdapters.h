@@ -15,9 +15,9 @@ class Engine;
 
 // What a script compares a path with. A component class with a reader is read through it when a
 // path names one of its instances (a text label reads as its text, a button as its interactable
-// flag, a slider as its value); the engine.* paths are readers of the engine. Platform pieces
-// that come later (audio sources, the global audio pause, the vehicle controller's control mode)
-// plug in here; until they do, their paths are unknown to scripts.
+// flag, a slider as its value, an audio source as whether it plays); the engine.* paths are
+// readers of the engine (its time, the cursor, the global audio pause, the vehicle controller's
+// mobile control mode). Later pieces plug their readers in here.
 class ValueAdapters {
   public:
     using ComponentReader = std::function<Value(const Component&)>;

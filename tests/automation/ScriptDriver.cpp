@@ -1,10 +1,13 @@
-// Runs one automation script against the test scenes and checks how it ended: its exit code and,
-// when a golden file NAME.out sits beside NAME.cbs, its whole output.
+// Runs one automation script, against the test scenes or, given a data folder, against the game's
+// own scenes, and checks how it ended: its exit code and, when a golden file NAME.out sits beside
+// NAME.cbs, its whole output.
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "GameSceneSet.h"
 #include "ScriptRunner.h"
 #include "TestScene.h"
 
@@ -21,14 +24,27 @@ std::string readFile(const std::string& path, bool& found) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: automation_script_runner SCRIPT EXPECTED_EXIT\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: automation_script_runner SCRIPT EXPECTED_EXIT [GAME_DATA_DIR]\n";
         return 2;
     }
     const std::string script = argv[1];
     const int expectedExit = std::stoi(argv[2]);
 
-    corvel::ScriptRunner runner(corvel::testscene::scenes("Lab"));
+    corvel::SceneSet scenes;
+    corvel::RunOptions options;
+    if (argc == 4) {
+        options.dataDir = argv[3];
+        try {
+            scenes = corvel::gameSceneSet(corvel::loadGameContent(options.dataDir));
+        } catch (const std::exception& failure) {
+            std::cout << "error: the game data cannot be used: " << failure.what() << '\n';
+            return 1;
+        }
+    } else {
+        scenes = corvel::testscene::scenes("Lab");
+    }
+    corvel::ScriptRunner runner(std::move(scenes), options);
     std::ostringstream output;
     const int exitCode = runner.runFile(script, output);
     std::cout << output.str();

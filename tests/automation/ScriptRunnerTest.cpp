@@ -60,7 +60,6 @@ TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
         {"print Gauge.readings[x]", "malformed path Gauge.readings[x]"},
         {"print \"Gauge A\".count", "malformed path \"Gauge A\".count"},
         {"print engine.speed", "unknown path engine.speed: the engine has no value named speed"},
-        {"print engine.audioPaused", "unknown path engine.audioPaused"},
         {"call Gauge.nope",
          "unknown operation Gauge.nope: class Gauge has no operation named nope"},
         {"call Nowhere.ok", "unknown component class Nowhere"},
@@ -78,9 +77,37 @@ TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
         {"store set k int 4294967296", "store set k int takes a whole number"},
         {"store set k bool 1", "expected store set KEY int|float|string VALUE, not type bool"},
         {"store fetch k", "unknown store command fetch"},
-        {"drive throttle 1 brake 0 steer 0 for 2", "drive is not available yet"},
-        {"teleport \"Gauge A\"", "teleport is not available yet"},
-        {"ads ready rewarded AdMob on", "ads is not available yet"},
+        {"drive", "expected drive throttle|to ..."},
+        {"drive fast", "expected drive throttle|to ..., not drive fast"},
+        {"drive throttle 1 brake 0 steer 0",
+         "expected drive throttle T brake B steer S for SECONDS"},
+        {"drive throttle 1 steer 0 brake 0 for 1", "expected drive throttle T brake B steer S for"},
+        {"drive throttle 1.5 brake 0 steer 0 for 1",
+         "expected drive throttle T brake B steer S "
+         "for SECONDS with T from 0 to 1, not 1.5"},
+        {"drive throttle 1 brake -0.5 steer 0 for 1",
+         "expected drive throttle T brake B steer S "
+         "for SECONDS with B from 0 to 1, not -0.5"},
+        {"drive throttle 1 brake 0 steer -2 for 1",
+         "expected drive throttle T brake B steer S for "
+         "SECONDS with S from -1 to 1, not -2"},
+        {"drive throttle 1 brake 0 steer 0 for -1",
+         "expected drive throttle T brake B steer S for "
+         "SECONDS with SECONDS a number of at least 0"},
+        {"drive to \"Gauge A\"", "drive to is not available yet"},
+        {"teleport", "expected teleport PATH"},
+        {"teleport Gauge.count", "Gauge.count is not a scene object"},
+        {"ads", "expected ads ready KIND NETWORK on|off, ads complete or ads skip"},
+        {"ads watch", "expected ads ready KIND NETWORK on|off, ads complete or ads skip"},
+        {"ads ready video AdMob on",
+         "expected an ad kind (interstitial, rewarded, banner), not video"},
+        {"ads ready rewarded admob on",
+         "expected an ad network (default, AudienceNetwork, AdMob), not admob"},
+        {"ads ready rewarded AdMob yes", "expected ads ready KIND NETWORK on|off, not yes"},
+        {"ads ready rewarded AdMob", "expected ads ready KIND NETWORK on|off"},
+        {"ads complete now", "expected ads complete"},
+        {"expect above Gauge.count many", "expected a number, not many"},
+        {"expect below Gauge.count", "expected below PATH NUMBER"},
     };
     for (const Case& c : cases) {
         const RunResult run = runScript(std::string("store set before int 1\n") + c.line +
