@@ -7,6 +7,7 @@
 #include "Button.h"
 #include "DefineDes.h"
 #include "LevelPlay.h"
+#include "Rigidbody.h"
 #include "RoadNavigator.h"
 #include "Shape.h"
 #include "SoundHandler.h"
@@ -209,6 +210,35 @@ TEST_F(Briefing, LaterGamesStartTheCountdownAtOk) {
     EXPECT_EQ(gm.SecT->text, "60");
 }
 
+TEST_F(Briefing, PassengerTutorialRunsOnceInTheFirstGameAfterTheBriefing) {
+    GameManager& gm = startLevel(0, 0, "GameScene", /*firstGame=*/true);
+    gm.StartPassengerTutorial();
+    EXPECT_FALSE(gm.DoorAnim->activeSelf()) << "not while the information panel is up";
+    EXPECT_TRUE(gm.Is1stGame);
+    gm.ok();
+    gm.UserManualButton();
+    Rigidbody& body = gm.carController->rigidbody();
+    body.velocity = {0.0f, 0.0f, 5.0f};
+    gm.StartPassengerTutorial();
+    EXPECT_FALSE(gm.carController->canControl);
+    EXPECT_EQ(body.velocity, Vector3(0.0f));
+    EXPECT_TRUE(gm.DoorAnim->activeInHierarchy());
+    EXPECT_EQ(store().getInt("isfirstgame", 0), 1);
+    EXPECT_FALSE(gm.Is1stGame);
+
+    // The next level is no first game: no manual at OK, no tutorial.
+    gm.RetryBtn();
+    frames(2);
+    gameSeconds(15.1);
+    GameManager& next = level();
+    EXPECT_FALSE(next.Is1stGame);
+    next.ok();
+    EXPECT_FALSE(next.UserManual->activeSelf());
+    next.StartPassengerTutorial();
+    EXPECT_FALSE(next.DoorAnim->activeSelf());
+    EXPECT_TRUE(next.carController->canControl);
+}
+
 // ---------------------------------------------------------------- the countdown
 
 // The minute and second labels of one tick, and its game time after OK.
@@ -331,11 +361,17 @@ TEST_F(LevelEnd, NextLevelStoresTheNextLevelAndLoadsTheFirstModeScene) {
 
 TEST_F(LevelEnd, RetryReloadsTheRunningSceneAndHomeAsksForTheMenu) {
     GameManager& gm = startLevel(6, 3, "GameScene2");
-    gm.RetryBtn();
+    gm.GameFail();
+    ASSERT_EQ(engine().timeScale(), 0.0);
+    GameObject* retry = engine().findObject("FailRetryButton");
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(retry->getComponent<Button>()->click());
     frames(2);
     EXPECT_EQ(engine().activeSceneName(), "GameScene2");
     EXPECT_NE(&level(), &gm);
     EXPECT_EQ(level().curL, 6);
+    EXPECT_FALSE(level().IsGameFail);
+    EXPECT_EQ(engine().timeScale(), 1.0) << "the new scene runs again";
     EXPECT_TRUE(errors().empty()) << errors().front();
 
     // The menu scene does not exist yet: the press costs one error line and the level goes on.
