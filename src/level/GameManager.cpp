@@ -1,5 +1,7 @@
 #include "GameManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "DashboardButton.h"
@@ -268,7 +270,10 @@ void GameManager::start() {
     });
     step("start", [&] {
         carController->useFuelConsumption = true;
-        carController->fuelTank = _Player_Prefs::GetFuel();
+        // A damaged or hand-edited save never gives a tank outside 0-62: below 0 or not a number
+        // reads as empty (the pump panel opens), above 62 as full.
+        const float stored = _Player_Prefs::GetFuel();
+        carController->fuelTank = std::isnan(stored) ? 0.0f : std::clamp(stored, 0.0f, kTankCapacity);
     });
     step("start", [&] { KmhSlider->setMaxValue(carController->maxSpeed); });
     totalPas = 0;
@@ -500,7 +505,9 @@ void GameManager::engineRunning() {
     if (SoundHandler* sound = SoundHandler::SoundInstance.get()) sound->engineRunning();
 }
 
-void GameManager::horn() { SoundHandler::SoundInstance->HornSound(); }
+void GameManager::horn() {
+    if (SoundHandler* sound = SoundHandler::SoundInstance.get()) sound->HornSound();
+}
 
 void GameManager::Gears(int gearN) {
     if (gearN == 0) {

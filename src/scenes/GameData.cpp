@@ -65,6 +65,25 @@ public:
             fail(entry, std::string("\"") + key + "\" must be a text");
         return value.get<std::string>();
     }
+    // A row of 1 to 4 buttons' amounts (the pump panel has room for four in a row): distinct whole
+    // numbers, each from low to high and none of them 0.
+    std::vector<int> amounts(const Json& object, const char* key, const std::string& entry, int low, int high) const {
+        const Json& list = array(object, key, entry);
+        if (list.empty() || list.size() > 4) fail(entry, std::string("\"") + key + "\" must hold 1 to 4 amounts");
+        std::vector<int> values;
+        for (const Json& value : list) {
+            if (!value.is_number_integer()) fail(entry, std::string("\"") + key + "\" must hold whole numbers");
+            const long long v = value.get<long long>();
+            if (v < low || v > high || v == 0) {
+                fail(entry, std::string("\"") + key + "\" amounts must be from " + std::to_string(low) + " to " +
+                                std::to_string(high) + ", not 0");
+            }
+            for (int seen : values)
+                if (seen == v) fail(entry, std::string("\"") + key + "\" lists " + std::to_string(v) + " twice");
+            values.push_back(static_cast<int>(v));
+        }
+        return values;
+    }
     // A point: [x, z] on the ground or [x, y, z].
     Vector3 point(const Json& value, const std::string& entry, const char* key) const {
         if (!value.is_array() || (value.size() != 2 && value.size() != 3))
@@ -91,8 +110,13 @@ private:
     Json root_;
 };
 
-std::vector<BusData> loadBuses(const std::filesystem::path& dir) {
+std::vector<BusData> loadBuses(const std::filesystem::path& dir, FuelBurnData& burn) {
     Reader r(dir, "buses.json");
+    // What a running engine burns; a tank of 62 litres is meant to last about three levels.
+    const Json& fuel = r.member(r.root(), "fuelBurn", "");
+    burn.idle = r.number(fuel, "idle", "fuelBurn", 0.0, 1.0);
+    burn.fullThrottle = r.number(fuel, "fullThrottle", "fuelBurn", 0.0, 1.0);
+    if (burn.fullThrottle < burn.idle) r.fail("fuelBurn", "\"fullThrottle\" must be at least \"idle\"");
     const Json& list = r.array(r.root(), "buses", "");
     if (list.size() != 8) r.fail("", "there must be exactly 8 buses");
     std::vector<BusData> buses;
@@ -162,6 +186,10 @@ WorldData loadWorld(const std::filesystem::path& dir) {
         world.pumps.push_back(pump);
     }
     if (world.pumps.size() < 2) r.fail("pumps", "there must be at least two fuel pumps");
+    // The pump panel's buttons: an order never exceeds the 62-litre tank.
+    const Json& panel = r.member(r.root(), "fuelPanel", "");
+    world.fuelPanel.presets = r.amounts(panel, "presets", "fuelPanel", 1, 62);
+    world.fuelPanel.steps = r.amounts(panel, "steps", "fuelPanel", -62, 62);
     const Json& toll = r.member(r.root(), "tollPlaza", "");
     const Json& road = r.array(toll, "road", "tollPlaza");
     if (road.size() != 2 || !road[0].is_string() || !road[1].is_string())
@@ -207,7 +235,7 @@ const StopData* WorldData::findStop(const std::string& name) const {
 
 GameData loadGameData(const std::filesystem::path& dir) {
     GameData data;
-    data.buses = loadBuses(dir);
+    data.buses = loadBuses(dir, data.fuelBurn);
     data.world = loadWorld(dir);
     data.levels = loadLevels(dir, data.world);
     return data;

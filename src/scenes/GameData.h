@@ -61,6 +61,12 @@ struct PumpData {
     float yaw = 0.0f;
 };
 
+// The amounts on the pump panel's buttons, in litres: presets replace the order, steps change it.
+struct FuelPanelData {
+    std::vector<int> presets;
+    std::vector<int> steps;
+};
+
 // The road network and what stands beside it.
 struct WorldData {
     float roadWidth = 9.0f;
@@ -75,14 +81,22 @@ struct WorldData {
     std::vector<PumpData> pumps;
     std::array<std::string, 2> tollRoad;
     float tollEntryAt = 0.0f;  // metres along the toll road from its first end
+    FuelPanelData fuelPanel;
 
     const StopData* findStop(const std::string& name) const;
+};
+
+// Fuel burnt by every bus's running engine, in litres per second, at idle and at full throttle.
+struct FuelBurnData {
+    float idle = 0.03f;
+    float fullThrottle = 0.12f;
 };
 
 // Everything the scenes are built from.
 struct GameData {
     std::vector<LevelData> levels;
     std::vector<BusData> buses;
+    FuelBurnData fuelBurn;
     WorldData world;
 };
 

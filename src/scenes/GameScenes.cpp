@@ -40,10 +40,6 @@ const Vector3 kSand{0.80f, 0.72f, 0.50f};
 const Vector3 kHighlight{0.20f, 0.90f, 0.35f};
 const Vector3 kWhite{0.95f, 0.95f, 0.95f};
 
-// Preset and step amounts of the pump panel, in litres.
-constexpr int kFuelPresets[] = {10, 20, 30, 62};
-constexpr int kFuelSteps[] = {-5, -1, 1, 5};
-
 Quaternion yawRotation(float degrees) { return math::euler({0.0f, degrees, 0.0f}); }
 
 // Everything a gameplay scene is made of, kept while it is wired.
@@ -358,6 +354,8 @@ private:
             kit_.volume(*bus, b.size, false, {0.0f, b.size.y * 0.5f, 0.0f});
             VehicleController* vehicle = bus->addComponent<VehicleController>();
             vehicle->maxSpeed = b.maxSpeed;
+            vehicle->idleFuelBurn = data_.fuelBurn.idle;
+            vehicle->fullThrottleFuelBurn = data_.fuelBurn.fullThrottle;
             vehicle->isPlayer = true;
 
             GameObject* door = kit_.object("BusDoor", bus, b.rightDoor);
@@ -513,13 +511,13 @@ private:
         kit_.label("PriceCaption", pump, "Price", {0.27f, 0.36f, 0.15f, 0.05f});
         gm.totalFP = kit_.label("totalFP", pump, "0", {0.44f, 0.36f, 0.10f, 0.05f});
         float x = 0.27f;
-        for (int litres : kFuelPresets) {
+        for (int litres : data_.world.fuelPanel.presets) {
             kit_.button("Preset " + intText(litres), pump, intText(litres) + " L", level_, "addAutoFuel",
                         {x, 0.45f, 0.10f, 0.07f}, Arg{static_cast<long long>(litres)});
             x += 0.115f;
         }
         x = 0.27f;
-        for (int step : kFuelSteps) {
+        for (int step : data_.world.fuelPanel.steps) {
             kit_.button("Step " + intText(step), pump, (step > 0 ? "+" : "") + intText(step), level_, "addManualFuel",
                         {x, 0.55f, 0.10f, 0.07f}, Arg{static_cast<long long>(step)});
             x += 0.115f;
