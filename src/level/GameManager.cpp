@@ -457,6 +457,8 @@ void GameManager::GiveReward() {
 }
 
 void GameManager::DoubleReward() {
+    // Before the bus in play has started there is no reward to double (it would be 0).
+    if (!DefineDes::define) return;
     DefineDes& profile = DefineDes::define.require();
     Log::info(intText(profile.totalReward));
     profile.totalReward = wrap32(static_cast<long long>(profile.totalReward) * 2);
