@@ -95,7 +95,9 @@ void RoadGraph::appendCorner(std::vector<Vector3>& points, int from, int via, in
     }
     const Vector3 d1 = glm::normalize(v - a);
     const Vector3 d2 = glm::normalize(c - v);
-    const Vector3 p1 = a + rightOf(d1) * laneOffset_;
+    // Both lane lines are taken at the crossing itself, so that going straight on (parallel
+    // lanes) gives the lane point at the crossing.
+    const Vector3 p1 = v + rightOf(d1) * laneOffset_;
     const Vector3 p2 = v + rightOf(d2) * laneOffset_;
     points.push_back(crossing(p1, d1, p2, d2));
 }

@@ -1,5 +1,8 @@
 #include "RoadNavigator.h"
 
+#include "Engine.h"
+#include "Minimap.h"
+#include "RoadNetwork.h"
 #include "Transform.h"
 
 namespace corvel {
@@ -7,6 +10,8 @@ namespace corvel {
 namespace {
 // Closer than this on the ground, the target is underfoot and has no direction.
 constexpr float kUnderfoot = 1e-4f;
+// The route is found again this often (seconds of game time) as the bus moves.
+constexpr double kRouteInterval = 1.0;
 
 Vector3 groundOffset(const Vector3& from, const Vector3& to) {
     return {to.x - from.x, 0.0f, to.z - from.z};
@@ -24,6 +29,7 @@ void RoadNavigator::setTarget(const Vector3& point) {
     target_ = point;
     hasTarget_ = true;
     route_.clear();
+    routeStale_ = true;
 }
 
 void RoadNavigator::clearTarget() {
@@ -40,6 +46,19 @@ Vector3 RoadNavigator::directionFrom(const Vector3& from) const {
 
 float RoadNavigator::distanceFrom(const Vector3& from) const {
     return hasTarget_ ? glm::length(groundOffset(from, target_)) : 0.0f;
+}
+
+void RoadNavigator::update() {
+    const Transform* from = followed_.get();
+    if (!hasTarget_ || !from) return;
+    const double now = engine().gameClock();
+    if (!routeStale_ && now - routeTime_ < kRouteInterval) return;
+    const RoadNetwork* roads = RoadNetwork::find(engine());
+    if (!roads) return;
+    route_ = roads->route(from->position(), from->forward(), target_);
+    routeStale_ = false;
+    routeTime_ = now;
+    if (Minimap* map = engine().findObjectOfType<Minimap>(true)) map->setRoute(route_);
 }
 
 Vector3 RoadNavigator::origin() const {

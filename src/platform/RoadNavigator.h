@@ -9,8 +9,9 @@
 namespace corvel {
 
 // Points the driver at a target position: the direction to it on the ground plane and how far it
-// is, from the transform it follows (its own when it follows none). The route along the roads is
-// handed in from outside when there is one; the navigator keeps it for the map to draw.
+// is, from the transform it follows (its own when it follows none). While it has a target and a
+// followed transform, it finds the route there along the scene's RoadNetwork (again each second,
+// and at once for a new target), keeps it and hands it to the minimap to draw.
 class RoadNavigator : public Component {
     CORVEL_COMPONENT(RoadNavigator)
 
@@ -24,8 +25,11 @@ public:
     void clearTarget();
 
     // The transform whose position the directions start from (the bus in play).
-    void follow(Ref<Transform> followed) { followed_ = std::move(followed); }
-    void setPlayer(Transform* player) { followed_ = player; }
+    void follow(Ref<Transform> followed) {
+        followed_ = std::move(followed);
+        routeStale_ = true;
+    }
+    void setPlayer(Transform* player) { follow(player); }
     Transform* followed() const { return followed_.get(); }
 
     // Unit vector on the ground plane (y = 0) from a point towards the target; zero without a
@@ -42,6 +46,8 @@ public:
     void setRoute(std::vector<Vector3> points) { route_ = std::move(points); }
     const std::vector<Vector3>& route() const { return route_; }
 
+    void update() override;
+
 private:
     Vector3 origin() const;
 
@@ -49,6 +55,8 @@ private:
     bool hasTarget_ = false;
     Ref<Transform> followed_;
     std::vector<Vector3> route_;
+    bool routeStale_ = true;
+    double routeTime_ = 0.0;
 };
 
 }  // namespace corvel

@@ -19,6 +19,7 @@
 #include "Rigidbody.h"
 #include "RoadGraph.h"
 #include "RoadNavigator.h"
+#include "RoadNetwork.h"
 #include "SceneKit.h"
 #include "Signal_arm_down.h"
 #include "SoundHandler.h"
@@ -407,6 +408,7 @@ private:
         doorCamera->addComponent<Camera>(0);
         level_->doorCamera = doorCamera;
         for (TimeLineScript* arrival : arrivals_) arrival->CarCamera = mainCamera;
+        kit_.object("Roads")->addComponent<RoadNetwork>(graph_);
         GameObject* navigatorObject = kit_.object("Navigator");
         navigatorObject->addComponent<RoadNavigator>();
         GameObject* minimapObject = kit_.object("Minimap", map_);

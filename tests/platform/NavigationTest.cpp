@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "Minimap.h"
 #include "RoadNavigator.h"
+#include "RoadNetwork.h"
 
 using namespace corvel;
 
@@ -95,4 +96,46 @@ TEST(Minimap, StaysAboveTheFollowedBusAfterEveryFrameLookingDown) {
     engine.runFrame(0.02);
     EXPECT_EQ(map->player(), nullptr);
     expectNear(map->transform().position(), {12.0f, 41.0f, -7.0f});
+}
+
+TEST(RoadNavigator, FindsTheRouteAlongTheRoadsAndHandsItToTheMinimap) {
+    Engine engine;
+    RoadGraph graph;
+    const int a = graph.addNode("a", {0, 0, 0});
+    const int b = graph.addNode("b", {200, 0, 0});
+    const int c = graph.addNode("c", {200, 0, 200});
+    graph.addRoad(a, b);
+    graph.addRoad(b, c);
+    engine.createObject("Roads")->addComponent<RoadNetwork>(graph);
+    auto* map = engine.createObject("Minimap")->addComponent<Minimap>();
+    auto* navigator = engine.createObject("Navigator")->addComponent<RoadNavigator>();
+    GameObject* bus = engine.createObject("Bus");
+    bus->transform().setPositionAndRotation({20.0f, 0.0f, -2.0f}, math::euler({0.0f, 90.0f, 0.0f}));
+
+    navigator->setTarget({200.0f, 0.0f, 100.0f});
+    engine.runFrame(0.1);
+    EXPECT_TRUE(navigator->route().empty()) << "nothing to start from without a followed transform";
+
+    navigator->follow(&bus->transform());
+    engine.runFrame(0.1);
+    ASSERT_EQ(navigator->route().size(), 3u) << "east, then left at b";
+    expectNear(navigator->route().front(), {20.0f, 0.0f, -2.0f});
+    expectNear(navigator->route()[1], {202.0f, 0.0f, -2.0f});
+    expectNear(navigator->route().back(), {202.0f, 0.0f, 100.0f});
+    EXPECT_EQ(map->route().size(), 3u) << "the minimap draws the same route";
+
+    // As the bus moves the route follows it, once a second.
+    bus->transform().setPosition({120.0f, 0.0f, -2.0f});
+    for (int i = 0; i < 3; ++i) engine.runFrame(0.25);
+    expectNear(navigator->route().front(), {20.0f, 0.0f, -2.0f});
+    engine.runFrame(0.25);
+    expectNear(navigator->route().front(), {120.0f, 0.0f, -2.0f});
+    expectNear(map->route().front(), {120.0f, 0.0f, -2.0f});
+
+    // A new target is routed to at once.
+    navigator->setTarget({200.0f, 0.0f, 150.0f});
+    engine.runFrame(0.1);
+    ASSERT_FALSE(navigator->route().empty());
+    expectNear(navigator->route().back(), {202.0f, 0.0f, 150.0f});
+    expectNear(map->route().back(), {202.0f, 0.0f, 150.0f});
 }

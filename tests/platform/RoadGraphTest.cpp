@@ -76,6 +76,14 @@ TEST_F(Block, DeadEndBayTurnsRoundInALoop) {
     expectNear(points.back(), {2, 0, 50});  // northbound lane
 }
 
+TEST_F(Block, StraightOverACrossingKeepsToTheLaneThroughIt) {
+    // Northbound out of the bay, straight over sw and on up the west road.
+    const auto points = graph.route({2, 0, -30}, {0, 0, 1}, {0, 0, 50});
+    ASSERT_EQ(points.size(), 3u);
+    expectNear(points[1], {2, 0, 0});  // the lane point at the crossing, not back down the bay
+    expectNear(points[2], {2, 0, 50});
+}
+
 TEST(RoadGraph, EmptyNetworkGivesNoRoute) {
     RoadGraph graph;
     EXPECT_TRUE(graph.route({0, 0, 0}, {1, 0, 0}, {5, 0, 5}).empty());

@@ -1,0 +1,89 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "Autopilot.h"
+#include "Collider.h"
+#include "Engine.h"
+#include "GameData.h"
+#include "GameManager.h"
+#include "GameScenes.h"
+#include "Store.h"
+#include "VehicleController.h"
+
+using namespace corvel;
+
+namespace {
+
+const GameData& gameData() {
+    static const GameData data = loadGameData(CORVEL_DATA_DIR);
+    return data;
+}
+
+// Runs frames of frame seconds until done holds or limit seconds of game time pass; returns the
+// game time run.
+template <class Done>
+double runUntil(Engine& engine, double frame, double limit, Done done) {
+    double t = 0.0;
+    while (!done() && t < limit) {
+        engine.runFrame(frame);
+        t += frame;
+    }
+    return t;
+}
+
+// Drives the bus in play to the object named name with a fresh autopilot, as "drive to" does.
+double driveTo(Engine& engine, double frame, const char* name) {
+    GameObject* target = engine.findObject(name);
+    VehicleController* bus = VehicleController::activePlayer();
+    if (!target || !bus) throw std::runtime_error(std::string("nothing to drive to ") + name);
+    GameObject* holder = engine.createObject("Autopilot");
+    Autopilot* pilot = holder->addComponent<Autopilot>();
+    pilot->drive(*bus, target->transform().position(), target->getComponent<Collider>());
+    const double t = runUntil(engine, frame, 120.0, [&] { return pilot->status() != Autopilot::Status::Driving; });
+    if (!pilot->arrived()) throw std::runtime_error(std::string("drive to ") + name + ": " + pilot->failure());
+    engine.destroy(holder);
+    return t;
+}
+
+// The first level, played as a player who has just started would, with the autopilot at the
+// wheel: the level loaded, the cutscene and the information panel passed, the engine started, the
+// first stop, the three passengers aboard, the arrival and its closing scene up to the
+// level-complete panel. Returns the game seconds it took.
+double playFirstLevel(double frame) {
+    Engine engine;
+    registerGameScenes(engine, std::make_shared<GameData>(gameData()));
+    Store& store = engine.store();
+    store.setInt("CurrentLevel", 0);
+    store.setInt("CurrentBus", 0);
+    store.setInt("isfirstgame", 1);
+    store.setInt("coins", 0);
+    engine.loadScene("GameScene");
+    double t = runUntil(engine, frame, 16.0, [] { return false; });  // the opening cutscene
+    GameManager& level = GameManager::gameInstance.require();
+    level.ok();
+    level.startEngine();
+    t += driveTo(engine, frame, "BusStop1");
+    level.doorOpen();
+    t += runUntil(engine, frame, 30.0, [&] { return level.totalPas >= 3; });
+    t += driveTo(engine, frame, "Arrival 1");
+    t += runUntil(engine, frame, 13.0, [&] { return level.gameComPanel.require().activeInHierarchy(); });
+    if (!level.gameComPanel->activeInHierarchy()) throw std::runtime_error("the level did not end complete");
+    return t;
+}
+
+}  // namespace
+
+// A whole level played by the autopilot headless, at the runner's default frame of 1/60 s and at a
+// coarse 0.1 s frame (the physics step stays 0.02 s). "s_per_game_min" is seconds of real time per
+// minute of game time. Target: at most 0.06 s (1,000 times faster than real time).
+static void BM_AutopilotPlaysTheFirstLevel(benchmark::State& state) {
+    const double frame = 1.0 / static_cast<double>(state.range(0));
+    double gameSeconds = 0.0;
+    for (auto _ : state) gameSeconds += playFirstLevel(frame);
+    state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["s_per_game_min"] = benchmark::Counter(
+        gameSeconds / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AutopilotPlaysTheFirstLevel)->Arg(60)->Arg(10)->Unit(benchmark::kMillisecond);
