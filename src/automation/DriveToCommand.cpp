@@ -107,6 +107,7 @@ void driveTo(ScriptContext& context, const ScriptLine& line) {
     }
     if (!result.holds) {
         if (const VehicleController* now = busInPlay(context)) result.found += "; " + whereText(*now);
+        if (engine.timeScale() <= 0.0) result.found += "; the game is paused (time scale 0)";
     }
     if (Autopilot* p = watched.get()) engine.destroy(&p->gameObject());
     context.record(line.number, result);

@@ -468,8 +468,10 @@ void Autopilot::fixedUpdate() {
     };
     switch (goal_) {
         case Goal::Touch:
+            // The world has taken away the speed into the target already; what it does on the
+            // touch (a level that ends and stops the clock) must not keep the drive from ending.
             if (touchingTarget(*vehicle)) {
-                arrive();
+                finish();
                 return;
             }
             if (progress_ > contactAt_ + kMissDistance) {

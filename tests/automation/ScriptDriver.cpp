@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "DriveToCommand.h"
 #include "GameSceneSet.h"
 #include "ScriptRunner.h"
 #include "TestScene.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         scenes = corvel::testscene::scenes("Lab");
     }
     corvel::ScriptRunner runner(std::move(scenes), options);
+    corvel::addDriveToCommand(runner);
     std::ostringstream output;
     const int exitCode = runner.runFile(script, output);
     std::cout << output.str();
