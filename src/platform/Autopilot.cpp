@@ -191,7 +191,7 @@ void Autopilot::plan() {
         if (const Collider* volume = volume_.get()) {
             const CollisionShape shape = volume->worldShape();
             // How far before the route's end the target's near face stands.
-            reach = shape.extent(direction) + glm::dot(flat(shape.center) - points_.back(), direction);
+            reach = shape.extent(direction) - glm::dot(flat(shape.center) - points_.back(), direction);
         }
         contactAt_ = length_ - std::max(reach, 0.0f) - halfLength(vehicle, heading);
     }
@@ -227,6 +227,7 @@ Vector3 Autopilot::pointAt(float s) const {
 // Where the bus is along the route: the nearest point of the segments a little ahead of the last
 // projection, never going back.
 void Autopilot::track(const Vector3& position) {
+    if (points_.size() < 2 || along_.size() != points_.size()) return;
     float bestDistance = 1e30f;
     std::size_t bestSegment = segment_;
     float bestAlong = progress_;
@@ -247,7 +248,6 @@ void Autopilot::track(const Vector3& position) {
             bestAlong = along_[i] + std::sqrt(span2) * t;
         }
     }
-    if (last == 0) bestDistance = glm::length(position - points_.front());
     segment_ = bestSegment;
     progress_ = std::max(progress_, bestAlong);
     offRoute_ = bestDistance;
