@@ -5,6 +5,7 @@
 #include "AdService.h"
 #include "Animator.h"
 #include "AudioSource.h"
+#include "Autopilot.h"
 #include "Boardrd.h"
 #include "BoxCollider.h"
 #include "Button.h"
@@ -25,6 +26,7 @@
 #include "Passengers_Board.h"
 #include "Rigidbody.h"
 #include "RoadNavigator.h"
+#include "RoadNetwork.h"
 #include "Shape.h"
 #include "Signal_arm_down.h"
 #include "Slider.h"
@@ -85,6 +87,8 @@ void registerGameClasses() {
     classInfoOf<Slider>();
     classInfoOf<Button>();
     classInfoOf<InputField>();
+    classInfoOf<RoadNetwork>();
+    classInfoOf<Autopilot>();
 }
 
 SceneSet gameSceneSet(GameContent content) {

@@ -322,6 +322,11 @@ void GameManager::startLevelAfterCutscn() {
     step("startLevelAfterCutscn", [&] { show(mainCamera); });
     step("startLevelAfterCutscn", [&] { carController->engineRunning = false; });
     step("startLevelAfterCutscn", [&] { map->setPlayer(&at(Buses, curB)->transform()); });
+    // The navigator measures (and routes) from the bus in play, for the minimap's route.
+    step("startLevelAfterCutscn", [&] {
+        if (RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true))
+            navigator->follow(&at(Buses, curB)->transform());
+    });
     step("startLevelAfterCutscn", [&] { show(dashCanvus); });
     step("startLevelAfterCutscn", [&] { TeskAds::_TeskAds->ShowISAds(); });
 }
