@@ -28,18 +28,39 @@ std::optional<corvel::GameContent> loadContent(const std::filesystem::path& dir,
     }
 }
 
+// The first level, played by the autopilot: the game's demo drive until there is a window.
+constexpr const char* kDemoDrive = R"(store set CurrentLevel int 0
+store set CurrentBus int 0
+store set isfirstgame int 1
+load GameScene
+wait 15.5
+call GameManager.ok
+click GameManager.mainStartBtn
+drive to "BusStop1"
+call GameManager.doorOpen
+until value GameManager.totalPas 3 timeout 30
+drive to "Arrival 1"
+wait 12.5
+expect visible "gameComPanel"
+print GameManager.rewardText
+)";
+
 int play(const std::filesystem::path& dataDir) {
-    const std::optional<corvel::GameContent> content = loadContent(dataDir, std::cerr);
+    std::optional<corvel::GameContent> content = loadContent(dataDir, std::cerr);
     if (!content) return 1;
     std::cout << "corvelbus play: there is no window front end yet, so the game cannot be played "
                  "here.\n"
                  "  The levels exist ("
               << content->data->levels.size() << " levels and " << content->data->buses.size()
               << " buses, in GameScene, GameScene1 and GameScene2), and\n"
-                 "  corvelbus run SCRIPT plays them headless. The main menu is not built yet, and "
-                 "the headless\n"
-                 "  demo drive of the first level comes with the autopilot.\n";
-    return 0;
+                 "  corvelbus run SCRIPT plays them headless. The main menu is not built yet.\n"
+                 "  Meanwhile, here is the first level driven by the autopilot, headless, on a "
+                 "throwaway save:\n";
+    corvel::RunOptions options;
+    options.dataDir = dataDir;
+    corvel::ScriptRunner runner(corvel::gameSceneSet(std::move(*content)), options);
+    corvel::addDriveToCommand(runner);
+    return runner.runText(kDemoDrive, std::cout) == 0 ? 0 : 1;
 }
 
 }  // namespace
