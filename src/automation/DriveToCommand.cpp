@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "GameObject.h"
 #include "NumberText.h"
+#include "PlatformCommands.h"
 #include "ScriptError.h"
 #include "ScriptRunner.h"
 #include "VehicleController.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr const char* kUsage = "drive to PATH [timeout SECONDS]";
 constexpr double kDefaultTimeout = 120.0;
-
-std::string lineText(const ScriptLine& line) {
-    std::string text;
-    for (const ScriptWord& word : line.words) text += (text.empty() ? "" : " ") + word.raw;
-    return text;
-}
-
-// The bus the player drives in this run's engine, or nullptr.
-VehicleController* busInPlay(ScriptContext& context) {
-    VehicleController* bus = VehicleController::activePlayer();
-    if (bus && &bus->engine() != &context.engine()) return nullptr;
-    return bus;
-}
 
 // The target's own volume, among the colliders that take part in the physics now: a trigger to
 // stop inside, else a solid one to run into; nullptr for a plain point.

@@ -17,24 +17,21 @@
 
 namespace corvel {
 
-namespace {
-
-constexpr const char* kDriveUsage = "drive throttle T brake B steer S for SECONDS";
-
-// The line as the script wrote it, for FAIL lines.
 std::string lineText(const ScriptLine& line) {
     std::string text;
     for (const ScriptWord& word : line.words) text += (text.empty() ? "" : " ") + word.raw;
     return text;
 }
 
-// The bus the player drives in this run's engine, or nullptr when none is in play (no level
-// loaded, or the buses still hidden behind the opening cutscene).
 VehicleController* busInPlay(ScriptContext& context) {
     VehicleController* bus = VehicleController::activePlayer();
     if (bus && &bus->engine() != &context.engine()) return nullptr;
     return bus;
 }
+
+namespace {
+
+constexpr const char* kDriveUsage = "drive throttle T brake B steer S for SECONDS";
 
 // The word at index i of the line's arguments read as a number from low to high.
 float inputArgument(const ScriptLine& line, std::size_t i, const char* name, double low,
