@@ -19,15 +19,9 @@ namespace {
 class DrivingControls : public LevelFixture {
 protected:
     void play() {
-        store().setInt("isfirstgame", 1);
-        load("GameScene");
-        seconds(15.1);
+        startLevel(0);
         level().ok();
         ASSERT_TRUE(level().mainStartBtn->activeInHierarchy());
-    }
-    void restart() {
-        engine_.reset();
-        SetUp();
     }
     VehicleController& bus() { return level().carController.require(); }
     int controlMode() { return engine().service<VehicleSettings>().mobileControlMode; }

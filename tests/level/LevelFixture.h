@@ -39,6 +39,24 @@ protected:
     void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
     GameManager& level() { return GameManager::gameInstance.require(); }
 
+    // Stores the level and bus (and, unless it is to be a first game, "isfirstgame" 1), loads
+    // the scene and runs it up to the moment after the hand-over.
+    GameManager& startLevel(int levelIndex, int bus = 0, const std::string& scene = "GameScene",
+                            bool firstGame = false) {
+        store().setInt("CurrentLevel", levelIndex);
+        store().setInt("CurrentBus", bus);
+        if (!firstGame) store().setInt("isfirstgame", 1);
+        load(scene);
+        seconds(15.1);
+        return level();
+    }
+
+    // A fresh engine, for the next case of a table.
+    void restart() {
+        engine_.reset();
+        SetUp();
+    }
+
     // Lines of the log that start with "error: ".
     std::vector<std::string> errors() const {
         std::vector<std::string> found;

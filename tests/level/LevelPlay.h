@@ -16,23 +16,6 @@
 // the arrival, and rewarded ads driven through the ad service.
 class LevelPlay : public LevelFixture {
 protected:
-    // Stores the level and bus (and, unless it is to be a first game, "isfirstgame" 1), loads
-    // the scene and runs it up to the moment after the hand-over.
-    GameManager& startLevel(int levelIndex, int bus, const std::string& scene = "GameScene", bool firstGame = false) {
-        store().setInt("CurrentLevel", levelIndex);
-        store().setInt("CurrentBus", bus);
-        if (!firstGame) store().setInt("isfirstgame", 1);
-        load(scene);
-        seconds(15.1);
-        return level();
-    }
-
-    // A fresh engine, for the next case of a table.
-    void restart() {
-        engine_.reset();
-        SetUp();
-    }
-
     // Game time since the scene loaded.
     double now() const { return engine_->sceneTime(); }
 

@@ -14,16 +14,7 @@ namespace {
 // A level of the main scene past the hand-over, the tutorial already seen.
 class Pause : public LevelFixture {
 protected:
-    void play(int levelIndex = 0) {
-        store().setInt("isfirstgame", 1);
-        store().setInt("CurrentLevel", levelIndex);
-        load("GameScene");
-        seconds(15.1);
-    }
-    void restart() {
-        engine_.reset();
-        SetUp();
-    }
+    void play(int levelIndex = 0) { startLevel(levelIndex); }
     // The countdown as shown, "minutes:seconds".
     std::string clock() { return level().MinT->text + ":" + level().SecT->text; }
     SoundHandler& sound() { return SoundHandler::SoundInstance.require(); }

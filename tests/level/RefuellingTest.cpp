@@ -24,16 +24,8 @@ namespace {
 class Refuelling : public LevelFixture {
 protected:
     void play(int levelIndex = 0) {
-        store().setInt("isfirstgame", 1);
-        store().setInt("CurrentLevel", levelIndex);
-        load("GameScene");
-        seconds(15.1);
+        startLevel(levelIndex);
         ASSERT_TRUE(level().Buses[0]->activeInHierarchy());
-    }
-    // A fresh engine, for the next case of a table.
-    void restart() {
-        engine_.reset();
-        SetUp();
     }
     VehicleController& bus() { return level().carController.require(); }
     GameObject& panel() { return level().Petrol_pump_Panel.require(); }
