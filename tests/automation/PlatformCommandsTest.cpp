@@ -11,6 +11,7 @@
 #include "Engine.h"
 #include "ScriptError.h"
 #include "ScriptRunner.h"
+#include "ScriptOutput.h"
 #include "TestScene.h"
 #include "VehicleController.h"
 #include "VehicleSettings.h"
@@ -79,19 +80,7 @@ SceneSet yard() {
     return set;
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::vector<std::string> lines;
-};
-
-RunResult run(ScriptRunner& runner, const std::string& script) {
-    std::ostringstream out;
-    RunResult result;
-    result.exitCode = runner.runText(script, out);
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) result.lines.push_back(line);
-    return result;
-}
+RunResult run(ScriptRunner& runner, const std::string& script) { return runCollecting(runner, script); }
 
 RunResult run(SceneSet scenes, const std::string& script, double frameLength = 1.0 / 60.0) {
     RunOptions options;

@@ -9,25 +9,14 @@
 #include "ScriptError.h"
 #include "ScriptRunner.h"
 #include "Store.h"
+#include "ScriptOutput.h"
 #include "TestScene.h"
 
 using namespace corvel;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::vector<std::string> lines;
-};
-
-RunResult runScript(ScriptRunner& runner, const std::string& script) {
-    std::ostringstream out;
-    RunResult result;
-    result.exitCode = runner.runText(script, out);
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) result.lines.push_back(line);
-    return result;
-}
+RunResult runScript(ScriptRunner& runner, const std::string& script) { return runCollecting(runner, script); }
 
 RunResult runScript(const std::string& script, bool quiet = true) {
     RunOptions options;
