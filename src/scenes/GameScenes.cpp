@@ -594,8 +594,12 @@ private:
         kit_.button("SettingsBack", settings, "Back", level_, "settingToPause", {0.42f, 0.72f, 0.16f, 0.08f});
     }
 
-    Component* ads() const { return TeskAds::_TeskAds.get() ? static_cast<Component*>(TeskAds::_TeskAds.get()) : adsHere(); }
-    Component* adsHere() const { return engine_.findObjectOfType<TeskAds>(true); }
+    // The ad buttons talk to the facade that will serve this scene: one kept from an earlier
+    // scene, or else the one built here (a later copy removes itself when it wakes).
+    Component* ads() const {
+        if (TeskAds* kept = TeskAds::_TeskAds.get()) return kept;
+        return engine_.findObjectOfType<TeskAds>(true);
+    }
 
     // ------------------------------------------------------------ level tables
 
