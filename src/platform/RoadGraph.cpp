@@ -11,7 +11,9 @@ namespace corvel {
 
 namespace {
 
-Vector3 flat(const Vector3& v) { return {v.x, 0.0f, v.z}; }
+Vector3 flat(const Vector3& v) {
+    return {v.x, 0.0f, v.z};
+}
 
 // The right-hand side of a direction on the ground (x right, z forward).
 Vector3 rightOf(const Vector3& direction) {
@@ -49,7 +51,9 @@ int RoadGraph::findNode(const std::string& name) const {
     return -1;
 }
 
-const Vector3& RoadGraph::nodePosition(int node) const { return at(nodes_, node).position; }
+const Vector3& RoadGraph::nodePosition(int node) const {
+    return at(nodes_, node).position;
+}
 
 RoadGraph::Spot RoadGraph::nearest(const Vector3& point) const {
     Spot best;
@@ -102,7 +106,8 @@ void RoadGraph::appendCorner(std::vector<Vector3>& points, int from, int via, in
     points.push_back(crossing(p1, d1, p2, d2));
 }
 
-std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& heading, const Vector3& to) const {
+std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& heading,
+                                      const Vector3& to) const {
     if (roads_.empty()) return {};
     const Spot start = nearest(from);
     const Spot goal = nearest(to);
@@ -131,76 +136,98 @@ std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& headin
         }
     }
 
-    // Shortest way over the crossings, from the end ahead to either end of the goal's road,
-    // remembering which road led into each crossing.
-    const std::size_t n = nodes_.size();
-    std::vector<float> cost(n, std::numeric_limits<float>::max());
-    std::vector<int> previous(n, -1);
+    // Shortest way over the roads driven in a direction: a state is a road entered from one end,
+    // so that a crossing can be passed twice (once going out, once coming back from a dead-end
+    // loop or round a block) and the way a crossing was reached decides where it may lead.
+    // Directed road e is road e / 2, from a to b when e is even and from b to a when it is odd.
+    auto tailOf = [&](int e) {
+        const Road& r = roads_[static_cast<std::size_t>(e / 2)];
+        return e % 2 == 0 ? r.a : r.b;
+    };
+    auto headOf = [&](int e) {
+        const Road& r = roads_[static_cast<std::size_t>(e / 2)];
+        return e % 2 == 0 ? r.b : r.a;
+    };
+    auto isDeadEnd = [&](int node) {
+        return nodes_[static_cast<std::size_t>(node)].roads.size() == 1;
+    };
+    auto roadLength = [&](int e) {
+        return glm::length(nodes_[static_cast<std::size_t>(headOf(e))].position -
+                           nodes_[static_cast<std::size_t>(tailOf(e))].position);
+    };
+    const float kNever = std::numeric_limits<float>::max();
+    const std::size_t m = roads_.size() * 2;
+    std::vector<float> cost(m, kNever);  // to the far end of the directed road
+    std::vector<int> previous(m, -1);
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    const float firstLeg = glm::length(nodes_[static_cast<std::size_t>(ahead)].position - startOnCentre);
-    cost[static_cast<std::size_t>(ahead)] = firstLeg;
-    previous[static_cast<std::size_t>(ahead)] = behind;
-    open.push({firstLeg, ahead});
+    const int startEdge = start.road * 2 + (towardsB ? 0 : 1);
+    const float firstLeg =
+        glm::length(nodes_[static_cast<std::size_t>(ahead)].position - startOnCentre);
+    cost[static_cast<std::size_t>(startEdge)] = firstLeg;
+    open.push({firstLeg, startEdge});
     while (!open.empty()) {
-        auto [c, node] = open.top();
+        auto [c, e] = open.top();
         open.pop();
-        if (c > cost[static_cast<std::size_t>(node)]) continue;
+        if (c > cost[static_cast<std::size_t>(e)]) continue;
+        const int node = headOf(e);
         for (int roadIndex : nodes_[static_cast<std::size_t>(node)].roads) {
-            const Road& road = roads_[static_cast<std::size_t>(roadIndex)];
-            const int next = road.a == node ? road.b : road.a;
-            const bool deadEnd = nodes_[static_cast<std::size_t>(node)].roads.size() == 1;
+            const int next =
+                roadIndex * 2 + (roads_[static_cast<std::size_t>(roadIndex)].a == node ? 0 : 1);
             // No turning back along the road just driven, except at a dead end.
-            if (next == previous[static_cast<std::size_t>(node)] && !deadEnd) continue;
-            const float step = glm::length(nodes_[static_cast<std::size_t>(next)].position -
-                                           nodes_[static_cast<std::size_t>(node)].position);
-            if (c + step < cost[static_cast<std::size_t>(next)]) {
-                cost[static_cast<std::size_t>(next)] = c + step;
-                previous[static_cast<std::size_t>(next)] = node;
-                open.push({c + step, next});
+            if (next == (e ^ 1) && !isDeadEnd(node)) continue;
+            const float total = c + roadLength(next);
+            if (total < cost[static_cast<std::size_t>(next)]) {
+                cost[static_cast<std::size_t>(next)] = total;
+                previous[static_cast<std::size_t>(next)] = e;
+                open.push({total, next});
             }
         }
     }
 
-    // Enter the goal's road from whichever end is cheaper to reach, counting the way along it.
-    const float toGoalFromA = glm::length(goalOnCentre - ga);
-    const float toGoalFromB = glm::length(goalOnCentre - gb);
-    const float viaA = cost[static_cast<std::size_t>(gr.a)] + toGoalFromA;
-    const float viaB = cost[static_cast<std::size_t>(gr.b)] + toGoalFromB;
-    const float kNever = std::numeric_limits<float>::max();
-    // Entering the goal's road at a crossing just reached along that same road would be a turn
-    // on the spot; only a dead end allows it.
-    auto usable = [&](int entryNode, int exitNode, float via) {
-        if (cost[static_cast<std::size_t>(entryNode)] == kNever) return kNever;
-        const bool deadEnd = nodes_[static_cast<std::size_t>(entryNode)].roads.size() == 1;
-        if (previous[static_cast<std::size_t>(entryNode)] == exitNode && !deadEnd) return kNever;
-        return via;
-    };
-    const float costA = usable(gr.a, gr.b, viaA);
-    const float costB = usable(gr.b, gr.a, viaB);
-    if (costA == kNever && costB == kNever) return {};
-    const bool enterFromA = costA <= costB;
-    const int entry = enterFromA ? gr.a : gr.b;
-    const int exit = enterFromA ? gr.b : gr.a;
+    // The last leg enters the goal's road at one end and drives along it to the goal; the road
+    // that led to that end must allow the turn onto it (no turning on the spot but at a dead end).
+    int arriving = -1;
+    int finalRoad = -1;
+    float best = kNever;
+    for (int f = goal.road * 2; f <= goal.road * 2 + 1; ++f) {
+        const int entryNode = tailOf(f);
+        const float along =
+            glm::length(goalOnCentre - nodes_[static_cast<std::size_t>(entryNode)].position);
+        for (std::size_t e = 0; e < m; ++e) {
+            const int edge = static_cast<int>(e);
+            if (cost[e] == kNever || headOf(edge) != entryNode) continue;
+            if (edge == (f ^ 1) && !isDeadEnd(entryNode)) continue;
+            if (cost[e] + along < best) {
+                best = cost[e] + along;
+                arriving = edge;
+                finalRoad = f;
+            }
+        }
+    }
+    if (arriving < 0) return {};
+    const int entry = tailOf(finalRoad);
+    const int exit = headOf(finalRoad);
 
     // Crossings in driving order, from the start road's far end to the goal road's entry.
     std::vector<int> path;
-    for (int node = entry;; node = previous[static_cast<std::size_t>(node)]) {
-        path.push_back(node);
-        if (node == ahead || path.size() > n) break;
+    for (int e = arriving; e >= 0; e = previous[static_cast<std::size_t>(e)]) {
+        path.push_back(headOf(e));
+        if (path.size() > m) return {};
     }
-    if (path.back() != ahead) return {};
     std::reverse(path.begin(), path.end());
 
     std::vector<Vector3> points;
     const Vector3 b0 = nodes_[static_cast<std::size_t>(ahead)].position;
-    points.push_back(lanePoint(nodes_[static_cast<std::size_t>(behind)].position, b0, startOnCentre));
+    points.push_back(
+        lanePoint(nodes_[static_cast<std::size_t>(behind)].position, b0, startOnCentre));
     // Each crossing: the corner between the lane arriving and the lane leaving.
     std::vector<int> sequence;
     sequence.push_back(behind);
     sequence.insert(sequence.end(), path.begin(), path.end());
     sequence.push_back(exit);
-    for (std::size_t i = 1; i + 1 < sequence.size(); ++i) appendCorner(points, sequence[i - 1], sequence[i], sequence[i + 1]);
+    for (std::size_t i = 1; i + 1 < sequence.size(); ++i)
+        appendCorner(points, sequence[i - 1], sequence[i], sequence[i + 1]);
     points.push_back(lanePoint(nodes_[static_cast<std::size_t>(entry)].position,
                                nodes_[static_cast<std::size_t>(exit)].position, goalOnCentre));
     return points;

@@ -76,6 +76,18 @@ TEST_F(Block, DeadEndBayTurnsRoundInALoop) {
     expectNear(points.back(), {2, 0, 50});  // northbound lane
 }
 
+TEST_F(Block, TurningRoundInTheBayPassesItsCrossingTwiceWhenThatIsShorter) {
+    // Westbound at x = 50, goal at x = 70 behind on the same road: down the bay, round its end,
+    // back over sw and east again is shorter than round the block.
+    const auto points = graph.route({50, 0, 2}, {-1, 0, 0}, {70, 0, 0});
+    ASSERT_FALSE(points.empty());
+    EXPECT_LT(RoadGraph::length(points), 300.0f);
+    float southmost = 0.0f;
+    for (const Vector3& p : points) southmost = std::min(southmost, p.z);
+    EXPECT_NEAR(southmost, -69.0f, 0.5f) << "the loop goes round the end of the bay";
+    expectNear(points.back(), {70, 0, -2});  // eastbound lane
+}
+
 TEST_F(Block, StraightOverACrossingKeepsToTheLaneThroughIt) {
     // Northbound out of the bay, straight over sw and on up the west road.
     const auto points = graph.route({2, 0, -30}, {0, 0, 1}, {0, 0, 50});
