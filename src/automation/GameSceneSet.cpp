@@ -13,6 +13,7 @@
 #include "DashboardButton.h"
 #include "DashboardInputs.h"
 #include "DefineDes.h"
+#include "DropOffGate.h"
 #include "DropPassengers.h"
 #include "Engine.h"
 #include "FollowCamera.h"
@@ -64,6 +65,7 @@ void registerGameClasses() {
     classInfoOf<Passengers_Board>();
     classInfoOf<Boardrd>();
     classInfoOf<DefineDes>();
+    classInfoOf<DropOffGate>();
     classInfoOf<DropPassengers>();
     classInfoOf<SoundHandler>();
     classInfoOf<TeskAds>();

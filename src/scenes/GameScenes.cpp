@@ -9,6 +9,8 @@
 #include "DashboardButton.h"
 #include "DashboardInputs.h"
 #include "DefineDes.h"
+#include "DropOffGate.h"
+#include "DropPassengers.h"
 #include "FollowCamera.h"
 #include "FuelManager.h"
 #include "GameManager.h"
@@ -297,6 +299,7 @@ private:
                                                      {0.0f, bus.size.y * 0.5f, 1000.0f}, bus.size, bus.colour,
                                                      Shape::Kind::Box, 90.0f)));
         }
+        buildDropOff(*scene, *timeline);
         for (TimeLineScript* arrival : arrivals_) {
             arrival->timeline = timeline;
             arrival->characters = characters;
@@ -304,6 +307,29 @@ private:
             arrival->Blackground = backdrop;
             arrival->AnimationBuses = buses;
         }
+    }
+
+    // The passengers get off at the end of a won level: two seconds into the arrival scene the
+    // timeline shows the drop-off, which opens the bus profile's gate and meets the kerb's
+    // destination volume, and copies of the alighting figures appear on the kerb by the door.
+    void buildDropOff(GameObject& scene, Timeline& timeline) {
+        GameObject* kerb = kit_.object("ArrivalKerb", &scene, {0.0f, 0.0f, 996.5f});
+        kerb->setTag("Destination");
+        kit_.volume(*kerb, {8.0f, 2.0f, 2.0f}, true, {0.0f, 1.0f, 0.0f});
+        GameObject* dropOff = kit_.hidden(kit_.object("DropOff", &scene, {0.0f, 0.0f, 996.5f}));
+        dropOff->addComponent<DropOffGate>();
+        dropOff->addComponent<Rigidbody>()->isKinematic = true;
+        kit_.volume(*dropOff, {1.0f, 2.0f, 1.0f}, true, {0.0f, 1.0f, 0.0f});
+        DropPassengers* drop = dropOff->addComponent<DropPassengers>();
+        drop->instanPos = &kit_.object("DropOffPoint", &scene, {1.0f, 0.0f, 996.0f})->transform();
+        for (int i = 0; i < 3; ++i) {
+            GameObject* figure = engine_.createTemplate("AlightingPassenger " + intText(i + 1));
+            figure->addComponent<Shape>(Shape::Kind::Cylinder, Vector3(0.6f, 1.7f, 0.6f), passengerColour(i + 3))->offset =
+                {0.0f, 0.85f, 0.0f};
+            figure->transform().setLocalPosition({static_cast<float>(i) * 0.9f, 0.0f, -0.4f * static_cast<float>(i)});
+            drop->DropedPass.emplace_back(figure);
+        }
+        timeline.activations.push_back({dropOff, 2.0, timeline.duration});
     }
 
     // ------------------------------------------------------------ opening cutscenes

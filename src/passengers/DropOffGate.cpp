@@ -1,0 +1,10 @@
+#include "DropOffGate.h"
+
+#include "DefineDes.h"
+
+void DropOffGate::reflect(corvel::ClassBuilder<DropOffGate>&) {}
+
+void DropOffGate::onEnable() {
+    // Without a bus in play there is no gate to open.
+    if (DefineDes* profile = DefineDes::define.get()) profile->Reached = true;
+}
