@@ -652,36 +652,30 @@ void GameManager::ToolAdButton() {
 void GameManager::doorOpen() {
     hide(DoorAnim);
     DefineDes& profile = DefineDes::define.require();
-    bool close = false;
-    if (totalPas < profile.Passlimit) {
-        if (!Passengers_Board::ReadyToBoard) {
-            Passengers_Board::ReadyToBoard = true;
-            hide(doorBlue);
-            hide(doorDasboard);
-            hide(mainCamera);
-            show(profile.passCamera);
-            at(animDoors, curB)->setBool("OpenDoors", true);
-            Log::info("DoorAnim Button Clicked");
-            carController->canControl = false;
-            return;
-        }
-        close = true;
-    } else {
-        if (!Passengers_Board::ReadyToBoard) {
+    if (!Passengers_Board::ReadyToBoard) {
+        if (totalPas >= profile.Passlimit) {
+            // Full: the doors stay shut and the driver keeps the bus.
             passengerLimitfull();
             carController->canControl = true;
             return;
         }
-        close = true;
+        Passengers_Board::ReadyToBoard = true;
+        hide(doorBlue);
+        hide(doorDasboard);
+        hide(mainCamera);
+        show(profile.passCamera);
+        at(animDoors, curB)->setBool("OpenDoors", true);
+        Log::info("DoorAnim Button Clicked");
+        carController->canControl = false;
+        return;
     }
-    if (close) {
-        Passengers_Board::ReadyToBoard = false;
-        show(doorBlue);
-        show(doorDasboard);
-        at(animDoors, curB)->setBool("OpenDoors", false);
-        camconvert();
-        carController->canControl = true;
-    }
+    // Open doors close, full bus or not.
+    Passengers_Board::ReadyToBoard = false;
+    show(doorBlue);
+    show(doorDasboard);
+    at(animDoors, curB)->setBool("OpenDoors", false);
+    camconvert();
+    carController->canControl = true;
 }
 
 void GameManager::passengerLimitfull() {
