@@ -121,7 +121,7 @@ std::vector<BusData> loadBuses(const std::filesystem::path& dir, FuelBurnData& b
     if (list.size() != 8) r.fail("", "there must be exactly 8 buses");
     std::vector<BusData> buses;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string entry = "bus " + std::to_string(i);
+        const std::string entry = "bus " + std::to_string(i + 1);
         const Json& b = list[i];
         BusData bus;
         bus.name = r.text(b, "name", entry);
@@ -207,7 +207,7 @@ std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldD
     if (list.size() != 20) r.fail("", "there must be exactly 20 levels");
     std::vector<LevelData> levels;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string entry = "level " + std::to_string(i);
+        const std::string entry = "level " + std::to_string(i + 1);
         const Json& l = list[i];
         LevelData level;
         level.minutes = r.integer(l, "minutes", entry, 1, 60);

@@ -89,11 +89,11 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
     };
     const Case cases[] = {
         {"levels.json", "\"minutes\": 3, \"minimumPassengers\": 3", "\"minutes\": 0, \"minimumPassengers\": 3",
-         "data/levels.json: level 1: \"minutes\" must be from 1 to 60"},
+         "data/levels.json: level 2: \"minutes\" must be from 1 to 60"},
         {"levels.json", "\"route\": [\"BusStop7\"]", "\"route\": [\"Nowhere\"]",
-         "data/levels.json: level 2: the route names an unknown stop Nowhere"},
+         "data/levels.json: level 3: the route names an unknown stop Nowhere"},
         {"buses.json", "\"Passlimit\": 16", "\"Passlimit\": \"many\"",
-         "data/buses.json: bus 1: \"Passlimit\" must be a whole number"},
+         "data/buses.json: bus 2: \"Passlimit\" must be a whole number"},
         {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]", "[\"n20\", \"n99\"], [\"n21\", \"n22\"]",
          "data/world.json: segment n20-n99: unknown node n99"},
     };
