@@ -148,6 +148,10 @@ std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& headin
         const Road& r = roads_[static_cast<std::size_t>(e / 2)];
         return e % 2 == 0 ? r.b : r.a;
     };
+    // The directed road that leaves node along road roadIndex.
+    auto leaving = [&](int roadIndex, int node) {
+        return roadIndex * 2 + (roads_[static_cast<std::size_t>(roadIndex)].a == node ? 0 : 1);
+    };
     auto isDeadEnd = [&](int node) {
         return nodes_[static_cast<std::size_t>(node)].roads.size() == 1;
     };
@@ -172,8 +176,7 @@ std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& headin
         if (c > cost[static_cast<std::size_t>(e)]) continue;
         const int node = headOf(e);
         for (int roadIndex : nodes_[static_cast<std::size_t>(node)].roads) {
-            const int next =
-                roadIndex * 2 + (roads_[static_cast<std::size_t>(roadIndex)].a == node ? 0 : 1);
+            const int next = leaving(roadIndex, node);
             // No turning back along the road just driven, except at a dead end.
             if (next == (e ^ 1) && !isDeadEnd(node)) continue;
             const float total = c + roadLength(next);
@@ -194,12 +197,12 @@ std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& headin
         const int entryNode = tailOf(f);
         const float along =
             glm::length(goalOnCentre - nodes_[static_cast<std::size_t>(entryNode)].position);
-        for (std::size_t e = 0; e < m; ++e) {
-            const int edge = static_cast<int>(e);
-            if (cost[e] == kNever || headOf(edge) != entryNode) continue;
-            if (edge == (f ^ 1) && !isDeadEnd(entryNode)) continue;
-            if (cost[e] + along < best) {
-                best = cost[e] + along;
+        for (int roadIndex : nodes_[static_cast<std::size_t>(entryNode)].roads) {
+            const int edge = leaving(roadIndex, entryNode) ^ 1;  // the road driven into entryNode
+            const float reached = cost[static_cast<std::size_t>(edge)];
+            if (reached == kNever || (edge == (f ^ 1) && !isDeadEnd(entryNode))) continue;
+            if (reached + along < best) {
+                best = reached + along;
                 arriving = edge;
                 finalRoad = f;
             }
