@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "DriveToCommand.h"
-#include "GameSceneSet.h"
-#include "RunOptions.h"
-#include "ScriptRunner.h"
+#include "automation/DriveToCommand.h"
+#include "automation/GameSceneSet.h"
+#include "automation/RunOptions.h"
+#include "automation/ScriptRunner.h"
 
 namespace {
 

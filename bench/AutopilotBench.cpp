@@ -3,14 +3,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Autopilot.h"
-#include "Collider.h"
-#include "Engine.h"
-#include "GameData.h"
-#include "GameManager.h"
-#include "GameScenes.h"
-#include "Store.h"
-#include "VehicleController.h"
+#include "level/GameManager.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/roads/Autopilot.h"
+#include "platform/store/Store.h"
+#include "platform/vehicle/VehicleController.h"
+#include "scenes/GameData.h"
+#include "scenes/GameScenes.h"
 
 using namespace corvel;
 
@@ -41,8 +41,10 @@ double driveTo(Engine& engine, double frame, const char* name) {
     GameObject* holder = engine.createObject("Autopilot");
     Autopilot* pilot = holder->addComponent<Autopilot>();
     pilot->drive(*bus, target->transform().position(), target->getComponent<Collider>());
-    const double t = runUntil(engine, frame, 120.0, [&] { return pilot->status() != Autopilot::Status::Driving; });
-    if (!pilot->arrived()) throw std::runtime_error(std::string("drive to ") + name + ": " + pilot->failure());
+    const double t = runUntil(engine, frame, 120.0,
+                              [&] { return pilot->status() != Autopilot::Status::Driving; });
+    if (!pilot->arrived())
+        throw std::runtime_error(std::string("drive to ") + name + ": " + pilot->failure());
     engine.destroy(holder);
     return t;
 }
@@ -68,8 +70,10 @@ double playFirstLevel(double frame) {
     level.doorOpen();
     t += runUntil(engine, frame, 30.0, [&] { return level.totalPas >= 3; });
     t += driveTo(engine, frame, "Arrival 1");
-    t += runUntil(engine, frame, 13.0, [&] { return level.gameComPanel.require().activeInHierarchy(); });
-    if (!level.gameComPanel->activeInHierarchy()) throw std::runtime_error("the level did not end complete");
+    t += runUntil(engine, frame, 13.0,
+                  [&] { return level.gameComPanel.require().activeInHierarchy(); });
+    if (!level.gameComPanel->activeInHierarchy())
+        throw std::runtime_error("the level did not end complete");
     return t;
 }
 

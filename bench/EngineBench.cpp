@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "Engine.h"
+#include "platform/core/Engine.h"
 
 using namespace corvel;
 
@@ -10,7 +10,7 @@ namespace {
 class Ticker : public Component {
     CORVEL_COMPONENT(Ticker)
 
-public:
+  public:
     float angle = 0.0f;
     void update() override { angle += 1.0f; }
 };

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "BoxCollider.h"
-#include "Engine.h"
-#include "PhysicsWorld.h"
-#include "Rigidbody.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 
 using namespace corvel;
 
@@ -15,7 +15,7 @@ namespace {
 class VolumeEars : public Component {
     CORVEL_COMPONENT(VolumeEars)
 
-public:
+  public:
     int heard = 0;
     void onTriggerEnter(Collider&) override { ++heard; }
     void onTriggerStay(Collider&) override { ++heard; }
@@ -50,7 +50,7 @@ static void BM_PhysicsStep100Triggers20Bodies(benchmark::State& state) {
         body->velocity = {0.0f, 0.0f, 12.0f};
         bodies.push_back(body);
     }
-    PhysicsWorld& world = engine.physics();
+    PhysicsWorld& world = PhysicsWorld::of(engine);
     world.step(Engine::kFixedStep);
     int steps = 0;
     for (auto _ : state) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "Engine.h"
-#include "Store.h"
-#include "_Player_Prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/store/Store.h"
+#include "progress/_Player_Prefs.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;
@@ -17,7 +17,7 @@ namespace {
 
 // A scratch folder for a real store file, removed afterwards.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         std::string pattern = (fs::temp_directory_path() / "corvel-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
@@ -28,7 +28,7 @@ public:
     }
     fs::path file() const { return path_ / "store.db"; }
 
-private:
+  private:
     fs::path path_;
 };
 

@@ -1,11 +1,11 @@
-#include "TeskAds.h"
+#include "ads/TeskAds.h"
 
-#include "AdService.h"
-#include "Engine.h"
-#include "GameManager.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "_PlayerPref.h"
+#include "level/GameManager.h"
+#include "platform/ads/AdService.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "progress/_PlayerPref.h"
 
 using namespace corvel;
 
@@ -33,10 +33,14 @@ void TeskAds::onEnable() {
     if (_TeskAds.get() != this) return;
     AdService& ads = engine().service<AdService>();
     completed_ = ads.onRewardedCompleted(
-        [this](AdNetwork network, const std::string& placement) { RewardedAdCompletedHandler(network, placement); },
+        [this](AdNetwork network, const std::string& placement) {
+            RewardedAdCompletedHandler(network, placement);
+        },
         this, "RewardedAdCompletedHandler");
     skipped_ = ads.onRewardedSkipped(
-        [this](AdNetwork network, const std::string& placement) { RewardedAdSkippedHandler(network, placement); },
+        [this](AdNetwork network, const std::string& placement) {
+            RewardedAdSkippedHandler(network, placement);
+        },
         this, "RewardedAdSkippedHandler");
 }
 
@@ -72,12 +76,13 @@ void TeskAds::ShowRewardedAd() {
 }
 
 void TeskAds::ShowBannerAd() {
-    engine().service<AdService>().showBanner(AdNetwork::AudienceNetwork, AdService::BannerPosition::Top,
-                                             AdService::kStandardBanner);
+    engine().service<AdService>().showBanner(
+        AdNetwork::AudienceNetwork, AdService::BannerPosition::Top, AdService::kStandardBanner);
 }
 
 void TeskAds::HideBannerAd() {
-    engine().service<AdService>().hideBanner(AdNetwork::AudienceNetwork, AdService::kDefaultPlacement);
+    engine().service<AdService>().hideBanner(AdNetwork::AudienceNetwork,
+                                             AdService::kDefaultPlacement);
 }
 
 void TeskAds::RewardedAdCompletedHandler(AdNetwork, const std::string&) {

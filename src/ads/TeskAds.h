@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "AdNetwork.h"
-#include "AdSubscription.h"
-#include "Component.h"
-#include "Ref.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdSubscription.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 // The game's one way to ads: picks the network to ask, in a fixed order, and routes the reward
 // of a completed rewarded ad (inside a level to the level controller, in the menu 50 coins).
@@ -13,7 +13,7 @@
 class TeskAds : public corvel::Component {
     CORVEL_COMPONENT(TeskAds)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<TeskAds>& c);
 
     // The registered instance.
@@ -38,7 +38,7 @@ public:
     void RewardedAdCompletedHandler(corvel::AdNetwork network, const std::string& placement);
     void RewardedAdSkippedHandler(corvel::AdNetwork network, const std::string& placement);
 
-private:
+  private:
     corvel::AdSubscription completed_;
     corvel::AdSubscription skipped_;
 };

@@ -1,10 +1,10 @@
-#include "SoundHandler.h"
+#include "audio/SoundHandler.h"
 
-#include "AudioSystem.h"
-#include "Engine.h"
-#include "GameObject.h"
-#include "_PlayerPref.h"
-#include "_Player_Prefs.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "progress/_PlayerPref.h"
+#include "progress/_Player_Prefs.h"
 
 using namespace corvel;
 
@@ -76,9 +76,13 @@ void SoundHandler::muteButtonSound() {
     _Player_Prefs::SetMuteOnlySound(1);
 }
 
-void SoundHandler::PlayMainMenuMusic() { MainMusic->setVolume(0.5f); }
+void SoundHandler::PlayMainMenuMusic() {
+    MainMusic->setVolume(0.5f);
+}
 
-void SoundHandler::PlayGamePlayMusic() { MainMusic->setVolume(0.02f); }
+void SoundHandler::PlayGamePlayMusic() {
+    MainMusic->setVolume(0.02f);
+}
 
 void SoundHandler::StopOnlyMusic() {
     MainMusic->stop();
@@ -100,6 +104,10 @@ void SoundHandler::UnMuteEverySound() {
     _PlayerPref::SetMuteEveryThing(0);
 }
 
-void SoundHandler::PlayGameFail() { fail->play(); }
+void SoundHandler::PlayGameFail() {
+    fail->play();
+}
 
-void SoundHandler::PlayGameComplete() { complete->play(); }
+void SoundHandler::PlayGameComplete() {
+    complete->play();
+}

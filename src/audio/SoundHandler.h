@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioSource.h"
-#include "Component.h"
-#include "Ref.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 // The game's one audio component: the music track and the effect sounds, each on its own source,
 // plus the stored mute states. The first one to wake serves the whole run and survives scene
@@ -10,7 +10,7 @@
 class SoundHandler : public corvel::Component {
     CORVEL_COMPONENT(SoundHandler)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<SoundHandler>& c);
 
     // The surviving instance.

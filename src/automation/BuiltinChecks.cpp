@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "BuiltinCommands.h"
-#include "Button.h"
-#include "Engine.h"
-#include "NumberText.h"
-#include "ScriptError.h"
-#include "ScriptRunner.h"
-#include "Store.h"
-#include "ValueText.h"
+#include "automation/BuiltinCommands.h"
+#include "automation/ScriptError.h"
+#include "automation/ScriptRunner.h"
+#include "automation/ValueText.h"
+#include "platform/core/Engine.h"
+#include "platform/core/NumberText.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Button.h"
 
 namespace corvel {
 

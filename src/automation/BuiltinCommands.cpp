@@ -1,15 +1,15 @@
-#include "BuiltinCommands.h"
+#include "automation/BuiltinCommands.h"
 
 #include <climits>
 
-#include "Button.h"
-#include "Engine.h"
-#include "InputField.h"
-#include "NumberText.h"
-#include "ScriptError.h"
-#include "ScriptRunner.h"
-#include "Store.h"
-#include "ValueText.h"
+#include "automation/ScriptError.h"
+#include "automation/ScriptRunner.h"
+#include "automation/ValueText.h"
+#include "platform/core/Engine.h"
+#include "platform/core/NumberText.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 
 namespace corvel {
 

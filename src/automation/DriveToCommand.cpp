@@ -1,19 +1,19 @@
-#include "DriveToCommand.h"
+#include "automation/DriveToCommand.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "Autopilot.h"
-#include "Collider.h"
-#include "Engine.h"
-#include "GameObject.h"
-#include "NumberText.h"
-#include "PlatformCommands.h"
-#include "ScriptError.h"
-#include "ScriptRunner.h"
-#include "VehicleController.h"
+#include "automation/PlatformCommands.h"
+#include "automation/ScriptError.h"
+#include "automation/ScriptRunner.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/NumberText.h"
+#include "platform/physics/Collider.h"
+#include "platform/roads/Autopilot.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace corvel {
 
@@ -52,7 +52,8 @@ void driveTo(ScriptContext& context, const ScriptLine& line) {
     if (words.size() == 4) {
         const std::optional<double> seconds = words[3].number();
         if (!seconds || *seconds < 0.0)
-            throw ScriptError(std::string("expected ") + kUsage + " with SECONDS a number of at least 0");
+            throw ScriptError(std::string("expected ") + kUsage +
+                              " with SECONDS a number of at least 0");
         timeout = *seconds;
     }
     const ScriptWord& path = words[1];
@@ -76,25 +77,28 @@ void driveTo(ScriptContext& context, const ScriptLine& line) {
     pilot->drive(*bus, place->transform().position(), volume);
     const Ref<Autopilot> watched(pilot);
     const std::uint64_t limit = context.framesFor(timeout);
-    for (std::uint64_t i = 0; i < limit && watched && watched->status() == Autopilot::Status::Driving; ++i)
+    for (std::uint64_t i = 0;
+         i < limit && watched && watched->status() == Autopilot::Status::Driving; ++i)
         context.runFrames(1);
 
     CheckResult result;
     result.subject = lineText(line);
-    result.expected = std::string(!volume ? "the bus stopped at it" : volume->isTrigger ? "the bus stopped inside it"
-                                                                                     : "the bus up against it") +
+    result.expected = std::string(!volume             ? "the bus stopped at it"
+                                  : volume->isTrigger ? "the bus stopped inside it"
+                                                      : "the bus up against it") +
                       " within " + floatText(timeout) + " s";
     if (Autopilot* p = watched.get()) {
         if (p->status() == Autopilot::Status::Driving)
-            p->abandon("not there after " + floatText(timeout) + " s, " + floatText(std::round(p->remaining())) +
-                       " m to go");
+            p->abandon("not there after " + floatText(timeout) + " s, " +
+                       floatText(std::round(p->remaining())) + " m to go");
         result.holds = p->arrived();
         result.found = p->arrived() ? "it there" : p->failure();
     } else {
         result.found = "the autopilot was removed with its scene";
     }
     if (!result.holds) {
-        if (const VehicleController* now = busInPlay(context)) result.found += "; " + whereText(*now);
+        if (const VehicleController* now = busInPlay(context))
+            result.found += "; " + whereText(*now);
         if (engine.timeScale() <= 0.0) result.found += "; the game is paused (time scale 0)";
     }
     if (Autopilot* p = watched.get()) engine.destroy(&p->gameObject());
@@ -103,6 +107,8 @@ void driveTo(ScriptContext& context, const ScriptLine& line) {
 
 }  // namespace
 
-void addDriveToCommand(ScriptRunner& runner) { runner.addCommandForm("drive", "to", driveTo); }
+void addDriveToCommand(ScriptRunner& runner) {
+    runner.addCommandForm("drive", "to", driveTo);
+}
 
 }  // namespace corvel

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "AdConfig.h"
-#include "GameData.h"
-#include "SceneSet.h"
+#include "automation/SceneSet.h"
+#include "platform/ads/AdConfig.h"
+#include "scenes/GameData.h"
 
 namespace corvel {
 

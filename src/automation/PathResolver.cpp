@@ -1,11 +1,11 @@
-#include "PathResolver.h"
+#include "automation/PathResolver.h"
 
 #include <cctype>
 #include <exception>
 
-#include "ClassInfo.h"
-#include "Engine.h"
-#include "ScriptError.h"
+#include "automation/ScriptError.h"
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Engine.h"
 
 namespace corvel {
 

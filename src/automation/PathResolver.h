@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "Component.h"
-#include "GameObject.h"
-#include "PathTarget.h"
-#include "ScriptWord.h"
-#include "ValueAdapters.h"
+#include "automation/PathTarget.h"
+#include "automation/ScriptWord.h"
+#include "automation/ValueAdapters.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 
 namespace corvel {
 

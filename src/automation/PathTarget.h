@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Value.h"
+#include "platform/core/Value.h"
 
 namespace corvel {
 

@@ -1,19 +1,19 @@
-#include "PlatformCommands.h"
+#include "automation/PlatformCommands.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "AdKind.h"
-#include "AdNetwork.h"
-#include "AdService.h"
-#include "Engine.h"
-#include "GameObject.h"
-#include "Ref.h"
-#include "ScriptError.h"
-#include "ScriptRunner.h"
-#include "Transform.h"
-#include "VehicleController.h"
+#include "automation/ScriptError.h"
+#include "automation/ScriptRunner.h"
+#include "platform/ads/AdKind.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdService.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace corvel {
 

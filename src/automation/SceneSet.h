@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "RunOptions.h"
+#include "automation/RunOptions.h"
 
 namespace corvel {
 

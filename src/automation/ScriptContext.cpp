@@ -1,10 +1,10 @@
-#include "ScriptContext.h"
+#include "automation/ScriptContext.h"
 
 #include <cmath>
 #include <ostream>
 
-#include "Engine.h"
-#include "ScriptError.h"
+#include "automation/ScriptError.h"
+#include "platform/core/Engine.h"
 
 namespace corvel {
 

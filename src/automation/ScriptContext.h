@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CheckResult.h"
-#include "PathResolver.h"
-#include "RunOptions.h"
-#include "ScriptLine.h"
+#include "automation/CheckResult.h"
+#include "automation/PathResolver.h"
+#include "automation/RunOptions.h"
+#include "automation/ScriptLine.h"
 
 namespace corvel {
 

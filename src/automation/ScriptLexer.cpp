@@ -1,6 +1,6 @@
-#include "ScriptLexer.h"
+#include "automation/ScriptLexer.h"
 
-#include "ScriptError.h"
+#include "automation/ScriptError.h"
 
 namespace corvel {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ScriptWord.h"
+#include "automation/ScriptWord.h"
 
 namespace corvel {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "ScriptWord.h"
+#include "automation/ScriptWord.h"
 
 namespace corvel {
 

@@ -1,17 +1,17 @@
-#include "ScriptRunner.h"
+#include "automation/ScriptRunner.h"
 
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
-#include "BuiltinCommands.h"
-#include "Engine.h"
-#include "PlatformCommands.h"
-#include "ScriptError.h"
-#include "ScriptLexer.h"
-#include "Store.h"
-#include "TemporaryFolder.h"
+#include "automation/BuiltinCommands.h"
+#include "automation/PlatformCommands.h"
+#include "automation/ScriptError.h"
+#include "automation/ScriptLexer.h"
+#include "automation/TemporaryFolder.h"
+#include "platform/core/Engine.h"
+#include "platform/store/Store.h"
 
 #ifndef CORVEL_DATA_DIR
 #define CORVEL_DATA_DIR "data"

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "RunOptions.h"
-#include "SceneSet.h"
-#include "ScriptContext.h"
-#include "ValueAdapters.h"
+#include "automation/RunOptions.h"
+#include "automation/SceneSet.h"
+#include "automation/ScriptContext.h"
+#include "automation/ValueAdapters.h"
 
 namespace corvel {
 

@@ -1,4 +1,4 @@
-#include "ScriptWord.h"
+#include "automation/ScriptWord.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "automation/TemporaryFolder.h"
 
 #include <stdlib.h>
 

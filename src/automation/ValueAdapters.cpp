@@ -1,13 +1,13 @@
-#include "ValueAdapters.h"
+#include "automation/ValueAdapters.h"
 
-#include "AudioSource.h"
-#include "AudioSystem.h"
-#include "Button.h"
-#include "Engine.h"
-#include "InputField.h"
-#include "Slider.h"
-#include "TextLabel.h"
-#include "VehicleSettings.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/vehicle/VehicleSettings.h"
 
 namespace corvel {
 

@@ -1,8 +1,8 @@
-#include "ValueText.h"
+#include "automation/ValueText.h"
 
-#include "Component.h"
-#include "GameObject.h"
-#include "NumberText.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/NumberText.h"
 
 namespace corvel {
 

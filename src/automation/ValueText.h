@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Store.h"
-#include "Value.h"
+#include "platform/core/Value.h"
+#include "platform/store/Store.h"
 
 namespace corvel {
 

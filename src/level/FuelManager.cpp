@@ -1,8 +1,8 @@
-#include "FuelManager.h"
+#include "level/FuelManager.h"
 
-#include "Collider.h"
-#include "GameManager.h"
-#include "VehicleController.h"
+#include "level/GameManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/vehicle/VehicleController.h"
 
 using namespace corvel;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "GameObject.h"
-#include "Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 
 namespace corvel {
 class VehicleController;
@@ -13,7 +13,7 @@ class VehicleController;
 class FuelManager : public corvel::Component {
     CORVEL_COMPONENT(FuelManager)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<FuelManager>& c);
 
     corvel::Ref<corvel::VehicleController> carController;

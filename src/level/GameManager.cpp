@@ -1,30 +1,30 @@
-#include "GameManager.h"
+#include "level/GameManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "DashboardButton.h"
-#include "DashboardInputs.h"
-#include "DefineDes.h"
-#include "Engine.h"
-#include "FuelManager.h"
-#include "GameError.h"
-#include "Log.h"
-#include "Minimap.h"
-#include "NumberText.h"
-#include "Passengers_Board.h"
-#include "PreferenceStore.h"
-#include "Rigidbody.h"
-#include "RoadNavigator.h"
-#include "SceneManager.h"
-#include "SoundHandler.h"
-#include "TeskAds.h"
-#include "Time.h"
-#include "ToolPlaza.h"
-#include "VehicleController.h"
-#include "VehicleSettings.h"
-#include "_Player_Prefs.h"
+#include "ads/TeskAds.h"
+#include "audio/SoundHandler.h"
+#include "level/FuelManager.h"
+#include "level/ToolPlaza.h"
+#include "passengers/DefineDes.h"
+#include "passengers/Passengers_Board.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameError.h"
+#include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/roads/Minimap.h"
+#include "platform/roads/RoadNavigator.h"
+#include "platform/vehicle/DashboardButton.h"
+#include "platform/vehicle/DashboardInputs.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleSettings.h"
+#include "progress/_Player_Prefs.h"
 
 using namespace corvel;
 
@@ -32,10 +32,16 @@ Ref<GameManager> GameManager::gameInstance;
 
 namespace {
 
-void show(const Ref<GameObject>& object) { object->setActive(true); }
-void hide(const Ref<GameObject>& object) { object->setActive(false); }
+void show(const Ref<GameObject>& object) {
+    object->setActive(true);
+}
+void hide(const Ref<GameObject>& object) {
+    object->setActive(false);
+}
 
-int wrap32(long long value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
+int wrap32(long long value) {
+    return static_cast<int>(static_cast<std::uint32_t>(value));
+}
 
 }  // namespace
 
@@ -184,10 +190,10 @@ void GameManager::reflect(ClassBuilder<GameManager>& c) {
     c.op("SoundCheck", &GameManager::SoundCheck);
 }
 
-
 int GameManager::cutsceneOfLevel(int level) {
     // Five opening cutscenes shared out over the twenty levels.
-    static constexpr int kCutscene[20] = {0, 2, 3, 4, 0, 2, 1, 0, 1, 2, 4, 0, 1, 3, 4, 3, 2, 1, 4, 3};
+    static constexpr int kCutscene[20] = {0, 2, 3, 4, 0, 2, 1, 0, 1, 2,
+                                          4, 0, 1, 3, 4, 3, 2, 1, 4, 3};
     if (level < 0 || level > 19) return -1;
     return kCutscene[level];
 }
@@ -196,10 +202,14 @@ int GameManager::controlModeOfScheme(int scheme) {
     // Stored scheme: 0 steering wheel, 1 tilt, 2 touch screen. Vehicle modes: touch 0, gyro 1,
     // steering wheel 2.
     switch (scheme) {
-        case 0: return 2;
-        case 1: return 1;
-        case 2: return 0;
-        default: return -1;
+        case 0:
+            return 2;
+        case 1:
+            return 1;
+        case 2:
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -273,7 +283,8 @@ void GameManager::start() {
         // A damaged or hand-edited save never gives a tank outside 0-62: below 0 or not a number
         // reads as empty (the pump panel opens), above 62 as full.
         const float stored = _Player_Prefs::GetFuel();
-        carController->fuelTank = std::isnan(stored) ? 0.0f : std::clamp(stored, 0.0f, kTankCapacity);
+        carController->fuelTank =
+            std::isnan(stored) ? 0.0f : std::clamp(stored, 0.0f, kTankCapacity);
     });
     step("start", [&] { KmhSlider->setMaxValue(carController->maxSpeed); });
     totalPas = 0;
@@ -411,7 +422,8 @@ void GameManager::StartPassengerTutorial() {
     if (LevelInfoPanel->activeInHierarchy() || !Is1stGame) return;
     VehicleController& vehicle = carController.require();
     vehicle.canControl = false;
-    if (Rigidbody* body = vehicle.gameObject().getComponent<Rigidbody>()) body->velocity = Vector3(0.0f);
+    if (Rigidbody* body = vehicle.gameObject().getComponent<Rigidbody>())
+        body->velocity = Vector3(0.0f);
     show(DoorAnim);
     PreferenceStore::setInt("isfirstgame", 1);
     gameInstance->Is1stGame = false;
@@ -443,7 +455,8 @@ void GameManager::GameSuccessfull() {
     endPassText->text = intText(totalPas);
     EndTollText->text = intText(tollPaid);
     show(gameComPanel);
-    if (SceneManager::activeSceneName() == "GameScene" && curL <= 18 && curL == _Player_Prefs::GetMode1Level()) {
+    if (SceneManager::activeSceneName() == "GameScene" && curL <= 18 &&
+        curL == _Player_Prefs::GetMode1Level()) {
         _Player_Prefs::SetMode1Level(curL + 1);
     }
     if (TeskAds* ads = TeskAds::_TeskAds.get()) ads->ShowISAds();
@@ -480,9 +493,13 @@ void GameManager::nextLevelBtn() {
     }
 }
 
-void GameManager::RetryBtn() { SceneManager::loadScene(SceneManager::activeSceneName()); }
+void GameManager::RetryBtn() {
+    SceneManager::loadScene(SceneManager::activeSceneName());
+}
 
-void GameManager::HomeBtn() { SceneManager::loadScene("CorvelMainMenu"); }
+void GameManager::HomeBtn() {
+    SceneManager::loadScene("CorvelMainMenu");
+}
 
 // ---------------------------------------------------------------- driving controls and cameras
 
@@ -550,7 +567,9 @@ void GameManager::OtherCamera() {
     hide(_fuelmanager->RightMirror);
 }
 
-void GameManager::OpenDashboard() { CarDashBoard->setActive(!CarDashBoard->activeInHierarchy()); }
+void GameManager::OpenDashboard() {
+    CarDashBoard->setActive(!CarDashBoard->activeInHierarchy());
+}
 
 void GameManager::ResetCar() {
     Log::info("ReSet car is calling");
@@ -585,7 +604,8 @@ void GameManager::addAutoFuel(int fuel) {
 void GameManager::addManualFuel(int fuel) {
     VehicleController& vehicle = carController.require();
     remaining_capicity = kTankCapacity - vehicle.fuelTank;
-    fuelCounter = std::clamp(fuelCounter + static_cast<float>(fuel), 0.0f, std::max(0.0f, remaining_capicity));
+    fuelCounter = std::clamp(fuelCounter + static_cast<float>(fuel), 0.0f,
+                             std::max(0.0f, remaining_capicity));
     totalFPrice = fuelCounter * pricePerL;
     showFuelOrder();
 }
@@ -613,7 +633,9 @@ void GameManager::payForFuel() {
     refillFromOrder();
 }
 
-void GameManager::FuelAdButton() { TeskAds::_TeskAds->ShowRewardedAd(); }
+void GameManager::FuelAdButton() {
+    TeskAds::_TeskAds->ShowRewardedAd();
+}
 
 void GameManager::FillFuelThroughAd() {
     addManualFuel(kFuelAdLitres);
@@ -626,7 +648,9 @@ void GameManager::cancelFuel() {
     show(MapCanvus);
 }
 
-void GameManager::deActiveCoinsText() { hide(not_Enough_coins_text); }
+void GameManager::deActiveCoinsText() {
+    hide(not_Enough_coins_text);
+}
 
 // ---------------------------------------------------------------- toll plaza
 
@@ -640,7 +664,9 @@ void GameManager::payTool() {
     ToolPlaza::toolPlaza->payTool();
 }
 
-void GameManager::payToolThroughAd() { ToolPlaza::toolPlaza->payTool(); }
+void GameManager::payToolThroughAd() {
+    ToolPlaza::toolPlaza->payTool();
+}
 
 void GameManager::ToolAdButton() {
     isToolAd = true;
@@ -683,7 +709,9 @@ void GameManager::passengerLimitfull() {
     invoke("DisablepassengerLimitText", 2.0);
 }
 
-void GameManager::DisablepassengerLimitText() { hide(passengerLimitText); }
+void GameManager::DisablepassengerLimitText() {
+    hide(passengerLimitText);
+}
 
 // ---------------------------------------------------------------- pause and settings
 

@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "Animator.h"
-#include "Component.h"
-#include "Engine.h"
-#include "GameObject.h"
-#include "Image.h"
-#include "Math.h"
-#include "Ref.h"
-#include "Routine.h"
-#include "Slider.h"
-#include "TextLabel.h"
-#include "Timeline.h"
-#include "Transform.h"
+#include "platform/core/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Timeline.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
 
 namespace corvel {
 class VehicleController;
@@ -32,7 +32,7 @@ class FuelManager;
 class GameManager : public corvel::Component {
     CORVEL_COMPONENT(GameManager)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<GameManager>& c);
 
     GameManager() = default;
@@ -131,10 +131,10 @@ public:
     corvel::Ref<corvel::GameObject> DoorAnim;
     corvel::Ref<corvel::GameObject> UserManual;
 
-private:
+  private:
     bool ShowUsermanual = false;
 
-public:
+  public:
     bool IsGameFail = false;
     bool isToolAd = false;
 
@@ -213,7 +213,7 @@ public:
     // The vehicle controller's mobile control mode a stored control scheme selects, or -1.
     static int controlModeOfScheme(int scheme);
 
-private:
+  private:
     // Runs one step of a start-up sequence; a failing step logs its error line and the next
     // step still runs.
     template <class F>

@@ -1,6 +1,6 @@
-#include "GamePlay_buttons_control.h"
+#include "level/GamePlay_buttons_control.h"
 
-#include "VehicleController.h"
+#include "platform/vehicle/VehicleController.h"
 
 using namespace corvel;
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "Component.h"
+#include "platform/core/Component.h"
 
 // The start button of the driving controls: toggles the engine of the bus in play through the
 // vehicle controller's own toggle.
 class GamePlay_buttons_control : public corvel::Component {
     CORVEL_COMPONENT(GamePlay_buttons_control)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<GamePlay_buttons_control>& c);
 
     // "start" toggles the engine; any other name does nothing.

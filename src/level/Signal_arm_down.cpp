@@ -1,7 +1,7 @@
-#include "Signal_arm_down.h"
+#include "level/Signal_arm_down.h"
 
-#include "Collider.h"
-#include "Log.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
 
 using namespace corvel;
 
@@ -9,7 +9,9 @@ void Signal_arm_down::reflect(ClassBuilder<Signal_arm_down>& c) {
     c.field("signal_Arm", &Signal_arm_down::signal_Arm).field("anim", &Signal_arm_down::anim);
 }
 
-void Signal_arm_down::start() { anim = signal_Arm->getComponent<Animator>(); }
+void Signal_arm_down::start() {
+    anim = signal_Arm->getComponent<Animator>();
+}
 
 void Signal_arm_down::onTriggerEnter(Collider& other) {
     if (!other.compareTag("Player")) return;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Animator.h"
-#include "Component.h"
-#include "GameObject.h"
-#include "Ref.h"
+#include "platform/core/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 
 // A volume past a barrier that lowers the arm behind the bus.
 class Signal_arm_down : public corvel::Component {
     CORVEL_COMPONENT(Signal_arm_down)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<Signal_arm_down>& c);
 
     corvel::Ref<corvel::GameObject> signal_Arm;  // the arm this volume lowers

@@ -1,12 +1,12 @@
-#include "TimeLineScript.h"
+#include "level/TimeLineScript.h"
 
-#include "Collider.h"
-#include "Collision.h"
-#include "DefineDes.h"
-#include "GameError.h"
-#include "GameManager.h"
-#include "NumberText.h"
-#include "_Player_Prefs.h"
+#include "level/GameManager.h"
+#include "passengers/DefineDes.h"
+#include "platform/core/GameError.h"
+#include "platform/core/NumberText.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "progress/_Player_Prefs.h"
 
 using namespace corvel;
 
@@ -24,7 +24,18 @@ void TimeLineScript::reflect(ClassBuilder<TimeLineScript>& c) {
 
 bool TimeLineScript::showsBlackground(int level) {
     switch (level) {
-        case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 11: case 12: case 14: case 15: case 16:
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 11:
+        case 12:
+        case 14:
+        case 15:
+        case 16:
             return true;
         default:
             return false;

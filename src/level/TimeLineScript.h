@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "Component.h"
-#include "GameObject.h"
-#include "Ref.h"
-#include "Timeline.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Timeline.h"
 
 // The arrival at the end of a level: judges the passengers carried against the level's minimum,
 // plays the arrival scene, and 12 seconds later pays the fare and completes the level.
 class TimeLineScript : public corvel::Component {
     CORVEL_COMPONENT(TimeLineScript)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<TimeLineScript>& c);
 
     corvel::Ref<corvel::Timeline> timeline;

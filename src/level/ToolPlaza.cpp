@@ -1,11 +1,11 @@
-#include "ToolPlaza.h"
+#include "level/ToolPlaza.h"
 
-#include "Animator.h"
-#include "Collider.h"
-#include "GameManager.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "Time.h"
+#include "level/GameManager.h"
+#include "platform/core/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
 
 using namespace corvel;
 
@@ -32,7 +32,9 @@ void ToolPlaza::reflect(ClassBuilder<ToolPlaza>& c) {
         .op("payTool", &ToolPlaza::payTool);
 }
 
-void ToolPlaza::start() { toolPlaza = this; }
+void ToolPlaza::start() {
+    toolPlaza = this;
+}
 
 // The barrier of this volume becomes the level's barrier.
 void ToolPlaza::captureBarrier() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 // A volume of the toll plaza: an entry volume (tagged "BarrierIn") asks for the toll and lowers
 // its barrier on the next pass; an exit volume (tagged "BarrierOut") raises its barrier for a
@@ -9,7 +9,7 @@
 class ToolPlaza : public corvel::Component {
     CORVEL_COMPONENT(ToolPlaza)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<ToolPlaza>& c);
 
     // The plaza volume the payments address: the one that started last.
@@ -25,6 +25,6 @@ public:
     // Marks the toll paid and raises the captured barrier.
     void payTool();
 
-private:
+  private:
     void captureBarrier();
 };

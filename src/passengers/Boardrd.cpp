@@ -1,13 +1,15 @@
-#include "Boardrd.h"
+#include "passengers/Boardrd.h"
 
-#include "Collider.h"
-#include "GameManager.h"
-#include "GameObject.h"
-#include "Passengers_Board.h"
+#include "level/GameManager.h"
+#include "passengers/Passengers_Board.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 
 using namespace corvel;
 
-void Boardrd::reflect(ClassBuilder<Boardrd>& c) { c.field("_boardedPassengers", &Boardrd::_boardedPassengers); }
+void Boardrd::reflect(ClassBuilder<Boardrd>& c) {
+    c.field("_boardedPassengers", &Boardrd::_boardedPassengers);
+}
 
 void Boardrd::onTriggerEnter(Collider& other) {
     if (!other.compareTag("BusDoor") || !Passengers_Board::ReadyToBoard) return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 class Passengers_Board;
 
@@ -9,7 +9,7 @@ class Passengers_Board;
 class Boardrd : public corvel::Component {
     CORVEL_COMPONENT(Boardrd)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<Boardrd>& c);
 
     // The stop this passenger belongs to, set on the bus's first arrival there.

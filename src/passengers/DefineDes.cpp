@@ -1,12 +1,12 @@
-#include "DefineDes.h"
+#include "passengers/DefineDes.h"
 
 #include <cstdint>
 
-#include "GameManager.h"
-#include "Log.h"
-#include "NumberText.h"
-#include "TextLabel.h"
-#include "_Player_Prefs.h"
+#include "level/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
+#include "platform/ui/TextLabel.h"
+#include "progress/_Player_Prefs.h"
 
 using namespace corvel;
 
@@ -14,7 +14,9 @@ Ref<DefineDes> DefineDes::define;
 
 namespace {
 // Fares are 32-bit whole numbers that wrap like the platform's integers rather than overflow.
-int wrap32(long long value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
+int wrap32(long long value) {
+    return static_cast<int>(static_cast<std::uint32_t>(value));
+}
 }  // namespace
 
 void DefineDes::reflect(ClassBuilder<DefineDes>& c) {

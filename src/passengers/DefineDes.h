@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Component.h"
-#include "GameObject.h"
-#include "Ref.h"
-#include "Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 
 // The passenger profile of a bus: its two door points, its door camera, its capacity and its fare.
 // The profile of the bus in play is reached through define.
 class DefineDes : public corvel::Component {
     CORVEL_COMPONENT(DefineDes)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<DefineDes>& c);
 
     // The profile of the bus in play, set when that bus starts.

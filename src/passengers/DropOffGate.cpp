@@ -1,6 +1,6 @@
-#include "DropOffGate.h"
+#include "passengers/DropOffGate.h"
 
-#include "DefineDes.h"
+#include "passengers/DefineDes.h"
 
 void DropOffGate::reflect(corvel::ClassBuilder<DropOffGate>&) {}
 

@@ -1,10 +1,10 @@
-#include "DropPassengers.h"
+#include "passengers/DropPassengers.h"
 
-#include "Collider.h"
-#include "DefineDes.h"
-#include "Engine.h"
-#include "GameError.h"
-#include "Log.h"
+#include "passengers/DefineDes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameError.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
 
 using namespace corvel;
 

@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "Component.h"
-#include "GameObject.h"
-#include "Ref.h"
-#include "Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 
 // Places alighting passenger figures when the bus meets the destination, once the gate is open.
 class DropPassengers : public corvel::Component {
     CORVEL_COMPONENT(DropPassengers)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<DropPassengers>& c);
 
     corvel::Ref<corvel::Transform> instanPos;                 // where the figures appear

@@ -1,12 +1,12 @@
-#include "Passengers_Board.h"
+#include "passengers/Passengers_Board.h"
 
-#include "Boardrd.h"
-#include "Collider.h"
-#include "DefineDes.h"
-#include "GameError.h"
-#include "GameManager.h"
-#include "Log.h"
-#include "Math.h"
+#include "level/GameManager.h"
+#include "passengers/Boardrd.h"
+#include "passengers/DefineDes.h"
+#include "platform/core/GameError.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/physics/Collider.h"
 
 using namespace corvel;
 
@@ -44,7 +44,8 @@ void Passengers_Board::onTriggerEnter(Collider& other) {
     Boardrd* first = at(passengers, 0)->getComponent<Boardrd>();
     if (first && !first->_boardedPassengers) {
         for (int i = 0; i < TotalPassengers; ++i)
-            if (Boardrd* passenger = at(passengers, i)->getComponent<Boardrd>()) passenger->_boardedPassengers = this;
+            if (Boardrd* passenger = at(passengers, i)->getComponent<Boardrd>())
+                passenger->_boardedPassengers = this;
     }
 }
 
@@ -69,7 +70,7 @@ void Passengers_Board::BoardPass() {
         const float toLeft = math::distance(stop, profile.destinationLeft->position());
         const float toRight = math::distance(stop, profile.destination->position());
         // All passengers of a stop head for the door nearer the stop; on a tie nobody moves.
-        const Transform* target = toRight < toLeft ? profile.destination.get()
+        const Transform* target = toRight < toLeft   ? profile.destination.get()
                                   : toLeft < toRight ? profile.destinationLeft.get()
                                                      : nullptr;
         const GameManager& level = GameManager::gameInstance.require();

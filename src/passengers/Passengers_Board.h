@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "Animator.h"
-#include "Component.h"
-#include "GameObject.h"
-#include "Ref.h"
+#include "platform/core/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 
 // A boarding stop: passengers waiting beside the road inside a trigger volume. While the bus
 // stands in the volume with its doors open, the passengers walk to the nearer door one physics
@@ -13,7 +13,7 @@
 class Passengers_Board : public corvel::Component {
     CORVEL_COMPONENT(Passengers_Board)
 
-public:
+  public:
     static void reflect(corvel::ClassBuilder<Passengers_Board>& c);
 
     float t = 0.0f;      // fraction of the remaining way a passenger covers in one step

@@ -1,9 +1,9 @@
-#include "_PlayerPref.h"
+#include "progress/_PlayerPref.h"
 
 #include <string>
 
-#include "PreferenceStore.h"
-#include "_Player_Prefs.h"
+#include "platform/core/PreferenceStore.h"
+#include "progress/_Player_Prefs.h"
 
 using corvel::PreferenceStore;
 
@@ -20,13 +20,23 @@ const std::string kMuteEveryThing = "MuteEveryThing";
 constexpr int kLastLevel = 19;
 }  // namespace
 
-void _PlayerPref::SetLevelNo(int l) { PreferenceStore::setInt(kLevelNo, l); }
-int _PlayerPref::GetLevelNo() { return PreferenceStore::getInt(kLevelNo, 0); }
+void _PlayerPref::SetLevelNo(int l) {
+    PreferenceStore::setInt(kLevelNo, l);
+}
+int _PlayerPref::GetLevelNo() {
+    return PreferenceStore::getInt(kLevelNo, 0);
+}
 
-int _PlayerPref::GetMode3LevelNo() { return PreferenceStore::getInt(kMode3LevelNo, 0); }
-int _PlayerPref::GetMode5LevelNo() { return PreferenceStore::getInt(kMode5LevelNo, 0); }
+int _PlayerPref::GetMode3LevelNo() {
+    return PreferenceStore::getInt(kMode3LevelNo, 0);
+}
+int _PlayerPref::GetMode5LevelNo() {
+    return PreferenceStore::getInt(kMode5LevelNo, 0);
+}
 
-void _PlayerPref::SetAllGunsUnlock() { PreferenceStore::setInt(kAllBusesUnlock, 1); }
+void _PlayerPref::SetAllGunsUnlock() {
+    PreferenceStore::setInt(kAllBusesUnlock, 1);
+}
 
 // Leaves "mode1Level" as it is: the first mode keeps its own progress.
 void _PlayerPref::SetAllLevelsUnlocked() {
@@ -35,9 +45,17 @@ void _PlayerPref::SetAllLevelsUnlocked() {
     PreferenceStore::setInt(kHomeLevelNo, kLastLevel);
 }
 
-void _PlayerPref::SetHomeLevelNo(int l) { PreferenceStore::setInt(kHomeLevelNo, l); }
+void _PlayerPref::SetHomeLevelNo(int l) {
+    PreferenceStore::setInt(kHomeLevelNo, l);
+}
 
-void _PlayerPref::AddCoins(int Coins) { _Player_Prefs::addCoins(Coins); }
-int _PlayerPref::GetCoins() { return _Player_Prefs::GetCoins(); }
+void _PlayerPref::AddCoins(int Coins) {
+    _Player_Prefs::addCoins(Coins);
+}
+int _PlayerPref::GetCoins() {
+    return _Player_Prefs::GetCoins();
+}
 
-void _PlayerPref::SetMuteEveryThing(int l) { PreferenceStore::setInt(kMuteEveryThing, l); }
+void _PlayerPref::SetMuteEveryThing(int l) {
+    PreferenceStore::setInt(kMuteEveryThing, l);
+}

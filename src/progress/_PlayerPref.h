@@ -3,7 +3,7 @@
 // Mode progress figures, the unlock-all flags, the mute-all flag and a second entry point to the
 // coin wallet. Holds no state; everything lives in the preference store.
 class _PlayerPref {
-public:
+  public:
     // Progress figure that opens the warehouse mode ("LevelNo").
     static void SetLevelNo(int l);
     static int GetLevelNo();

@@ -5,16 +5,16 @@
 // The equipped-slot table: category number, accessor stem and key suffix of the ten accessory
 // slots of a bus. The key says "BoobleHead" where the accessor says BobbleHead.
 // PLAYER_PREFS_SLOTS(X, M) expands X(M, category, Stem, "Suffix") once per slot.
-#define PLAYER_PREFS_SLOTS(X, M)                  \
-    X(M, 0, BobbleHead, "BoobleHead")             \
-    X(M, 1, Flags, "Flags")                       \
-    X(M, 2, RoofLights, "RoofLights")             \
-    X(M, 3, RoofLightsBar, "RoofLightsBar")       \
-    X(M, 4, MiddleLights, "MiddleLights")         \
-    X(M, 5, FrontLights, "FrontLights")           \
-    X(M, 6, FrontLightsBar, "FrontLightsBar")     \
-    X(M, 7, FrontBullsBar, "FrontBullsBar")       \
-    X(M, 8, SideExhaust, "SideExhaust")           \
+#define PLAYER_PREFS_SLOTS(X, M)              \
+    X(M, 0, BobbleHead, "BoobleHead")         \
+    X(M, 1, Flags, "Flags")                   \
+    X(M, 2, RoofLights, "RoofLights")         \
+    X(M, 3, RoofLightsBar, "RoofLightsBar")   \
+    X(M, 4, MiddleLights, "MiddleLights")     \
+    X(M, 5, FrontLights, "FrontLights")       \
+    X(M, 6, FrontLightsBar, "FrontLightsBar") \
+    X(M, 7, FrontBullsBar, "FrontBullsBar")   \
+    X(M, 8, SideExhaust, "SideExhaust")       \
     X(M, 9, RearExhaust, "RearExhaust")
 
 // Expands M(busNumber, category, Stem, "Suffix") for the bus numbers 1-8 of one slot.
@@ -34,7 +34,7 @@
 // The game's progress as the menu and the levels read and write it: one store key per
 // operation. Holds no state; everything lives in the preference store.
 class _Player_Prefs {
-public:
+  public:
     // Ten accessory categories per bus, eight buses.
     static constexpr int kSlotCount = 10;
     static constexpr int kBusCount = 8;

@@ -1,4 +1,4 @@
-#include "GameData.h"
+#include "scenes/GameData.h"
 
 #include <fstream>
 #include <set>
@@ -13,7 +13,7 @@ using Json = nlohmann::json;
 
 // Reads one data file; problems inside it are reported against its name.
 class Reader {
-public:
+  public:
     Reader(const std::filesystem::path& dir, const std::string& file) : file_("data/" + file) {
         std::ifstream in(dir / file);
         if (!in) fail("", "the file is missing or unreadable");
@@ -31,7 +31,8 @@ public:
     }
 
     const Json& member(const Json& object, const char* key, const std::string& entry) const {
-        if (!object.is_object() || !object.contains(key)) fail(entry, std::string("missing \"") + key + "\"");
+        if (!object.is_object() || !object.contains(key))
+            fail(entry, std::string("missing \"") + key + "\"");
         return object.at(key);
     }
     const Json& array(const Json& object, const char* key, const std::string& entry) const {
@@ -39,23 +40,26 @@ public:
         if (!value.is_array()) fail(entry, std::string("\"") + key + "\" must be a list");
         return value;
     }
-    int integer(const Json& object, const char* key, const std::string& entry, int low, int high) const {
+    int integer(const Json& object, const char* key, const std::string& entry, int low,
+                int high) const {
         const Json& value = member(object, key, entry);
-        if (!value.is_number_integer()) fail(entry, std::string("\"") + key + "\" must be a whole number");
+        if (!value.is_number_integer())
+            fail(entry, std::string("\"") + key + "\" must be a whole number");
         const long long v = value.get<long long>();
         if (v < low || v > high) {
-            fail(entry, std::string("\"") + key + "\" must be from " + std::to_string(low) + " to " +
-                            std::to_string(high));
+            fail(entry, std::string("\"") + key + "\" must be from " + std::to_string(low) +
+                            " to " + std::to_string(high));
         }
         return static_cast<int>(v);
     }
-    float number(const Json& object, const char* key, const std::string& entry, double low, double high) const {
+    float number(const Json& object, const char* key, const std::string& entry, double low,
+                 double high) const {
         const Json& value = member(object, key, entry);
         if (!value.is_number()) fail(entry, std::string("\"") + key + "\" must be a number");
         const double v = value.get<double>();
         if (v < low || v > high) {
-            fail(entry, std::string("\"") + key + "\" must be from " + std::to_string(low) + " to " +
-                            std::to_string(high));
+            fail(entry, std::string("\"") + key + "\" must be from " + std::to_string(low) +
+                            " to " + std::to_string(high));
         }
         return static_cast<float>(v);
     }
@@ -67,19 +71,24 @@ public:
     }
     // A row of 1 to 4 buttons' amounts (the pump panel has room for four in a row): distinct whole
     // numbers, each from low to high and none of them 0.
-    std::vector<int> amounts(const Json& object, const char* key, const std::string& entry, int low, int high) const {
+    std::vector<int> amounts(const Json& object, const char* key, const std::string& entry, int low,
+                             int high) const {
         const Json& list = array(object, key, entry);
-        if (list.empty() || list.size() > 4) fail(entry, std::string("\"") + key + "\" must hold 1 to 4 amounts");
+        if (list.empty() || list.size() > 4)
+            fail(entry, std::string("\"") + key + "\" must hold 1 to 4 amounts");
         std::vector<int> values;
         for (const Json& value : list) {
-            if (!value.is_number_integer()) fail(entry, std::string("\"") + key + "\" must hold whole numbers");
+            if (!value.is_number_integer())
+                fail(entry, std::string("\"") + key + "\" must hold whole numbers");
             const long long v = value.get<long long>();
             if (v < low || v > high || v == 0) {
-                fail(entry, std::string("\"") + key + "\" amounts must be from " + std::to_string(low) + " to " +
-                                std::to_string(high) + ", not 0");
+                fail(entry, std::string("\"") + key + "\" amounts must be from " +
+                                std::to_string(low) + " to " + std::to_string(high) + ", not 0");
             }
             for (int seen : values)
-                if (seen == v) fail(entry, std::string("\"") + key + "\" lists " + std::to_string(v) + " twice");
+                if (seen == v)
+                    fail(entry,
+                         std::string("\"") + key + "\" lists " + std::to_string(v) + " twice");
             values.push_back(static_cast<int>(v));
         }
         return values;
@@ -95,7 +104,8 @@ public:
     }
     Vector3 triple(const Json& object, const char* key, const std::string& entry) const {
         const Json& value = member(object, key, entry);
-        if (!value.is_array() || value.size() != 3) fail(entry, std::string("\"") + key + "\" must be [x, y, z]");
+        if (!value.is_array() || value.size() != 3)
+            fail(entry, std::string("\"") + key + "\" must be [x, y, z]");
         return point(value, entry, key);
     }
     Placement placement(const Json& object, const char* key, const std::string& entry) const {
@@ -105,7 +115,7 @@ public:
                 number(value, "yaw", inner, -360.0, 360.0)};
     }
 
-private:
+  private:
     std::string file_;
     Json root_;
 };
@@ -116,7 +126,8 @@ std::vector<BusData> loadBuses(const std::filesystem::path& dir, FuelBurnData& b
     const Json& fuel = r.member(r.root(), "fuelBurn", "");
     burn.idle = r.number(fuel, "idle", "fuelBurn", 0.0, 1.0);
     burn.fullThrottle = r.number(fuel, "fullThrottle", "fuelBurn", 0.0, 1.0);
-    if (burn.fullThrottle < burn.idle) r.fail("fuelBurn", "\"fullThrottle\" must be at least \"idle\"");
+    if (burn.fullThrottle < burn.idle)
+        r.fail("fuelBurn", "\"fullThrottle\" must be at least \"idle\"");
     const Json& list = r.array(r.root(), "buses", "");
     if (list.size() != 8) r.fail("", "there must be exactly 8 buses");
     std::vector<BusData> buses;
@@ -134,10 +145,12 @@ std::vector<BusData> loadBuses(const std::filesystem::path& dir, FuelBurnData& b
         const Json& doors = r.member(b, "doors", entry);
         bus.rightDoor = r.triple(doors, "right", entry + " doors");
         bus.leftDoor = r.triple(doors, "left", entry + " doors");
-        if (bus.size.x <= 0.0f || bus.size.y <= 0.0f || bus.size.z <= 0.0f) r.fail(entry, "\"size\" must be positive");
+        if (bus.size.x <= 0.0f || bus.size.y <= 0.0f || bus.size.z <= 0.0f)
+            r.fail(entry, "\"size\" must be positive");
         buses.push_back(bus);
     }
-    if (buses[0].price != 0) r.fail("bus 0", "the first bus is owned from the start and must cost 0");
+    if (buses[0].price != 0)
+        r.fail("bus 0", "the first bus is owned from the start and must cost 0");
     return buses;
 }
 
@@ -149,13 +162,15 @@ WorldData loadWorld(const std::filesystem::path& dir) {
     world.laneOffset = r.number(roads, "laneOffset", "roads", 0.0, 20.0);
     const Json& nodes = r.member(roads, "nodes", "roads");
     if (!nodes.is_object() || nodes.empty()) r.fail("roads", "\"nodes\" must name the crossings");
-    for (const auto& [name, value] : nodes.items()) world.nodes[name] = r.point(value, "node " + name, "position");
+    for (const auto& [name, value] : nodes.items())
+        world.nodes[name] = r.point(value, "node " + name, "position");
     for (const Json& s : r.array(roads, "segments", "roads")) {
         if (!s.is_array() || s.size() != 2 || !s[0].is_string() || !s[1].is_string())
             r.fail("roads", "each segment must be [\"from\", \"to\"]");
         const std::array<std::string, 2> seg{s[0].get<std::string>(), s[1].get<std::string>()};
         for (const std::string& end : seg)
-            if (!world.nodes.count(end)) r.fail("segment " + seg[0] + "-" + seg[1], "unknown node " + end);
+            if (!world.nodes.count(end))
+                r.fail("segment " + seg[0] + "-" + seg[1], "unknown node " + end);
         world.segments.push_back(seg);
     }
     std::set<std::string> names;
@@ -217,7 +232,8 @@ std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldD
         for (const Json& stop : r.array(l, "route", entry)) {
             if (!stop.is_string()) r.fail(entry, "\"route\" must list stop names");
             const std::string name = stop.get<std::string>();
-            if (name != "TollPlaza" && !world.findStop(name)) r.fail(entry, "the route names an unknown stop " + name);
+            if (name != "TollPlaza" && !world.findStop(name))
+                r.fail(entry, "the route names an unknown stop " + name);
             level.route.push_back(name);
         }
         levels.push_back(level);

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Math.h"
+#include "platform/core/Math.h"
 
 namespace corvel {
 
 // A data file that is missing or malformed; the message names the file and the entry.
 class DataError : public std::runtime_error {
-public:
+  public:
     explicit DataError(const std::string& what) : std::runtime_error(what) {}
 };
 

@@ -1,36 +1,36 @@
-#include "GameScenes.h"
+#include "scenes/GameScenes.h"
 
 #include <cmath>
 
-#include "Animator.h"
-#include "AudioSource.h"
-#include "Boardrd.h"
-#include "Camera.h"
-#include "DashboardButton.h"
-#include "DashboardInputs.h"
-#include "DefineDes.h"
-#include "DropOffGate.h"
-#include "DropPassengers.h"
-#include "FollowCamera.h"
-#include "FuelManager.h"
-#include "GameManager.h"
-#include "GamePlay_buttons_control.h"
-#include "Minimap.h"
-#include "NumberText.h"
-#include "Passengers_Board.h"
-#include "Rigidbody.h"
-#include "RoadGraph.h"
-#include "RoadNavigator.h"
-#include "RoadNetwork.h"
-#include "SceneKit.h"
-#include "Signal_arm_down.h"
-#include "SoundHandler.h"
-#include "SphereCollider.h"
-#include "TeskAds.h"
-#include "TimeLineScript.h"
-#include "Timeline.h"
-#include "ToolPlaza.h"
-#include "VehicleController.h"
+#include "ads/TeskAds.h"
+#include "audio/SoundHandler.h"
+#include "level/FuelManager.h"
+#include "level/GameManager.h"
+#include "level/GamePlay_buttons_control.h"
+#include "level/Signal_arm_down.h"
+#include "level/TimeLineScript.h"
+#include "level/ToolPlaza.h"
+#include "passengers/Boardrd.h"
+#include "passengers/DefineDes.h"
+#include "passengers/DropOffGate.h"
+#include "passengers/DropPassengers.h"
+#include "passengers/Passengers_Board.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Animator.h"
+#include "platform/core/Camera.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/Timeline.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/roads/Minimap.h"
+#include "platform/roads/RoadGraph.h"
+#include "platform/roads/RoadNavigator.h"
+#include "platform/roads/RoadNetwork.h"
+#include "platform/vehicle/DashboardButton.h"
+#include "platform/vehicle/DashboardInputs.h"
+#include "platform/vehicle/FollowCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "scenes/SceneKit.h"
 
 namespace corvel {
 
@@ -43,11 +43,13 @@ const Vector3 kSand{0.80f, 0.72f, 0.50f};
 const Vector3 kHighlight{0.20f, 0.90f, 0.35f};
 const Vector3 kWhite{0.95f, 0.95f, 0.95f};
 
-Quaternion yawRotation(float degrees) { return math::euler({0.0f, degrees, 0.0f}); }
+Quaternion yawRotation(float degrees) {
+    return math::euler({0.0f, degrees, 0.0f});
+}
 
 // Everything a gameplay scene is made of, kept while it is wired.
 class GameplayBuilder {
-public:
+  public:
     GameplayBuilder(Engine& engine, const GameData& data, GameplayVariant variant)
         : kit_(engine), engine_(engine), data_(data), variant_(variant) {}
 
@@ -67,7 +69,7 @@ public:
         wireLevelTables();
     }
 
-private:
+  private:
     // ------------------------------------------------------------ services
 
     void buildServices() {
@@ -100,13 +102,13 @@ private:
             const Vector3 mid = (a + b) * 0.5f;
             const float length = glm::length(b - a) + w.roadWidth;
             const float yaw = std::atan2(b.x - a.x, b.z - a.z) * 180.0f / math::kPi;
-            kit_.prop("Road " + segment[0] + "-" + segment[1], world, mid, {w.roadWidth, 0.02f, length}, kRoadGrey,
-                      Shape::Kind::Box, yaw);
+            kit_.prop("Road " + segment[0] + "-" + segment[1], world, mid,
+                      {w.roadWidth, 0.02f, length}, kRoadGrey, Shape::Kind::Box, yaw);
         }
         // Blocks of houses between the roads; the practice map stays open.
         if (variant_ == GameplayVariant::Practice) return;
         const Vector3 houses = variant_ == GameplayVariant::Other ? Vector3(0.90f, 0.85f, 0.70f)
-                                                                 : Vector3(0.75f, 0.55f, 0.45f);
+                                                                  : Vector3(0.75f, 0.55f, 0.45f);
         int n = 0;
         for (float x : {-200.0f, 200.0f})
             for (float z : {-200.0f, 200.0f})
@@ -128,27 +130,31 @@ private:
             // The volume reaches over both lanes of the road beside the stop.
             const Vector3 towardsRoad = nearestRoadDirection(s.position);
             const float across = glm::dot(towardsRoad, stopObject->transform().right());
-            kit_.volume(*stopObject, {w.stopVolumeWidth, 4.0f, w.stopVolumeLength}, true,
-                        {across * (glm::length(nearestRoadPoint(s.position) - s.position)), 1.0f, 0.0f});
+            kit_.volume(
+                *stopObject, {w.stopVolumeWidth, 4.0f, w.stopVolumeLength}, true,
+                {across * (glm::length(nearestRoadPoint(s.position) - s.position)), 1.0f, 0.0f});
             Passengers_Board* stop = stopObject->addComponent<Passengers_Board>();
             stop->t = w.passengerT;
             stop->speed = w.passengerSpeed;
             stop->leftside = s.leftside;
-            kit_.prop("Shelter", stopObject, s.position - towardsRoad * 2.5f, {6.0f, 3.0f, 1.5f}, kWhite,
-                      Shape::Kind::Box, s.yaw);
-            stop->arrow = kit_.prop("Arrow", stopObject, s.position + Vector3(0.0f, 6.0f, 0.0f), {1.0f, 2.0f, 1.0f},
-                                    kHighlight);
+            kit_.prop("Shelter", stopObject, s.position - towardsRoad * 2.5f, {6.0f, 3.0f, 1.5f},
+                      kWhite, Shape::Kind::Box, s.yaw);
+            stop->arrow = kit_.prop("Arrow", stopObject, s.position + Vector3(0.0f, 6.0f, 0.0f),
+                                    {1.0f, 2.0f, 1.0f}, kHighlight);
             // The open-door prompt carries the door button.
-            Button* prompt = kit_.button("OpenDoor " + s.name, hud_, "Open doors", level_, "doorOpen",
-                                         {0.80f, 0.55f, 0.16f, 0.10f});
+            Button* prompt = kit_.button("OpenDoor " + s.name, hud_, "Open doors", level_,
+                                         "doorOpen", {0.80f, 0.55f, 0.16f, 0.10f});
             stop->openDoor = &prompt->gameObject();
             kit_.hidden(&prompt->gameObject());
             for (int i = 0; i < s.passengers; ++i) {
                 // Waiting in a row along the kerb, away from the road.
-                const float along = (static_cast<float>(i) - static_cast<float>(s.passengers - 1) * 0.5f) * 1.4f;
-                const Vector3 at = s.position + stopObject->transform().forward() * along - towardsRoad * 0.5f;
-                GameObject* passenger = kit_.prop("Passenger " + intText(i + 1), stopObject, at, {0.6f, 1.7f, 0.6f},
-                                                  passengerColour(i), Shape::Kind::Cylinder);
+                const float along =
+                    (static_cast<float>(i) - static_cast<float>(s.passengers - 1) * 0.5f) * 1.4f;
+                const Vector3 at =
+                    s.position + stopObject->transform().forward() * along - towardsRoad * 0.5f;
+                GameObject* passenger =
+                    kit_.prop("Passenger " + intText(i + 1), stopObject, at, {0.6f, 1.7f, 0.6f},
+                              passengerColour(i), Shape::Kind::Cylinder);
                 passenger->transform().setRotation(math::lookRotation(towardsRoad));
                 passenger->addComponent<Animator>();
                 SphereCollider* body = passenger->addComponent<SphereCollider>();
@@ -163,8 +169,11 @@ private:
     }
 
     static Vector3 passengerColour(int i) {
-        static const Vector3 colours[] = {{0.85f, 0.30f, 0.30f}, {0.30f, 0.45f, 0.85f}, {0.90f, 0.75f, 0.25f},
-                                          {0.45f, 0.75f, 0.40f}, {0.65f, 0.40f, 0.75f}};
+        static const Vector3 colours[] = {{0.85f, 0.30f, 0.30f},
+                                          {0.30f, 0.45f, 0.85f},
+                                          {0.90f, 0.75f, 0.25f},
+                                          {0.45f, 0.75f, 0.40f},
+                                          {0.65f, 0.40f, 0.75f}};
         return colours[i % 5];
     }
 
@@ -190,18 +199,22 @@ private:
             GameObject* pump = kit_.object(p.name, pumps, p.position, p.yaw);
             pump->setTag("Fuel_Pump");
             kit_.volume(*pump, {12.0f, 4.0f, 14.0f}, true, {0.0f, 1.0f, 0.0f});
-            kit_.prop("Pump", pump, p.position + pump->transform().right() * 9.0f + Vector3(0, 1.2f, 0),
+            kit_.prop("Pump", pump,
+                      p.position + pump->transform().right() * 9.0f + Vector3(0, 1.2f, 0),
                       {1.2f, 2.4f, 0.8f}, {0.85f, 0.15f, 0.15f});
-            kit_.prop("Canopy", pump, p.position + Vector3(0, 5.0f, 0), {16.0f, 0.4f, 16.0f}, kWhite);
+            kit_.prop("Canopy", pump, p.position + Vector3(0, 5.0f, 0), {16.0f, 0.4f, 16.0f},
+                      kWhite);
         }
     }
 
     // ------------------------------------------------------------ toll plaza
 
     // A barrier arm across the lane, down at start; raised it turns up and lets the bus through.
-    GameObject* barrierArm(const std::string& name, GameObject* parent, const Vector3& pivot, float yaw) {
+    GameObject* barrierArm(const std::string& name, GameObject* parent, const Vector3& pivot,
+                           float yaw) {
         GameObject* arm = kit_.object(name, parent, pivot, yaw);
-        GameObject* beam = kit_.prop(name + " beam", arm, pivot + arm->transform().right() * -2.0f + Vector3(0, 1.1f, 0),
+        GameObject* beam = kit_.prop(name + " beam", arm,
+                                     pivot + arm->transform().right() * -2.0f + Vector3(0, 1.1f, 0),
                                      {4.5f, 0.3f, 0.3f}, {0.9f, 0.2f, 0.2f}, Shape::Kind::Box, yaw);
         BoxCollider* solid = kit_.volume(*beam, {4.5f, 2.2f, 0.6f}, false, {0.0f, -0.5f, 0.0f});
         Animator* animator = arm->addComponent<Animator>();
@@ -229,8 +242,8 @@ private:
         // Distances along the road from its first end, on the lane.
         auto spot = [&](float distance) { return a + along * (w.tollEntryAt + distance) + lane; };
         GameObject* plaza = kit_.object("TollPlaza", nullptr, spot(0.0f), yaw);
-        kit_.prop("Booth", plaza, spot(8.0f) + right * 5.5f + Vector3(0, 1.5f, 0), {2.5f, 3.0f, 4.0f}, kWhite,
-                  Shape::Kind::Box, yaw);
+        kit_.prop("Booth", plaza, spot(8.0f) + right * 5.5f + Vector3(0, 1.5f, 0),
+                  {2.5f, 3.0f, 4.0f}, kWhite, Shape::Kind::Box, yaw);
 
         // A gate: the volume that asks or raises, its arm just past it, and the volume further on
         // that lowers the arm behind the bus.
@@ -260,17 +273,18 @@ private:
             const std::string n = intText(static_cast<long long>(i) + 1);
             GameObject* levelObject = kit_.object("Level " + n, levels);
             level_->levels.emplace_back(levelObject);
-            level_->startingPos.emplace_back(kit_.object("Start " + n, levelObject, l.start.position, l.start.yaw));
-            level_->DestinationPos.emplace_back(
-                kit_.object("Destination " + n, levelObject, l.destination.position, l.destination.yaw));
+            level_->startingPos.emplace_back(
+                kit_.object("Start " + n, levelObject, l.start.position, l.start.yaw));
+            level_->DestinationPos.emplace_back(kit_.object(
+                "Destination " + n, levelObject, l.destination.position, l.destination.yaw));
             // The destination's highlight carries its arrival: only the current level's is live.
-            GameObject* glow = kit_.hidden(kit_.prop("DestinationGlow " + n, levelObject,
-                                                     l.destination.position + Vector3(0, 0.05f, 0),
-                                                     {8.0f, 0.1f, 8.0f}, kHighlight, Shape::Kind::Box,
-                                                     l.destination.yaw));
+            GameObject* glow = kit_.hidden(kit_.prop(
+                "DestinationGlow " + n, levelObject, l.destination.position + Vector3(0, 0.05f, 0),
+                {8.0f, 0.1f, 8.0f}, kHighlight, Shape::Kind::Box, l.destination.yaw));
             level_->desGlow.emplace_back(glow);
-            GameObject* arrival = kit_.prop("Arrival " + n, glow, l.destination.position + Vector3(0, 0.5f, 0),
-                                            {3.5f, 1.0f, 0.6f}, kWhite, Shape::Kind::Box, l.destination.yaw);
+            GameObject* arrival =
+                kit_.prop("Arrival " + n, glow, l.destination.position + Vector3(0, 0.5f, 0),
+                          {3.5f, 1.0f, 0.6f}, kWhite, Shape::Kind::Box, l.destination.yaw);
             kit_.volume(*arrival, {3.5f, 1.0f, 0.6f}, false);
             arrivals_.push_back(arrival->addComponent<TimeLineScript>());
         }
@@ -282,22 +296,26 @@ private:
         timeline->duration = 12.0;
         GameObject* characters = kit_.hidden(kit_.object("ArrivalCharacters", scene));
         for (int i = 0; i < 6; ++i)
-            kit_.prop("Waving " + intText(i + 1), characters, {static_cast<float>(i) * 1.2f - 3.0f, 0.85f, 1004.0f},
-                      {0.6f, 1.7f, 0.6f}, passengerColour(i), Shape::Kind::Cylinder);
-        GameObject* animCamera = kit_.hidden(kit_.object("ArrivalCamera", scene, {0.0f, 3.0f, 985.0f}));
+            kit_.prop("Waving " + intText(i + 1), characters,
+                      {static_cast<float>(i) * 1.2f - 3.0f, 0.85f, 1004.0f}, {0.6f, 1.7f, 0.6f},
+                      passengerColour(i), Shape::Kind::Cylinder);
+        GameObject* animCamera =
+            kit_.hidden(kit_.object("ArrivalCamera", scene, {0.0f, 3.0f, 985.0f}));
         animCamera->addComponent<Camera>(2);
         GameObject* backdrop = kit_.hidden(kit_.prop("Blackground", scene, {0.0f, 10.0f, 1020.0f},
                                                      {60.0f, 30.0f, 0.5f}, {0.05f, 0.05f, 0.08f}));
         TransformTrack path;
         path.target = &animCamera->transform();
-        path.keys = {{0.0, {-8.0f, 3.0f, 990.0f}, yawRotation(30.0f)}, {12.0, {8.0f, 4.0f, 992.0f}, yawRotation(-30.0f)}};
+        path.keys = {{0.0, {-8.0f, 3.0f, 990.0f}, yawRotation(30.0f)},
+                     {12.0, {8.0f, 4.0f, 992.0f}, yawRotation(-30.0f)}};
         timeline->paths.push_back(path);
         std::vector<Ref<GameObject>> buses;
         for (std::size_t i = 0; i < data_.buses.size(); ++i) {
             const BusData& bus = data_.buses[i];
-            buses.emplace_back(kit_.hidden(kit_.prop("ArrivalBus " + intText(static_cast<long long>(i) + 1), scene,
-                                                     {0.0f, bus.size.y * 0.5f, 1000.0f}, bus.size, bus.colour,
-                                                     Shape::Kind::Box, 90.0f)));
+            buses.emplace_back(
+                kit_.hidden(kit_.prop("ArrivalBus " + intText(static_cast<long long>(i) + 1), scene,
+                                      {0.0f, bus.size.y * 0.5f, 1000.0f}, bus.size, bus.colour,
+                                      Shape::Kind::Box, 90.0f)));
         }
         buildDropOff(*scene, *timeline);
         for (TimeLineScript* arrival : arrivals_) {
@@ -324,9 +342,12 @@ private:
         drop->instanPos = &kit_.object("DropOffPoint", &scene, {1.0f, 0.0f, 996.0f})->transform();
         for (int i = 0; i < 3; ++i) {
             GameObject* figure = engine_.createTemplate("AlightingPassenger " + intText(i + 1));
-            figure->addComponent<Shape>(Shape::Kind::Cylinder, Vector3(0.6f, 1.7f, 0.6f), passengerColour(i + 3))->offset =
-                {0.0f, 0.85f, 0.0f};
-            figure->transform().setLocalPosition({static_cast<float>(i) * 0.9f, 0.0f, -0.4f * static_cast<float>(i)});
+            figure
+                ->addComponent<Shape>(Shape::Kind::Cylinder, Vector3(0.6f, 1.7f, 0.6f),
+                                      passengerColour(i + 3))
+                ->offset = {0.0f, 0.85f, 0.0f};
+            figure->transform().setLocalPosition(
+                {static_cast<float>(i) * 0.9f, 0.0f, -0.4f * static_cast<float>(i)});
             drop->DropedPass.emplace_back(figure);
         }
         timeline.activations.push_back({dropOff, 2.0, timeline.duration});
@@ -339,21 +360,29 @@ private:
         static constexpr double kLengths[kCutscenes] = {10.0, 14.0, 8.0, 18.0, 20.0};
         for (int k = 0; k < kCutscenes; ++k) {
             const Vector3 stage{-1000.0f + 500.0f * static_cast<float>(k), 0.0f, -1000.0f};
-            GameObject* container = kit_.hidden(kit_.object("CutScene " + intText(k + 1), nullptr, stage));
+            GameObject* container =
+                kit_.hidden(kit_.object("CutScene " + intText(k + 1), nullptr, stage));
             Timeline* timeline = container->addComponent<Timeline>();
             timeline->duration = kLengths[k];
-            GameObject* parent = kit_.object("CutSceneBus " + intText(k + 1), container, stage, 45.0f * static_cast<float>(k));
-            kit_.prop("Stage", container, stage + Vector3(0, -0.04f, 0), {40.0f, 0.1f, 40.0f}, kRoadGrey);
-            GameObject* camera = kit_.object("CutSceneCamera " + intText(k + 1), container, stage + Vector3(0, 3, -15));
+            GameObject* parent = kit_.object("CutSceneBus " + intText(k + 1), container, stage,
+                                             45.0f * static_cast<float>(k));
+            kit_.prop("Stage", container, stage + Vector3(0, -0.04f, 0), {40.0f, 0.1f, 40.0f},
+                      kRoadGrey);
+            GameObject* camera = kit_.object("CutSceneCamera " + intText(k + 1), container,
+                                             stage + Vector3(0, 3, -15));
             camera->addComponent<Camera>(1);
             TransformTrack path;
             path.target = &camera->transform();
             const int steps = 8;
             for (int s = 0; s <= steps; ++s) {
-                const float angle = 2.0f * math::kPi * static_cast<float>(s) / static_cast<float>(steps) * 0.75f;
+                const float angle =
+                    2.0f * math::kPi * static_cast<float>(s) / static_cast<float>(steps) * 0.75f;
                 const float radius = 14.0f + static_cast<float>(k);
-                const Vector3 p = stage + Vector3(std::sin(angle) * radius, 2.5f + static_cast<float>(s % 3), -std::cos(angle) * radius);
-                path.keys.push_back({kLengths[k] * s / steps, p, math::lookRotation(stage + Vector3(0, 1.5f, 0) - p)});
+                const Vector3 p =
+                    stage + Vector3(std::sin(angle) * radius, 2.5f + static_cast<float>(s % 3),
+                                    -std::cos(angle) * radius);
+                path.keys.push_back({kLengths[k] * s / steps, p,
+                                     math::lookRotation(stage + Vector3(0, 1.5f, 0) - p)});
             }
             timeline->paths.push_back(path);
             level_->StartcutScene.emplace_back(timeline);
@@ -371,12 +400,14 @@ private:
             const std::string n = intText(static_cast<long long>(i) + 1);
 
             GameObject* model = engine_.createTemplate("BusModel " + n);
-            model->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour)->offset = {0.0f, b.size.y * 0.5f, 0.0f};
+            model->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour)->offset = {
+                0.0f, b.size.y * 0.5f, 0.0f};
             level_->busesModels.emplace_back(model);
 
             GameObject* bus = kit_.hidden(kit_.object("Bus " + n, drivable));
             bus->setTag("Player");
-            bus->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour)->offset = {0.0f, b.size.y * 0.5f, 0.0f};
+            bus->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour)->offset = {
+                0.0f, b.size.y * 0.5f, 0.0f};
             bus->addComponent<Rigidbody>();
             kit_.volume(*bus, b.size, false, {0.0f, b.size.y * 0.5f, 0.0f});
             VehicleController* vehicle = bus->addComponent<VehicleController>();
@@ -392,8 +423,8 @@ private:
             doorLeft->setTag("BusDoor");
             kit_.volume(*doorLeft, {1.6f, 2.4f, 1.6f}, true, {0.0f, 1.2f, 0.0f});
 
-            GameObject* leaf = kit_.prop("DoorLeaf", bus, b.rightDoor + Vector3(0.0f, 1.2f, 0.0f), {0.1f, 2.2f, 1.1f},
-                                         {0.2f, 0.2f, 0.25f});
+            GameObject* leaf = kit_.prop("DoorLeaf", bus, b.rightDoor + Vector3(0.0f, 1.2f, 0.0f),
+                                         {0.1f, 2.2f, 1.1f}, {0.2f, 0.2f, 0.25f});
             Animator* doors = bus->addComponent<Animator>();
             PoseTrack swing;
             swing.raiseParameter = "OpenDoors";
@@ -406,19 +437,27 @@ private:
             level_->animDoors.emplace_back(doors);
 
             DefineDes* profile = bus->addComponent<DefineDes>();
-            profile->destination = &kit_.object("DoorPoint", bus, b.rightDoor + Vector3(0.6f, 0.0f, 0.0f))->transform();
-            profile->destinationLeft = &kit_.object("DoorPointLeft", bus, b.leftDoor - Vector3(0.6f, 0.0f, 0.0f))->transform();
-            GameObject* passCamera = kit_.hidden(kit_.object("DoorCamera", bus, b.rightDoor + Vector3(6.0f, 3.0f, 2.0f)));
+            profile->destination =
+                &kit_.object("DoorPoint", bus, b.rightDoor + Vector3(0.6f, 0.0f, 0.0f))
+                     ->transform();
+            profile->destinationLeft =
+                &kit_.object("DoorPointLeft", bus, b.leftDoor - Vector3(0.6f, 0.0f, 0.0f))
+                     ->transform();
+            GameObject* passCamera = kit_.hidden(
+                kit_.object("DoorCamera", bus, b.rightDoor + Vector3(6.0f, 3.0f, 2.0f)));
             passCamera->addComponent<Camera>(1);
-            passCamera->transform().setRotation(math::lookRotation(b.rightDoor - passCamera->transform().localPosition()));
+            passCamera->transform().setRotation(
+                math::lookRotation(b.rightDoor - passCamera->transform().localPosition()));
             profile->passCamera = passCamera;
             profile->Rent = b.Rent;
             profile->Passlimit = b.Passlimit;
 
             FuelManager* fuel = bus->addComponent<FuelManager>();
             fuel->Petrol_pump_Panel = pumpPanel_;
-            fuel->LeftMirror = kit_.hidden(kit_.imageObject("LeftMirror", dash_, "mirror-left", {0.02f, 0.05f, 0.16f, 0.10f}));
-            fuel->RightMirror = kit_.hidden(kit_.imageObject("RightMirror", dash_, "mirror-right", {0.82f, 0.05f, 0.16f, 0.10f}));
+            fuel->LeftMirror = kit_.hidden(
+                kit_.imageObject("LeftMirror", dash_, "mirror-left", {0.02f, 0.05f, 0.16f, 0.10f}));
+            fuel->RightMirror = kit_.hidden(kit_.imageObject("RightMirror", dash_, "mirror-right",
+                                                             {0.82f, 0.05f, 0.16f, 0.10f}));
             level_->Buses.emplace_back(bus);
         }
     }
@@ -452,7 +491,8 @@ private:
         gm.LevelInfoPanel = info;
         kit_.label("InfoTitle", info, "Pick up the passengers!", {0.32f, 0.27f, 0.36f, 0.06f});
         kit_.label("InfoPassengersCaption", info, "Passengers", {0.32f, 0.36f, 0.20f, 0.05f});
-        gm.PassengerInfotext = kit_.label("PassengerInfotext", info, "", {0.54f, 0.36f, 0.14f, 0.05f});
+        gm.PassengerInfotext =
+            kit_.label("PassengerInfotext", info, "", {0.54f, 0.36f, 0.14f, 0.05f});
         kit_.label("InfoTimeCaption", info, "Time", {0.32f, 0.44f, 0.20f, 0.05f});
         gm.timerInfoText = kit_.label("timerInfoText", info, "", {0.54f, 0.44f, 0.14f, 0.05f});
         kit_.button("OkButton", info, "OK", level_, "ok", {0.42f, 0.58f, 0.16f, 0.08f});
@@ -463,48 +503,71 @@ private:
         kit_.label("PassengersCaption", hud, "Passengers", {0.02f, 0.02f, 0.12f, 0.04f});
         gm.passengers_text = kit_.label("passengers_text", hud, "0", {0.14f, 0.02f, 0.05f, 0.04f});
         kit_.label("Of", hud, "/", {0.19f, 0.02f, 0.02f, 0.04f});
-        gm.minimum_pass_text = kit_.label("minimum_pass_text", hud, "", {0.21f, 0.02f, 0.05f, 0.04f});
+        gm.minimum_pass_text =
+            kit_.label("minimum_pass_text", hud, "", {0.21f, 0.02f, 0.05f, 0.04f});
         gm.MinT = kit_.label("MinT", hud, "", {0.45f, 0.02f, 0.04f, 0.05f});
         kit_.label("Colon", hud, ":", {0.49f, 0.02f, 0.01f, 0.05f});
         gm.SecT = kit_.label("SecT", hud, "", {0.50f, 0.02f, 0.04f, 0.05f});
         kit_.button("PauseButton", hud, "Pause", level_, "pause", {0.90f, 0.02f, 0.08f, 0.07f});
-        kit_.button("ManualButton", hud, "?", level_, "UserManualButton", {0.80f, 0.02f, 0.08f, 0.07f});
-        gm.doorBlue = &kit_.button("DoorButton", hud, "Doors", level_, "doorOpen", {0.80f, 0.66f, 0.16f, 0.08f})->gameObject();
-        gm.DoorAnim = kit_.hidden(&kit_.image("DoorAnim", hud, "pointer", {0.76f, 0.60f, 0.06f, 0.06f})->gameObject());
+        kit_.button("ManualButton", hud, "?", level_, "UserManualButton",
+                    {0.80f, 0.02f, 0.08f, 0.07f});
+        gm.doorBlue = &kit_.button("DoorButton", hud, "Doors", level_, "doorOpen",
+                                   {0.80f, 0.66f, 0.16f, 0.08f})
+                           ->gameObject();
+        gm.DoorAnim = kit_.hidden(
+            &kit_.image("DoorAnim", hud, "pointer", {0.76f, 0.60f, 0.06f, 0.06f})->gameObject());
 
         // The vehicle's own driving controls.
         GameObject* dash = kit_.hidden(kit_.object("dashCanvus"));
         dash_ = dash;
         gm.dashCanvus = dash;
         dash->addComponent<DashboardInputs>();
-        GameObject* board = kit_.panel("CarDashBoard", dash, {0.30f, 0.80f, 0.40f, 0.18f}, "dashboard");
+        GameObject* board =
+            kit_.panel("CarDashBoard", dash, {0.30f, 0.80f, 0.40f, 0.18f}, "dashboard");
         gm.CarDashBoard = board;
         gm.KmhSlider = kit_.slider("KmhSlider", board, 0.0f, 100.0f, {0.32f, 0.82f, 0.16f, 0.04f});
-        gm.fuelSlider = kit_.slider("fuelSlider", board, 0.0f, GameManager::kTankCapacity, {0.52f, 0.82f, 0.16f, 0.04f});
-        gm.doorDasboard = kit_.imageObject("doorDasboard", board, "door-lamp", {0.32f, 0.90f, 0.04f, 0.05f});
-        gm.EngineOnIndicator = kit_.hidden(kit_.imageObject("EngineOnIndicator", board, "engine-on", {0.40f, 0.90f, 0.04f, 0.05f}));
-        gm.EngineOffIndicator = kit_.imageObject("EngineOffIndicator", board, "engine-off", {0.40f, 0.90f, 0.04f, 0.05f});
-        gm.EngineOnBtn = kit_.hidden(&kit_.button("EngineOnBtn", dash, "Engine on", level_, "startEngine", {0.02f, 0.70f, 0.10f, 0.08f})->gameObject());
-        gm.EngineOffbtn = &kit_.button("EngineOffbtn", dash, "Engine off", level_, "startEngine", {0.02f, 0.70f, 0.10f, 0.08f})->gameObject();
-        Button* start = kit_.button("mainStartBtn", dash, "START", level_, "startEngine", {0.40f, 0.55f, 0.20f, 0.12f});
+        gm.fuelSlider = kit_.slider("fuelSlider", board, 0.0f, GameManager::kTankCapacity,
+                                    {0.52f, 0.82f, 0.16f, 0.04f});
+        gm.doorDasboard =
+            kit_.imageObject("doorDasboard", board, "door-lamp", {0.32f, 0.90f, 0.04f, 0.05f});
+        gm.EngineOnIndicator = kit_.hidden(kit_.imageObject("EngineOnIndicator", board, "engine-on",
+                                                            {0.40f, 0.90f, 0.04f, 0.05f}));
+        gm.EngineOffIndicator = kit_.imageObject("EngineOffIndicator", board, "engine-off",
+                                                 {0.40f, 0.90f, 0.04f, 0.05f});
+        gm.EngineOnBtn = kit_.hidden(&kit_.button("EngineOnBtn", dash, "Engine on", level_,
+                                                  "startEngine", {0.02f, 0.70f, 0.10f, 0.08f})
+                                          ->gameObject());
+        gm.EngineOffbtn = &kit_.button("EngineOffbtn", dash, "Engine off", level_, "startEngine",
+                                       {0.02f, 0.70f, 0.10f, 0.08f})
+                               ->gameObject();
+        Button* start = kit_.button("mainStartBtn", dash, "START", level_, "startEngine",
+                                    {0.40f, 0.55f, 0.20f, 0.12f});
         gm.mainStartBtn = kit_.hidden(&start->gameObject());
         GameObject* gear = kit_.object("gear", dash);
         gear->addComponent<DashboardButton>();
         gm.gear = gear;
-        kit_.button("DriveButton", gear, "D", level_, "Gears", {0.14f, 0.70f, 0.05f, 0.08f}, Arg{0LL});
-        kit_.button("ReverseButton", gear, "R", level_, "Gears", {0.20f, 0.70f, 0.05f, 0.08f}, Arg{1LL});
-        gm.driveImage = kit_.imageObject("driveImage", gear, "gear-drive", {0.14f, 0.62f, 0.05f, 0.06f});
-        gm.ReverseImage = kit_.hidden(kit_.imageObject("ReverseImage", gear, "gear-reverse", {0.20f, 0.62f, 0.05f, 0.06f}));
+        kit_.button("DriveButton", gear, "D", level_, "Gears", {0.14f, 0.70f, 0.05f, 0.08f},
+                    Arg{0LL});
+        kit_.button("ReverseButton", gear, "R", level_, "Gears", {0.20f, 0.70f, 0.05f, 0.08f},
+                    Arg{1LL});
+        gm.driveImage =
+            kit_.imageObject("driveImage", gear, "gear-drive", {0.14f, 0.62f, 0.05f, 0.06f});
+        gm.ReverseImage = kit_.hidden(
+            kit_.imageObject("ReverseImage", gear, "gear-reverse", {0.20f, 0.62f, 0.05f, 0.06f}));
         kit_.button("HornButton", dash, "Horn", level_, "horn", {0.02f, 0.80f, 0.10f, 0.08f});
         kit_.button("ResetButton", dash, "Reset", level_, "ResetCar", {0.02f, 0.60f, 0.10f, 0.08f});
-        kit_.button("InsideViewButton", dash, "Inside", level_, "FPSCamera", {0.88f, 0.12f, 0.10f, 0.06f});
-        kit_.button("OutsideViewButton", dash, "Outside", level_, "OtherCamera", {0.88f, 0.19f, 0.10f, 0.06f});
-        kit_.button("DashboardButton", dash, "Dash", level_, "OpenDashboard", {0.88f, 0.26f, 0.10f, 0.06f});
-        kit_.button("EngineRunningButton", dash, "Run", level_, "engineRunning", {0.02f, 0.50f, 0.10f, 0.08f});
+        kit_.button("InsideViewButton", dash, "Inside", level_, "FPSCamera",
+                    {0.88f, 0.12f, 0.10f, 0.06f});
+        kit_.button("OutsideViewButton", dash, "Outside", level_, "OtherCamera",
+                    {0.88f, 0.19f, 0.10f, 0.06f});
+        kit_.button("DashboardButton", dash, "Dash", level_, "OpenDashboard",
+                    {0.88f, 0.26f, 0.10f, 0.06f});
+        kit_.button("EngineRunningButton", dash, "Run", level_, "engineRunning",
+                    {0.02f, 0.50f, 0.10f, 0.08f});
         GameObject* startKey = kit_.object("EngineKey", dash);
         GamePlay_buttons_control* keyControl = startKey->addComponent<GamePlay_buttons_control>();
-        kit_.button("EngineKeyButton", startKey, "Key", keyControl, "ButtonPress", {0.14f, 0.80f, 0.06f, 0.08f},
-                    Arg{std::string("start")});
+        kit_.button("EngineKeyButton", startKey, "Key", keyControl, "ButtonPress",
+                    {0.14f, 0.80f, 0.06f, 0.08f}, Arg{std::string("start")});
 
         GameObject* mapCanvas = kit_.hidden(kit_.object("MapCanvus"));
         map_ = mapCanvas;
@@ -517,20 +580,30 @@ private:
         buildEndPanels(popups);
         buildTollPanel(popups);
         buildPausePanels(popups);
-        gm.not_Enough_coins_text = kit_.hidden(&kit_.label("not_Enough_coins_text", popups, "Not enough coins", {0.35f, 0.15f, 0.30f, 0.06f})->gameObject());
-        gm.passengerLimitText = kit_.hidden(&kit_.label("passengerLimitText", popups, "The bus is full", {0.35f, 0.22f, 0.30f, 0.06f})->gameObject());
-        GameObject* manual = kit_.hidden(kit_.panel("UserManual", popups, {0.15f, 0.15f, 0.70f, 0.70f}, "manual"));
+        gm.not_Enough_coins_text =
+            kit_.hidden(&kit_.label("not_Enough_coins_text", popups, "Not enough coins",
+                                    {0.35f, 0.15f, 0.30f, 0.06f})
+                             ->gameObject());
+        gm.passengerLimitText =
+            kit_.hidden(&kit_.label("passengerLimitText", popups, "The bus is full",
+                                    {0.35f, 0.22f, 0.30f, 0.06f})
+                             ->gameObject());
+        GameObject* manual =
+            kit_.hidden(kit_.panel("UserManual", popups, {0.15f, 0.15f, 0.70f, 0.70f}, "manual"));
         gm.UserManual = manual;
         kit_.label("ManualText", manual,
-                   "Start the engine, drive to the bus stops, open the doors to let passengers board, and reach "
+                   "Start the engine, drive to the bus stops, open the doors to let passengers "
+                   "board, and reach "
                    "the destination before the time runs out.",
                    {0.18f, 0.20f, 0.64f, 0.40f});
-        kit_.button("ManualClose", manual, "Close", level_, "UserManualButton", {0.42f, 0.72f, 0.16f, 0.08f});
+        kit_.button("ManualClose", manual, "Close", level_, "UserManualButton",
+                    {0.42f, 0.72f, 0.16f, 0.08f});
     }
 
     void buildPumpPanel(GameObject* popups) {
         GameManager& gm = *level_;
-        GameObject* pump = kit_.hidden(kit_.panel("Petrol_pump_Panel", popups, {0.25f, 0.20f, 0.50f, 0.60f}));
+        GameObject* pump =
+            kit_.hidden(kit_.panel("Petrol_pump_Panel", popups, {0.25f, 0.20f, 0.50f, 0.60f}));
         gm.Petrol_pump_Panel = pump;
         pumpPanel_ = pump;
         kit_.label("PumpTitle", pump, "Fuel station", {0.27f, 0.22f, 0.46f, 0.06f});
@@ -540,24 +613,28 @@ private:
         gm.totalFP = kit_.label("totalFP", pump, "0", {0.44f, 0.36f, 0.10f, 0.05f});
         float x = 0.27f;
         for (int litres : data_.world.fuelPanel.presets) {
-            kit_.button("Preset " + intText(litres), pump, intText(litres) + " L", level_, "addAutoFuel",
-                        {x, 0.45f, 0.10f, 0.07f}, Arg{static_cast<long long>(litres)});
+            kit_.button("Preset " + intText(litres), pump, intText(litres) + " L", level_,
+                        "addAutoFuel", {x, 0.45f, 0.10f, 0.07f},
+                        Arg{static_cast<long long>(litres)});
             x += 0.115f;
         }
         x = 0.27f;
         for (int step : data_.world.fuelPanel.steps) {
-            kit_.button("Step " + intText(step), pump, (step > 0 ? "+" : "") + intText(step), level_, "addManualFuel",
-                        {x, 0.55f, 0.10f, 0.07f}, Arg{static_cast<long long>(step)});
+            kit_.button("Step " + intText(step), pump, (step > 0 ? "+" : "") + intText(step),
+                        level_, "addManualFuel", {x, 0.55f, 0.10f, 0.07f},
+                        Arg{static_cast<long long>(step)});
             x += 0.115f;
         }
         kit_.button("PayFuel", pump, "Pay", level_, "payForFuel", {0.27f, 0.68f, 0.14f, 0.08f});
-        kit_.button("FuelAd", pump, "Watch ad", level_, "FuelAdButton", {0.43f, 0.68f, 0.14f, 0.08f});
+        kit_.button("FuelAd", pump, "Watch ad", level_, "FuelAdButton",
+                    {0.43f, 0.68f, 0.14f, 0.08f});
         kit_.button("CloseFuel", pump, "Close", level_, "cancelFuel", {0.59f, 0.68f, 0.14f, 0.08f});
     }
 
     void buildEndPanels(GameObject* popups) {
         GameManager& gm = *level_;
-        GameObject* complete = kit_.hidden(kit_.panel("gameComPanel", popups, {0.25f, 0.15f, 0.50f, 0.70f}));
+        GameObject* complete =
+            kit_.hidden(kit_.panel("gameComPanel", popups, {0.25f, 0.15f, 0.50f, 0.70f}));
         gm.gameComPanel = complete;
         kit_.label("CompleteTitle", complete, "Level complete", {0.27f, 0.17f, 0.46f, 0.07f});
         kit_.label("EndPassCaption", complete, "Passengers", {0.27f, 0.28f, 0.20f, 0.05f});
@@ -566,58 +643,82 @@ private:
         gm.EndTollText = kit_.label("EndTollText", complete, "", {0.50f, 0.35f, 0.10f, 0.05f});
         kit_.label("RewardCaption", complete, "Reward", {0.27f, 0.42f, 0.20f, 0.05f});
         gm.rewardText = kit_.label("rewardText", complete, "", {0.50f, 0.42f, 0.10f, 0.05f});
-        kit_.button("DoubleRewardButton", complete, "Double it (ad)", ads(), "ShowRewardedAd", {0.27f, 0.55f, 0.46f, 0.07f});
-        kit_.button("NextLevelButton", complete, "Next", level_, "nextLevelBtn", {0.27f, 0.70f, 0.14f, 0.08f});
-        kit_.button("RetryButton", complete, "Retry", level_, "RetryBtn", {0.43f, 0.70f, 0.14f, 0.08f});
-        kit_.button("HomeButton", complete, "Home", level_, "HomeBtn", {0.59f, 0.70f, 0.14f, 0.08f});
+        kit_.button("DoubleRewardButton", complete, "Double it (ad)", ads(), "ShowRewardedAd",
+                    {0.27f, 0.55f, 0.46f, 0.07f});
+        kit_.button("NextLevelButton", complete, "Next", level_, "nextLevelBtn",
+                    {0.27f, 0.70f, 0.14f, 0.08f});
+        kit_.button("RetryButton", complete, "Retry", level_, "RetryBtn",
+                    {0.43f, 0.70f, 0.14f, 0.08f});
+        kit_.button("HomeButton", complete, "Home", level_, "HomeBtn",
+                    {0.59f, 0.70f, 0.14f, 0.08f});
 
-        GameObject* fail = kit_.hidden(kit_.panel("FailPanel", popups, {0.25f, 0.15f, 0.50f, 0.70f}));
+        GameObject* fail =
+            kit_.hidden(kit_.panel("FailPanel", popups, {0.25f, 0.15f, 0.50f, 0.70f}));
         gm.FailPanel = fail;
         kit_.label("FailTitle", fail, "Level failed", {0.27f, 0.17f, 0.46f, 0.07f});
         gm.FailReasonText = kit_.label("FailReasonText", fail, "", {0.27f, 0.30f, 0.46f, 0.06f});
-        kit_.button("FailAdButton", fail, "Watch ad", ads(), "ShowRewardedAd", {0.27f, 0.55f, 0.46f, 0.07f});
-        kit_.button("FailRetryButton", fail, "Retry", level_, "RetryBtn", {0.30f, 0.70f, 0.18f, 0.08f});
-        kit_.button("FailHomeButton", fail, "Home", level_, "HomeBtn", {0.52f, 0.70f, 0.18f, 0.08f});
+        kit_.button("FailAdButton", fail, "Watch ad", ads(), "ShowRewardedAd",
+                    {0.27f, 0.55f, 0.46f, 0.07f});
+        kit_.button("FailRetryButton", fail, "Retry", level_, "RetryBtn",
+                    {0.30f, 0.70f, 0.18f, 0.08f});
+        kit_.button("FailHomeButton", fail, "Home", level_, "HomeBtn",
+                    {0.52f, 0.70f, 0.18f, 0.08f});
     }
 
     void buildTollPanel(GameObject* popups) {
-        GameObject* toll = kit_.hidden(kit_.panel("TPlazaPanel", popups, {0.30f, 0.25f, 0.40f, 0.40f}));
+        GameObject* toll =
+            kit_.hidden(kit_.panel("TPlazaPanel", popups, {0.30f, 0.25f, 0.40f, 0.40f}));
         level_->TPlazaPanel = toll;
         kit_.label("TollTitle", toll, "Toll plaza: 50 coins", {0.32f, 0.27f, 0.36f, 0.06f});
         kit_.button("PayToll", toll, "Pay 50", level_, "payTool", {0.32f, 0.50f, 0.16f, 0.08f});
-        kit_.button("TollAd", toll, "Watch ad", level_, "ToolAdButton", {0.52f, 0.50f, 0.16f, 0.08f});
+        kit_.button("TollAd", toll, "Watch ad", level_, "ToolAdButton",
+                    {0.52f, 0.50f, 0.16f, 0.08f});
     }
 
     void buildPausePanels(GameObject* popups) {
         GameManager& gm = *level_;
-        GameObject* pausePanel = kit_.hidden(kit_.panel("pause_panel", popups, {0.35f, 0.20f, 0.30f, 0.60f}));
+        GameObject* pausePanel =
+            kit_.hidden(kit_.panel("pause_panel", popups, {0.35f, 0.20f, 0.30f, 0.60f}));
         gm.pause_panel = pausePanel;
         kit_.label("PauseTitle", pausePanel, "Paused", {0.37f, 0.22f, 0.26f, 0.06f});
-        kit_.button("ResumeButton", pausePanel, "Resume", level_, "resume", {0.40f, 0.32f, 0.20f, 0.08f});
-        kit_.button("SettingsButton", pausePanel, "Settings", level_, "PauseToSetting", {0.40f, 0.42f, 0.20f, 0.08f});
-        kit_.button("PauseRetryButton", pausePanel, "Retry", level_, "RetryBtn", {0.40f, 0.52f, 0.20f, 0.08f});
-        kit_.button("PauseHomeButton", pausePanel, "Home", level_, "HomeBtn", {0.40f, 0.62f, 0.20f, 0.08f});
+        kit_.button("ResumeButton", pausePanel, "Resume", level_, "resume",
+                    {0.40f, 0.32f, 0.20f, 0.08f});
+        kit_.button("SettingsButton", pausePanel, "Settings", level_, "PauseToSetting",
+                    {0.40f, 0.42f, 0.20f, 0.08f});
+        kit_.button("PauseRetryButton", pausePanel, "Retry", level_, "RetryBtn",
+                    {0.40f, 0.52f, 0.20f, 0.08f});
+        kit_.button("PauseHomeButton", pausePanel, "Home", level_, "HomeBtn",
+                    {0.40f, 0.62f, 0.20f, 0.08f});
 
-        GameObject* settings = kit_.hidden(kit_.panel("seting_Panel", popups, {0.30f, 0.15f, 0.40f, 0.70f}));
+        GameObject* settings =
+            kit_.hidden(kit_.panel("seting_Panel", popups, {0.30f, 0.15f, 0.40f, 0.70f}));
         gm.seting_Panel = settings;
         kit_.label("SettingsTitle", settings, "Settings", {0.32f, 0.17f, 0.36f, 0.06f});
-        kit_.button("MusicToggle", settings, "Music", level_, "musicCheck", {0.32f, 0.27f, 0.16f, 0.08f});
-        gm.musicOn = kit_.imageObject("musicOn", settings, "music-on", {0.50f, 0.27f, 0.06f, 0.08f});
-        gm.musicOff = kit_.hidden(kit_.imageObject("musicOff", settings, "music-off", {0.50f, 0.27f, 0.06f, 0.08f}));
-        kit_.button("SoundToggle", settings, "Sound", level_, "SoundCheck", {0.32f, 0.37f, 0.16f, 0.08f});
-        gm.soundOn = kit_.imageObject("soundOn", settings, "sound-on", {0.50f, 0.37f, 0.06f, 0.08f});
-        gm.soundOff = kit_.hidden(kit_.imageObject("soundOff", settings, "sound-off", {0.50f, 0.37f, 0.06f, 0.08f}));
+        kit_.button("MusicToggle", settings, "Music", level_, "musicCheck",
+                    {0.32f, 0.27f, 0.16f, 0.08f});
+        gm.musicOn =
+            kit_.imageObject("musicOn", settings, "music-on", {0.50f, 0.27f, 0.06f, 0.08f});
+        gm.musicOff = kit_.hidden(
+            kit_.imageObject("musicOff", settings, "music-off", {0.50f, 0.27f, 0.06f, 0.08f}));
+        kit_.button("SoundToggle", settings, "Sound", level_, "SoundCheck",
+                    {0.32f, 0.37f, 0.16f, 0.08f});
+        gm.soundOn =
+            kit_.imageObject("soundOn", settings, "sound-on", {0.50f, 0.37f, 0.06f, 0.08f});
+        gm.soundOff = kit_.hidden(
+            kit_.imageObject("soundOff", settings, "sound-off", {0.50f, 0.37f, 0.06f, 0.08f}));
         const char* schemes[] = {"Steering", "Tilt", "Buttons"};
         for (int i = 0; i < 3; ++i) {
             const float x = 0.32f + 0.12f * static_cast<float>(i);
-            kit_.button(std::string("Controls ") + schemes[i], settings, schemes[i], level_, "setControlls",
-                        {x, 0.50f, 0.11f, 0.08f}, Arg{static_cast<long long>(i)});
-            gm.controll_glow.emplace_back(kit_.hidden(
-                kit_.imageObject(std::string("Glow ") + schemes[i], settings, "glow", {x, 0.59f, 0.11f, 0.02f})));
-            gm.controll_text.emplace_back(kit_.labelObject(std::string("ControlsText ") + schemes[i], settings,
-                                                           schemes[i], {x, 0.62f, 0.11f, 0.04f}));
+            kit_.button(std::string("Controls ") + schemes[i], settings, schemes[i], level_,
+                        "setControlls", {x, 0.50f, 0.11f, 0.08f}, Arg{static_cast<long long>(i)});
+            gm.controll_glow.emplace_back(kit_.hidden(kit_.imageObject(
+                std::string("Glow ") + schemes[i], settings, "glow", {x, 0.59f, 0.11f, 0.02f})));
+            gm.controll_text.emplace_back(
+                kit_.labelObject(std::string("ControlsText ") + schemes[i], settings, schemes[i],
+                                 {x, 0.62f, 0.11f, 0.04f}));
         }
-        kit_.button("SettingsBack", settings, "Back", level_, "settingToPause", {0.42f, 0.72f, 0.16f, 0.08f});
+        kit_.button("SettingsBack", settings, "Back", level_, "settingToPause",
+                    {0.42f, 0.72f, 0.16f, 0.08f});
     }
 
     // The ad buttons talk to the facade that will serve this scene: one kept from an earlier
@@ -656,7 +757,8 @@ RoadGraph makeRoadGraph(const WorldData& world) {
     graph.setLaneOffset(world.laneOffset);
     std::map<std::string, int> index;
     for (const auto& [name, position] : world.nodes) index[name] = graph.addNode(name, position);
-    for (const auto& segment : world.segments) graph.addRoad(index.at(segment[0]), index.at(segment[1]));
+    for (const auto& segment : world.segments)
+        graph.addRoad(index.at(segment[0]), index.at(segment[1]));
     return graph;
 }
 
@@ -665,9 +767,13 @@ void buildGameplayScene(Engine& engine, const GameData& data, GameplayVariant va
 }
 
 void registerGameScenes(Engine& engine, std::shared_ptr<const GameData> data) {
-    engine.registerScene("GameScene", [data](Engine& e) { buildGameplayScene(e, *data, GameplayVariant::Main); });
-    engine.registerScene("GameScene1", [data](Engine& e) { buildGameplayScene(e, *data, GameplayVariant::Practice); });
-    engine.registerScene("GameScene2", [data](Engine& e) { buildGameplayScene(e, *data, GameplayVariant::Other); });
+    engine.registerScene(
+        "GameScene", [data](Engine& e) { buildGameplayScene(e, *data, GameplayVariant::Main); });
+    engine.registerScene("GameScene1", [data](Engine& e) {
+        buildGameplayScene(e, *data, GameplayVariant::Practice);
+    });
+    engine.registerScene(
+        "GameScene2", [data](Engine& e) { buildGameplayScene(e, *data, GameplayVariant::Other); });
 }
 
 }  // namespace corvel

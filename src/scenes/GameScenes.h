@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "Engine.h"
-#include "GameData.h"
+#include "platform/core/Engine.h"
+#include "scenes/GameData.h"
 
 namespace corvel {
 

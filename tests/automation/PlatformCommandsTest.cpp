@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "AdService.h"
-#include "AudioSource.h"
-#include "AudioSystem.h"
-#include "Engine.h"
-#include "ScriptError.h"
-#include "ScriptRunner.h"
 #include "ScriptOutput.h"
 #include "TestScene.h"
-#include "VehicleController.h"
-#include "VehicleSettings.h"
+#include "automation/ScriptError.h"
+#include "automation/ScriptRunner.h"
+#include "platform/ads/AdService.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleSettings.h"
 
 using namespace corvel;
 
@@ -80,7 +80,9 @@ SceneSet yard() {
     return set;
 }
 
-RunResult run(ScriptRunner& runner, const std::string& script) { return runCollecting(runner, script); }
+RunResult run(ScriptRunner& runner, const std::string& script) {
+    return runCollecting(runner, script);
+}
 
 RunResult run(SceneSet scenes, const std::string& script, double frameLength = 1.0 / 60.0) {
     RunOptions options;

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "DriveToCommand.h"
-#include "GameSceneSet.h"
-#include "ScriptRunner.h"
 #include "TestScene.h"
+#include "automation/DriveToCommand.h"
+#include "automation/GameSceneSet.h"
+#include "automation/ScriptRunner.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ScriptError.h"
-#include "ScriptLexer.h"
+#include "automation/ScriptError.h"
+#include "automation/ScriptLexer.h"
 
 using namespace corvel;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptRunner.h"
+#include "automation/ScriptRunner.h"
 
 // What a script run printed, line by line, and how it ended.
 struct RunResult {

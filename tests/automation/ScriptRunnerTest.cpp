@@ -5,18 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
-#include "ScriptError.h"
-#include "ScriptRunner.h"
-#include "Store.h"
 #include "ScriptOutput.h"
 #include "TestScene.h"
+#include "automation/ScriptError.h"
+#include "automation/ScriptRunner.h"
+#include "platform/core/Engine.h"
+#include "platform/store/Store.h"
 
 using namespace corvel;
 
 namespace {
 
-RunResult runScript(ScriptRunner& runner, const std::string& script) { return runCollecting(runner, script); }
+RunResult runScript(ScriptRunner& runner, const std::string& script) {
+    return runCollecting(runner, script);
+}
 
 RunResult runScript(const std::string& script, bool quiet = true) {
     RunOptions options;

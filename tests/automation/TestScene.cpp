@@ -1,12 +1,12 @@
 #include "TestScene.h"
 
-#include "Button.h"
-#include "Engine.h"
-#include "GameError.h"
-#include "Log.h"
-#include "SceneManager.h"
-#include "Store.h"
-#include "Time.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameError.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Button.h"
 
 namespace corvel::testscene {
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
-#include "GameObject.h"
-#include "InputField.h"
-#include "Ref.h"
-#include "SceneSet.h"
-#include "Slider.h"
-#include "TextLabel.h"
+#include "automation/SceneSet.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
 
 // A small bench of scenes for the automation runner's own tests: "Lab" holds gauges with every
 // kind of inspectable field, a console with widgets and buttons, a hidden panel and an object

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "BoxCollider.h"
-#include "Collision.h"
-#include "DefineDes.h"
-#include "LevelPlay.h"
-#include "Rigidbody.h"
+#include "level/LevelPlay.h"
+#include "passengers/DefineDes.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
 
 using namespace corvel;
 
@@ -17,7 +17,7 @@ namespace {
 class CollisionProbe : public Component {
     CORVEL_COMPONENT(CollisionProbe)
 
-public:
+  public:
     int hits = 0;
     void onCollisionEnter(const Collision&) override { ++hits; }
 };
@@ -38,7 +38,8 @@ struct ShortCase {
 
 TEST_F(Arrival, TooFewPassengersFailsTheLevelWithTheMinimum) {
     // Level 3 asks for 5 passengers, level 0 for 2.
-    for (const ShortCase c : {ShortCase{3, 4, "Pick Atleast 5 Passengers"}, ShortCase{0, 0, "Pick Atleast 2 Passengers"}}) {
+    for (const ShortCase c : {ShortCase{3, 4, "Pick Atleast 5 Passengers"},
+                              ShortCase{0, 0, "Pick Atleast 2 Passengers"}}) {
         SCOPED_TRACE(c.level);
         restart();
         GameManager& gm = startLevel(c.level, 0);
@@ -103,7 +104,8 @@ TEST_F(Arrival, BackdropShowsOnlyOnItsLevels) {
         int level;
         bool backdrop;
     };
-    for (const Case c : {Case{4, false}, Case{5, true}, Case{1, true}, Case{13, false}, Case{16, true}, Case{17, false}}) {
+    for (const Case c : {Case{4, false}, Case{5, true}, Case{1, true}, Case{13, false},
+                         Case{16, true}, Case{17, false}}) {
         SCOPED_TRACE(c.level);
         restart();
         GameManager& gm = startLevel(c.level, 0);
@@ -114,8 +116,8 @@ TEST_F(Arrival, BackdropShowsOnlyOnItsLevels) {
     }
     // The whole table of levels, as the arrival judges it.
     for (int l = 0; l < 20; ++l) {
-        const bool dark = l == 1 || l == 2 || l == 3 || l == 5 || l == 6 || l == 7 || l == 8 || l == 11 || l == 12 ||
-                          l == 14 || l == 15 || l == 16;
+        const bool dark = l == 1 || l == 2 || l == 3 || l == 5 || l == 6 || l == 7 || l == 8 ||
+                          l == 11 || l == 12 || l == 14 || l == 15 || l == 16;
         EXPECT_EQ(TimeLineScript::showsBlackground(l), dark) << l;
     }
 }

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "AudioSource.h"
-#include "Button.h"
-#include "FuelManager.h"
-#include "GamePlay_buttons_control.h"
-#include "LevelFixture.h"
-#include "SoundHandler.h"
-#include "VehicleController.h"
-#include "VehicleSettings.h"
+#include "audio/SoundHandler.h"
+#include "level/FuelManager.h"
+#include "level/GamePlay_buttons_control.h"
+#include "level/LevelFixture.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Button.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleSettings.h"
 
 using namespace corvel;
 
@@ -17,7 +17,7 @@ namespace {
 
 // A level of the main scene with the countdown started: the bus in play, the start button shown.
 class DrivingControls : public LevelFixture {
-protected:
+  protected:
     void play() {
         startLevel(0);
         level().ok();
@@ -30,7 +30,8 @@ protected:
     std::string engineLooks() {
         GameManager& gm = level();
         std::string looks;
-        for (const auto* o : {&gm.EngineOnIndicator, &gm.EngineOffIndicator, &gm.EngineOnBtn, &gm.EngineOffbtn})
+        for (const auto* o :
+             {&gm.EngineOnIndicator, &gm.EngineOffIndicator, &gm.EngineOnBtn, &gm.EngineOffbtn})
             looks += (*o)->activeSelf() ? '1' : '0';
         return looks;
     }
@@ -164,7 +165,8 @@ TEST_F(DrivingControls, ResetPutsATippedBusBackUpright) {
     VehicleController& vehicle = bus();
     const Vector3 start = vehicle.transform().position();
     seconds(0.5);
-    vehicle.transform().setPositionAndRotation(start + Vector3(0.0f, 1.0f, 0.0f), math::euler({0.0f, 90.0f, 85.0f}));
+    vehicle.transform().setPositionAndRotation(start + Vector3(0.0f, 1.0f, 0.0f),
+                                               math::euler({0.0f, 90.0f, 85.0f}));
     ASSERT_LT(vehicle.transform().up().y, 0.5f);
     level().ResetCar();
     EXPECT_TRUE(logged("ReSet car is calling"));
@@ -194,16 +196,19 @@ TEST_F(DrivingControls, EachControlSchemeSelectsItsModeAndIsStored) {
         EXPECT_EQ(controlMode(), modeOf[chosen]);
         EXPECT_EQ(store().getInt("Controll", -1), chosen);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(level().controll_glow[static_cast<std::size_t>(i)]->activeSelf(), i == chosen) << "glow " << i;
+            EXPECT_EQ(level().controll_glow[static_cast<std::size_t>(i)]->activeSelf(), i == chosen)
+                << "glow " << i;
     }
 }
 
 TEST_F(DrivingControls, StartKeyTogglesOnlyTheActiveBusEngine) {
     store().setInt("isfirstgame", 1);
     load("GameScene");
-    GamePlay_buttons_control& key = *engine().findObject("EngineKey")->getComponent<GamePlay_buttons_control>();
+    GamePlay_buttons_control& key =
+        *engine().findObject("EngineKey")->getComponent<GamePlay_buttons_control>();
     key.ButtonPress("start");
-    EXPECT_EQ(VehicleController::activePlayer(), nullptr) << "no bus is in play before the hand-over";
+    EXPECT_EQ(VehicleController::activePlayer(), nullptr)
+        << "no bus is in play before the hand-over";
     EXPECT_FALSE(bus().engineRunning);
 
     seconds(15.1);

@@ -4,17 +4,17 @@
 #include <utility>
 #include <vector>
 
-#include "Button.h"
-#include "DefineDes.h"
-#include "LevelPlay.h"
-#include "Rigidbody.h"
-#include "RoadNavigator.h"
-#include "Shape.h"
-#include "SoundHandler.h"
-#include "TeskAds.h"
-#include "Timeline.h"
-#include "VehicleController.h"
-#include "VehicleSettings.h"
+#include "ads/TeskAds.h"
+#include "audio/SoundHandler.h"
+#include "level/LevelPlay.h"
+#include "passengers/DefineDes.h"
+#include "platform/core/Shape.h"
+#include "platform/core/Timeline.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/roads/RoadNavigator.h"
+#include "platform/ui/Button.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleSettings.h"
 
 using namespace corvel;
 
@@ -32,7 +32,8 @@ TEST_F(Opening, EachLevelPlaysItsCutsceneWithACopyOfTheChosenBus) {
         int bus;
         int cutscene;
     };
-    for (const Case c : {Case{7, 0, 0}, Case{8, 1, 1}, Case{19, 3, 3}, Case{18, 4, 4}, Case{2, 5, 3}, Case{1, 7, 2}}) {
+    for (const Case c : {Case{7, 0, 0}, Case{8, 1, 1}, Case{19, 3, 3}, Case{18, 4, 4},
+                         Case{2, 5, 3}, Case{1, 7, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         restart();
         store().setInt("CurrentLevel", c.level);
@@ -47,8 +48,11 @@ TEST_F(Opening, EachLevelPlaysItsCutsceneWithACopyOfTheChosenBus) {
         const Transform& parent = *gm.parentOfCutScnBuses[c.cutscene];
         EXPECT_EQ(gm.instantiatedBus->parent(), &parent.gameObject());
         EXPECT_TRUE(gm.instantiatedBus->activeInHierarchy());
-        EXPECT_NEAR(glm::length(gm.instantiatedBus->transform().position() - parent.position()), 0.0f, 1e-4f);
-        EXPECT_NEAR(std::abs(glm::dot(gm.instantiatedBus->transform().rotation(), parent.rotation())), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(gm.instantiatedBus->transform().position() - parent.position()),
+                    0.0f, 1e-4f);
+        EXPECT_NEAR(
+            std::abs(glm::dot(gm.instantiatedBus->transform().rotation(), parent.rotation())), 1.0f,
+            1e-4f);
         // The copy is of the chosen bus's model: its name and its body.
         const GameObject& model = *gm.busesModels[c.bus];
         EXPECT_EQ(gm.instantiatedBus->name(), model.name());
@@ -96,7 +100,8 @@ TEST_F(Opening, HandOverFifteenSecondsLaterPutsTheChosenBusOnTheLevelStart) {
         EXPECT_FALSE(gm.StartcutScene[k]->isPlaying());
     }
     EXPECT_TRUE(gm.instantiatedBus) << "the copy stays for the rest of the level";
-    for (const auto& shown : {gm.dashCanvus, gm.MapCanvus, gm.MainCanvus, gm.mainCamera, gm.LevelInfoPanel})
+    for (const auto& shown :
+         {gm.dashCanvus, gm.MapCanvus, gm.MainCanvus, gm.mainCamera, gm.LevelInfoPanel})
         EXPECT_TRUE(shown->activeInHierarchy()) << shown->name();
     EXPECT_FALSE(gm.mainStartBtn->activeInHierarchy());
     EXPECT_EQ(gm.MinT->text, "") << "no countdown before OK";
@@ -104,7 +109,8 @@ TEST_F(Opening, HandOverFifteenSecondsLaterPutsTheChosenBusOnTheLevelStart) {
     const Transform& bus = gm.Buses[2]->transform();
     EXPECT_NEAR(bus.position().x, l.start.position.x, 0.5f);
     EXPECT_NEAR(bus.position().z, l.start.position.z, 0.5f);
-    EXPECT_NEAR(std::abs(glm::dot(bus.rotation(), gm.startingPos[5]->transform().rotation())), 1.0f, 1e-3f);
+    EXPECT_NEAR(std::abs(glm::dot(bus.rotation(), gm.startingPos[5]->transform().rotation())), 1.0f,
+                1e-3f);
     EXPECT_EQ(DefineDes::define.get(), gm.Buses[2]->getComponent<DefineDes>());
     EXPECT_TRUE(logged("No Ad is Available Right Now")) << "an interstitial is asked for";
     EXPECT_TRUE(errors().empty()) << errors().front();
@@ -165,7 +171,8 @@ TEST_F(Opening, StoredSettingsPickTheToggleStateAndTheControlMode) {
         GameManager& gm = level();
         EXPECT_EQ(gm.soundOn->activeSelf(), c.soundOn);
         EXPECT_EQ(gm.soundOff->activeSelf(), !c.soundOn);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(gm.controll_glow[i]->activeSelf(), i == c.controll) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(gm.controll_glow[i]->activeSelf(), i == c.controll) << i;
         EXPECT_EQ(engine().service<VehicleSettings>().mobileControlMode, c.mode);
     }
 }
@@ -196,7 +203,8 @@ TEST_F(Briefing, FirstGameShowsTheManualAndClosingItStartsTheCountdownOnce) {
     EXPECT_EQ(gm.SecT->text, "60");
     gameSeconds(3.0);
     EXPECT_EQ(gm.SecT->text, "57") << "one countdown, one second a second";
-    EXPECT_EQ(store().getInt("isfirstgame", 0), 0) << "the manual alone does not end the first game";
+    EXPECT_EQ(store().getInt("isfirstgame", 0), 0)
+        << "the manual alone does not end the first game";
 }
 
 TEST_F(Briefing, LaterGamesStartTheCountdownAtOk) {
@@ -321,8 +329,9 @@ TEST_F(LevelEnd, SuccessRaisesMode1LevelOnlyForTheNewestLevelOfTheFirstMode) {
         int mode1Level;
         int expected;
     };
-    for (const Case c : {Case{"GameScene", 18, 18, 19}, Case{"GameScene", 3, 3, 4}, Case{"GameScene", 3, 7, 7},
-                         Case{"GameScene", 19, 19, 19}, Case{"GameScene2", 4, 4, 4}, Case{"GameScene1", 0, 0, 0}}) {
+    for (const Case c : {Case{"GameScene", 18, 18, 19}, Case{"GameScene", 3, 3, 4},
+                         Case{"GameScene", 3, 7, 7}, Case{"GameScene", 19, 19, 19},
+                         Case{"GameScene2", 4, 4, 4}, Case{"GameScene1", 0, 0, 0}}) {
         SCOPED_TRACE(std::string(c.scene) + " level " + std::to_string(c.level));
         restart();
         store().setInt("mode1Level", c.mode1Level);
@@ -414,7 +423,8 @@ TEST_F(BadStore, BusOutOfRangeMakesNoCopyAndStillHandsOver) {
     EXPECT_FALSE(gm.instantiatedBus);
     gameSeconds(15.1 - now());
     EXPECT_FALSE(gm.TimeLineObjects[3]->activeSelf());
-    for (const auto& shown : {gm.dashCanvus, gm.MapCanvus, gm.MainCanvus, gm.mainCamera, gm.LevelInfoPanel})
+    for (const auto& shown :
+         {gm.dashCanvus, gm.MapCanvus, gm.MainCanvus, gm.mainCamera, gm.LevelInfoPanel})
         EXPECT_TRUE(shown->activeInHierarchy()) << shown->name();
     gm.ok();
     EXPECT_EQ(gm.SecT->text, "60") << "the countdown still runs";

@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "Engine.h"
-#include "GameData.h"
-#include "GameManager.h"
-#include "GameScenes.h"
-#include "PreferenceStore.h"
-#include "Store.h"
+#include "level/GameManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/store/Store.h"
+#include "scenes/GameData.h"
+#include "scenes/GameScenes.h"
 
 // A gameplay scene of the real game, loaded in an engine of its own, with helpers to step it.
 class LevelFixture : public ::testing::Test {
-protected:
+  protected:
     static const corvel::GameData& data() {
         static const corvel::GameData loaded = corvel::loadGameData(CORVEL_DATA_DIR);
         return loaded;

@@ -3,19 +3,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "AdService.h"
-#include "GameObject.h"
-#include "LevelFixture.h"
-#include "TeskAds.h"
-#include "Time.h"
-#include "Timeline.h"
-#include "TimeLineScript.h"
-#include "VehicleController.h"
+#include "ads/TeskAds.h"
+#include "level/LevelFixture.h"
+#include "level/TimeLineScript.h"
+#include "platform/ads/AdService.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Timeline.h"
+#include "platform/vehicle/VehicleController.h"
 
 // A level of the real scene played from the store to its end: start-up, hand-over, the countdown,
 // the arrival, and rewarded ads driven through the ad service.
 class LevelPlay : public LevelFixture {
-protected:
+  protected:
     // Game time since the scene loaded.
     double now() const { return engine_->sceneTime(); }
 
@@ -23,12 +23,14 @@ protected:
     // is frozen (time scale 0).
     void gameSeconds(double s) {
         const double end = engine_->gameClock() + s;
-        while (engine_->gameClock() + 1e-9 < end && engine_->timeScale() > 0.0) engine_->runFrame(kFrame);
+        while (engine_->gameClock() + 1e-9 < end && engine_->timeScale() > 0.0)
+            engine_->runFrame(kFrame);
     }
 
     // The arrival object of the running level.
     corvel::GameObject& arrivalObject() {
-        corvel::GameObject* found = engine_->findObject("Arrival " + std::to_string(level().curL + 1));
+        corvel::GameObject* found =
+            engine_->findObject("Arrival " + std::to_string(level().curL + 1));
         if (!found) throw std::runtime_error("no arrival object for the level");
         return *found;
     }

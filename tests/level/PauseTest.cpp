@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "AudioSource.h"
-#include "Button.h"
-#include "LevelFixture.h"
-#include "SoundHandler.h"
+#include "audio/SoundHandler.h"
+#include "level/LevelFixture.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Button.h"
 
 using namespace corvel;
 
@@ -13,7 +13,7 @@ namespace {
 
 // A level of the main scene past the hand-over, the tutorial already seen.
 class Pause : public LevelFixture {
-protected:
+  protected:
     void play(int levelIndex = 0) { startLevel(levelIndex); }
     // The countdown as shown, "minutes:seconds".
     std::string clock() { return level().MinT->text + ":" + level().SecT->text; }
@@ -113,7 +113,8 @@ TEST_F(Pause, SoundToggleStoresItsStateAndClicksWhenTurnedOn) {
         bool click;
         bool onShown;
     };
-    for (const Case& c : {Case{1, 0, true, true}, Case{0, 1, false, false}, Case{3, 3, false, false}}) {
+    for (const Case& c :
+         {Case{1, 0, true, true}, Case{0, 1, false, false}, Case{3, 3, false, false}}) {
         SCOPED_TRACE(c.stored);
         restart();
         store().setInt("MuteOnlySound", c.stored == 3 ? 1 : c.stored);

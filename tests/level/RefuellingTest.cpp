@@ -10,11 +10,11 @@
 #include <numeric>
 #include <string>
 
-#include "AdService.h"
-#include "Button.h"
-#include "FuelManager.h"
-#include "LevelFixture.h"
-#include "VehicleController.h"
+#include "level/FuelManager.h"
+#include "level/LevelFixture.h"
+#include "platform/ads/AdService.h"
+#include "platform/ui/Button.h"
+#include "platform/vehicle/VehicleController.h"
 
 using namespace corvel;
 
@@ -22,7 +22,7 @@ namespace {
 
 // A level of the main scene in play: past the opening cutscene, the tutorial already seen.
 class Refuelling : public LevelFixture {
-protected:
+  protected:
     void play(int levelIndex = 0) {
         startLevel(levelIndex);
         ASSERT_TRUE(level().Buses[0]->activeInHierarchy());
@@ -127,16 +127,21 @@ TEST_F(Refuelling, PanelButtonsOrderTheAmountsOfTheData) {
     const FuelPanelData& amounts = data().world.fuelPanel;
     ASSERT_FALSE(amounts.presets.empty());
     for (int litres : amounts.presets) {
-        Button* button = engine().findObject("Preset " + std::to_string(litres))->getComponent<Button>();
+        Button* button =
+            engine().findObject("Preset " + std::to_string(litres))->getComponent<Button>();
         ASSERT_TRUE(button->click()) << litres;
-        EXPECT_FLOAT_EQ(gm.fuelCounter, static_cast<float>(std::min(litres, 52))) << "preset " << litres;
+        EXPECT_FLOAT_EQ(gm.fuelCounter, static_cast<float>(std::min(litres, 52)))
+            << "preset " << litres;
     }
     gm.addAutoFuel(20);
     for (int litres : amounts.steps) {
         const float before = gm.fuelCounter;
-        Button* button = engine().findObject("Step " + std::to_string(litres))->getComponent<Button>();
+        Button* button =
+            engine().findObject("Step " + std::to_string(litres))->getComponent<Button>();
         ASSERT_TRUE(button->click()) << litres;
-        EXPECT_FLOAT_EQ(gm.fuelCounter, std::clamp(before + static_cast<float>(litres), 0.0f, 52.0f)) << "step " << litres;
+        EXPECT_FLOAT_EQ(gm.fuelCounter,
+                        std::clamp(before + static_cast<float>(litres), 0.0f, 52.0f))
+            << "step " << litres;
     }
 }
 
@@ -220,7 +225,10 @@ TEST_F(Refuelling, DebitRoundsHalfCoinsToTheEvenNeighbour) {
         int wallet;
         int left;
     };
-    const Case cases[] = {{37.75f, "48.5", 49, 1}, {37.25f, "49.5", 50, 0}, {37.6f, "48.8", 49, 0}, {42.0f, "40", 40, 0}};
+    const Case cases[] = {{37.75f, "48.5", 49, 1},
+                          {37.25f, "49.5", 50, 0},
+                          {37.6f, "48.8", 49, 0},
+                          {42.0f, "40", 40, 0}};
     play();
     GameManager& gm = level();
     for (const Case& c : cases) {
@@ -350,11 +358,16 @@ TEST_F(Refuelling, StoredFuelOutsideTheTankIsLimitedAtLoad) {
     };
     const Case cases[] = {
         {"-5", [](Store& s) { s.setFloat("CurrentFuel", -5.0f); }, 0.0f},
-        {"NaN", [](Store& s) { s.setFloat("CurrentFuel", std::numeric_limits<float>::quiet_NaN()); }, 0.0f},
-        {"-inf", [](Store& s) { s.setFloat("CurrentFuel", -std::numeric_limits<float>::infinity()); }, 0.0f},
+        {"NaN",
+         [](Store& s) { s.setFloat("CurrentFuel", std::numeric_limits<float>::quiet_NaN()); },
+         0.0f},
+        {"-inf",
+         [](Store& s) { s.setFloat("CurrentFuel", -std::numeric_limits<float>::infinity()); },
+         0.0f},
         {"100", [](Store& s) { s.setFloat("CurrentFuel", 100.0f); }, 62.0f},
         {"62.5", [](Store& s) { s.setFloat("CurrentFuel", 62.5f); }, 62.0f},
-        {"inf", [](Store& s) { s.setFloat("CurrentFuel", std::numeric_limits<float>::infinity()); }, 62.0f},
+        {"inf", [](Store& s) { s.setFloat("CurrentFuel", std::numeric_limits<float>::infinity()); },
+         62.0f},
         {"int 30", [](Store& s) { s.setInt("CurrentFuel", 30); }, 62.0f},
         {"text", [](Store& s) { s.setString("CurrentFuel", "30"); }, 62.0f},
         {"12.5", [](Store& s) { s.setFloat("CurrentFuel", 12.5f); }, 12.5f},
@@ -407,12 +420,16 @@ TEST(FuelTuning, AFullTankLastsAboutThreeLevelsOfNormalDriving) {
     const float tankMinutes = kTank / perSecond / 60.0f;
     EXPECT_GE(tankMinutes, 12.0f);
     EXPECT_LE(tankMinutes, 18.0f);
-    const int totalMinutes = std::accumulate(data.levels.begin(), data.levels.end(), 0,
-                                             [](int sum, const LevelData& l) { return sum + l.minutes; });
-    const float averageLevel = static_cast<float>(totalMinutes) / static_cast<float>(data.levels.size());
+    const int totalMinutes =
+        std::accumulate(data.levels.begin(), data.levels.end(), 0,
+                        [](int sum, const LevelData& l) { return sum + l.minutes; });
+    const float averageLevel =
+        static_cast<float>(totalMinutes) / static_cast<float>(data.levels.size());
     const float levelsPerTank = tankMinutes / averageLevel;
-    EXPECT_GE(levelsPerTank, 2.5f) << "average level " << averageLevel << " min, tank " << tankMinutes << " min";
-    EXPECT_LE(levelsPerTank, 3.5f) << "average level " << averageLevel << " min, tank " << tankMinutes << " min";
+    EXPECT_GE(levelsPerTank, 2.5f)
+        << "average level " << averageLevel << " min, tank " << tankMinutes << " min";
+    EXPECT_LE(levelsPerTank, 3.5f)
+        << "average level " << averageLevel << " min, tank " << tankMinutes << " min";
 }
 
 // The fare of a level is at least its minimum passengers at the cheapest fare, less the toll when
@@ -426,7 +443,8 @@ TEST(FuelTuning, EveryLevelsFarePaysForTheFuelItBurns) {
         const bool toll = std::find(l.route.begin(), l.route.end(), "TollPlaza") != l.route.end();
         const int fare = l.minimumPassengers * cheapestFare - (toll ? kTollCharge : 0);
         const float seconds = static_cast<float>(l.minutes) * 60.0f;
-        const float normalCost = seconds * burnPerSecond(data.fuelBurn, kNormalThrottle) * kPricePerLitre;
+        const float normalCost =
+            seconds * burnPerSecond(data.fuelBurn, kNormalThrottle) * kPricePerLitre;
         const float hardCost = seconds * burnPerSecond(data.fuelBurn, 1.0f) * kPricePerLitre;
         EXPECT_GE(static_cast<float>(fare), 2.0f * normalCost) << "level " << i;
         EXPECT_GE(static_cast<float>(fare), hardCost) << "level " << i;
@@ -462,13 +480,15 @@ namespace {
 
 // Loads the shipped data from a temporary copy in which the object under key in file is replaced
 // by replacement; returns the load's error, or "" when it loads.
-std::string loadWithReplaced(const std::string& file, const std::string& key, const std::string& replacement) {
+std::string loadWithReplaced(const std::string& file, const std::string& key,
+                             const std::string& replacement) {
     const std::filesystem::path from = CORVEL_DATA_DIR;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("corvel-fuel-data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    for (const char* f : {"levels.json", "buses.json", "world.json"}) std::filesystem::copy_file(from / f, dir / f);
+    for (const char* f : {"levels.json", "buses.json", "world.json"})
+        std::filesystem::copy_file(from / f, dir / f);
     std::ifstream in(from / file);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     const auto start = text.find("\"" + key + "\"");
@@ -510,7 +530,8 @@ TEST(FuelDataFiles, BadPanelAmountsStopTheLoadNamingTheEntry) {
          "data/world.json: fuelPanel: \"steps\" lists 5 twice"},
         {R"("noPanel": {})", "data/world.json: missing \"fuelPanel\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(loadWithReplaced("world.json", "fuelPanel", c.panel), c.error) << c.panel;
+    for (const Case& c : cases)
+        EXPECT_EQ(loadWithReplaced("world.json", "fuelPanel", c.panel), c.error) << c.panel;
 }
 
 TEST(FuelDataFiles, BadBurnRatesStopTheLoadNamingTheEntry) {
@@ -525,7 +546,9 @@ TEST(FuelDataFiles, BadBurnRatesStopTheLoadNamingTheEntry) {
          "data/buses.json: fuelBurn: \"idle\" must be from 0.000000 to 1.000000"},
         {R"("fuelBurn": {"idle": 0.2, "fullThrottle": 0.1})",
          "data/buses.json: fuelBurn: \"fullThrottle\" must be at least \"idle\""},
-        {R"("fuelBurn": {"idle": "low", "fullThrottle": 0.1})", "data/buses.json: fuelBurn: \"idle\" must be a number"},
+        {R"("fuelBurn": {"idle": "low", "fullThrottle": 0.1})",
+         "data/buses.json: fuelBurn: \"idle\" must be a number"},
     };
-    for (const Case& c : cases) EXPECT_EQ(loadWithReplaced("buses.json", "fuelBurn", c.burn), c.error) << c.burn;
+    for (const Case& c : cases)
+        EXPECT_EQ(loadWithReplaced("buses.json", "fuelBurn", c.burn), c.error) << c.burn;
 }

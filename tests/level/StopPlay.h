@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "Animator.h"
-#include "BoxCollider.h"
-#include "Engine.h"
-#include "GameError.h"
-#include "LevelPlay.h"
-#include "Passengers_Board.h"
-#include "VehicleController.h"
+#include "level/LevelPlay.h"
+#include "passengers/Passengers_Board.h"
+#include "platform/core/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameError.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/vehicle/VehicleController.h"
 
 // A level in play with the bus put at the boarding stops and the toll plaza by teleport, and the
 // physics run one fixed step at a time.
 class StopPlay : public LevelPlay {
-protected:
+  protected:
     // Runs n frames of exactly one physics step each.
     void steps(int n = 1) {
         for (int i = 0; i < n; ++i) engine_->runFrame(corvel::Engine::kFixedStep);
@@ -33,7 +33,9 @@ protected:
         if (!found) throw std::runtime_error("no object named " + name);
         return *found;
     }
-    Passengers_Board& stop(const std::string& name) { return *object(name).getComponent<Passengers_Board>(); }
+    Passengers_Board& stop(const std::string& name) {
+        return *object(name).getComponent<Passengers_Board>();
+    }
     corvel::VehicleController& bus() { return level().carController.require(); }
     // The door animation of the bus in play.
     corvel::Animator& doors() { return corvel::at(level().animDoors, level().curB).require(); }
@@ -49,7 +51,8 @@ protected:
         toStop.y = 0.0f;
         toStop = glm::normalize(toStop);
         const corvel::Vector3 forward{-toStop.z, 0.0f, toStop.x};  // its right is toStop
-        bus().teleport(road + toStop * data().world.laneOffset, corvel::math::lookRotation(forward));
+        bus().teleport(road + toStop * data().world.laneOffset,
+                       corvel::math::lookRotation(forward));
         steps(1);
     }
     // Puts the bus at rest on an object's position and heading (a toll volume) and runs one step.
@@ -58,7 +61,8 @@ protected:
         bus().teleport(at.position(), at.rotation());
         steps(1);
     }
-    // Puts the bus on an empty stretch of road, far from every stop and the plaza, and runs one step.
+    // Puts the bus on an empty stretch of road, far from every stop and the plaza, and runs one
+    // step.
     void driveAway() {
         bus().teleport({2.0f, 0.0f, -300.0f}, corvel::math::lookRotation(corvel::math::forward()));
         steps(1);

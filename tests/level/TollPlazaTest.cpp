@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "AdService.h"
-#include "DefineDes.h"
-#include "StopPlay.h"
-#include "ToolPlaza.h"
+#include "level/StopPlay.h"
+#include "level/ToolPlaza.h"
+#include "passengers/DefineDes.h"
+#include "platform/ads/AdService.h"
 
 using namespace corvel;
 
@@ -13,7 +13,7 @@ namespace {
 
 // The eighth level, whose route crosses the toll plaza, with the bus put into the plaza's volumes.
 class TollPlaza : public StopPlay {
-protected:
+  protected:
     GameManager& play(int wallet) {
         store().setInt("coins", wallet);
         return startLevel(7, 0);
@@ -22,7 +22,8 @@ protected:
     ToolPlaza& volume(const std::string& name) { return *object(name).getComponent<ToolPlaza>(); }
     // Raised is "BarierUp" set and "BarierDown" cleared; lowered the other way round.
     static std::string pose(const Animator& a) {
-        return std::string(a.getBool("BarierUp") ? "up" : "-") + "/" + (a.getBool("BarierDown") ? "down" : "-");
+        return std::string(a.getBool("BarierUp") ? "up" : "-") + "/" +
+               (a.getBool("BarierDown") ? "down" : "-");
     }
 };
 
@@ -41,7 +42,8 @@ TEST_F(TollPlaza, WalletOfFortyNineIsRefusedAndFiftyPaysEndingAtZero) {
     EXPECT_FALSE(gm.toolPaid);
     EXPECT_EQ(gm.tollPaid, 0);
     EXPECT_EQ(pose(arm("EntryArm")), "-/-");
-    // A second press a second later: the first press's delayed call still hides the message on time.
+    // A second press a second later: the first press's delayed call still hides the message on
+    // time.
     gameSeconds(1.0);
     gm.payTool();
     gameSeconds(0.95);
@@ -59,7 +61,8 @@ TEST_F(TollPlaza, WalletOfFortyNineIsRefusedAndFiftyPaysEndingAtZero) {
     EXPECT_FALSE(gm.TPlazaPanel->activeSelf());
     EXPECT_EQ(pose(arm("EntryArm")), "up/-");
     EXPECT_EQ(engine().timeScale(), 1.0) << "paying leaves the game running";
-    EXPECT_EQ(ToolPlaza::toolPlaza.get(), &volume("TollExit")) << "the payments address the volume that started last";
+    EXPECT_EQ(ToolPlaza::toolPlaza.get(), &volume("TollExit"))
+        << "the payments address the volume that started last";
 
     // The level's fare later loses the toll of 40 as well.
     gm.totalPas = 5;
@@ -106,8 +109,8 @@ TEST_F(TollPlaza, EntryVolumeAlternatesBetweenAskingOrRaisingAndLowering) {
         const char* arm;
     };
     const Pass passes[] = {
-        {false, 2, true, "-/-"},      {false, 1, false, "-/down"}, {false, 2, true, "-/down"},
-        {true, 1, false, "-/down"},   {false, 2, false, "up/-"},   {false, 1, false, "-/down"},
+        {false, 2, true, "-/-"},    {false, 1, false, "-/down"}, {false, 2, true, "-/down"},
+        {true, 1, false, "-/down"}, {false, 2, false, "up/-"},   {false, 1, false, "-/down"},
     };
     GameManager& gm = play(100);
     ToolPlaza& entry = volume("TollEntry");
@@ -201,11 +204,12 @@ TEST_F(Fare, RewardIsPassengersTimesTheBusFareLessTheToll) {
     const int coastalFare = data().buses.at(2).Rent;
     ASSERT_NE(coastalFare, 30) << "a bus whose fare is not the default";
     const Case cases[] = {
-        {0, 5, 40, 0, 110}, {0, 0, 40, 100, -40}, {0, 1, 40, 20, -10}, {0, 5, 0, 0, 150}, {2, 5, 0, 7, 5 * coastalFare},
+        {0, 5, 40, 0, 110}, {0, 0, 40, 100, -40},          {0, 1, 40, 20, -10},
+        {0, 5, 0, 0, 150},  {2, 5, 0, 7, 5 * coastalFare},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("bus " + std::to_string(c.bus) + ", " + std::to_string(c.passengers) + " passengers, toll " +
-                     std::to_string(c.toll));
+        SCOPED_TRACE("bus " + std::to_string(c.bus) + ", " + std::to_string(c.passengers) +
+                     " passengers, toll " + std::to_string(c.toll));
         restart();
         store().setInt("coins", c.wallet);
         GameManager& gm = startLevel(0, c.bus);

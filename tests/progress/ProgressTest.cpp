@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
-#include "GameError.h"
-#include "Store.h"
-#include "_PlayerPref.h"
-#include "_Player_Prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameError.h"
+#include "platform/store/Store.h"
+#include "progress/_PlayerPref.h"
+#include "progress/_Player_Prefs.h"
 
 using namespace corvel;
 
@@ -18,7 +18,7 @@ namespace {
 
 // A fresh installation: an engine of its own with an empty in-memory store.
 class Progress : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     Store& store = engine.store();
 
@@ -31,9 +31,9 @@ protected:
 };
 
 // The slot suffixes of the keys, by category, as the save file spells them.
-const std::array<std::string, 10> kSuffixes = {"BoobleHead",    "Flags",          "RoofLights",    "RoofLightsBar",
-                                               "MiddleLights",  "FrontLights",    "FrontLightsBar",
-                                               "FrontBullsBar", "SideExhaust",    "RearExhaust"};
+const std::array<std::string, 10> kSuffixes = {
+    "BoobleHead",  "Flags",          "RoofLights",    "RoofLightsBar", "MiddleLights",
+    "FrontLights", "FrontLightsBar", "FrontBullsBar", "SideExhaust",   "RearExhaust"};
 
 struct SlotAccessor {
     int bus;  // bus number 1-8
@@ -43,8 +43,9 @@ struct SlotAccessor {
     int (*get)();
 };
 
-#define PROGRESS_TEST_SLOT(bus, category, stem, suffix) \
-    SlotAccessor{bus, category, "Bus" #bus #stem, &_Player_Prefs::setBus##bus##stem, &_Player_Prefs::getBus##bus##stem},
+#define PROGRESS_TEST_SLOT(bus, category, stem, suffix)                              \
+    SlotAccessor{bus, category, "Bus" #bus #stem, &_Player_Prefs::setBus##bus##stem, \
+                 &_Player_Prefs::getBus##bus##stem},
 const std::vector<SlotAccessor> kSlotAccessors = {PLAYER_PREFS_EQUIPPED_SLOTS(PROGRESS_TEST_SLOT)};
 #undef PROGRESS_TEST_SLOT
 
@@ -88,7 +89,8 @@ TEST_F(Progress, EachOperationWritesItsOwnKeyAndReadsItBack) {
         std::function<Store::StoredValue()> read;  // null for write-only keys
     };
     const std::vector<Case> cases = {
-        {"SetStatus", [] { _Player_Prefs::SetStatus(1); }, "Status", 1, [] { return _Player_Prefs::GetStatus(); }},
+        {"SetStatus", [] { _Player_Prefs::SetStatus(1); }, "Status", 1,
+         [] { return _Player_Prefs::GetStatus(); }},
         {"SetCurrentLevel", [] { _Player_Prefs::SetCurrentLevel(7); }, "CurrentLevel", 7,
          [] { return _Player_Prefs::GetCurrentLevel(); }},
         {"SetMode1Level", [] { _Player_Prefs::SetMode1Level(5); }, "mode1Level", 5,
@@ -97,28 +99,33 @@ TEST_F(Progress, EachOperationWritesItsOwnKeyAndReadsItBack) {
          [] { return _Player_Prefs::GetFuel(); }},
         {"SetCurrentBus", [] { _Player_Prefs::SetCurrentBus(3); }, "CurrentBus", 3,
          [] { return _Player_Prefs::GetCurrentBus(); }},
-        {"addCoins", [] { _Player_Prefs::addCoins(25); }, "coins", 25, [] { return _Player_Prefs::GetCoins(); }},
-        {"AddCoins", [] { _PlayerPref::AddCoins(25); }, "coins", 25, [] { return _PlayerPref::GetCoins(); }},
+        {"addCoins", [] { _Player_Prefs::addCoins(25); }, "coins", 25,
+         [] { return _Player_Prefs::GetCoins(); }},
+        {"AddCoins", [] { _PlayerPref::AddCoins(25); }, "coins", 25,
+         [] { return _PlayerPref::GetCoins(); }},
         {"SetUnLockBus", [] { _Player_Prefs::SetUnLockBus(3); }, "Bus3", 1,
          [] { return _Player_Prefs::GetBusLockState(3); }},
-        {"SetUnLockAcessorie 3 2 0", [] { _Player_Prefs::SetUnLockAcessorie(3, 2, 0); }, "Acessories320", 1,
-         [] { return _Player_Prefs::GetUnLockAcessorie(3, 2, 0); }},
-        {"SetUnLockAcessorie 12 5 7", [] { _Player_Prefs::SetUnLockAcessorie(12, 5, 7); }, "Acessories1257", 1,
-         [] { return _Player_Prefs::GetUnLockAcessorie(12, 5, 7); }},
-        {"setAvatar", [] { _Player_Prefs::setAvatar(4); }, "avatar", 4, [] { return _Player_Prefs::getAvatar(); }},
+        {"SetUnLockAcessorie 3 2 0", [] { _Player_Prefs::SetUnLockAcessorie(3, 2, 0); },
+         "Acessories320", 1, [] { return _Player_Prefs::GetUnLockAcessorie(3, 2, 0); }},
+        {"SetUnLockAcessorie 12 5 7", [] { _Player_Prefs::SetUnLockAcessorie(12, 5, 7); },
+         "Acessories1257", 1, [] { return _Player_Prefs::GetUnLockAcessorie(12, 5, 7); }},
+        {"setAvatar", [] { _Player_Prefs::setAvatar(4); }, "avatar", 4,
+         [] { return _Player_Prefs::getAvatar(); }},
         {"setControll", [] { _Player_Prefs::setControll(2); }, "Controll", 2,
          [] { return _Player_Prefs::getControll(); }},
-        {"setName", [] { _Player_Prefs::setName("Ana \"Bus\" Ü"); }, "Name", std::string("Ana \"Bus\" Ü"),
-         [] { return _Player_Prefs::getName(); }},
+        {"setName", [] { _Player_Prefs::setName("Ana \"Bus\" Ü"); }, "Name",
+         std::string("Ana \"Bus\" Ü"), [] { return _Player_Prefs::getName(); }},
         {"SetMuteOnlyMusic", [] { _Player_Prefs::SetMuteOnlyMusic(1); }, "MuteOnlyMusic", 1,
          [] { return _Player_Prefs::GetMuteOnlyMusic(); }},
         {"SetMuteOnlySound", [] { _Player_Prefs::SetMuteOnlySound(1); }, "MuteOnlySound", 1,
          [] { return _Player_Prefs::GetMuteOnlySound(); }},
-        {"SetLevelNo", [] { _PlayerPref::SetLevelNo(4); }, "LevelNo", 4, [] { return _PlayerPref::GetLevelNo(); }},
+        {"SetLevelNo", [] { _PlayerPref::SetLevelNo(4); }, "LevelNo", 4,
+         [] { return _PlayerPref::GetLevelNo(); }},
         {"SetAllGunsUnlock", [] { _PlayerPref::SetAllGunsUnlock(); }, "SetAllBusesUnlock", 1,
          [] { return _Player_Prefs::GetAllBusesUnlocked(); }},
         {"SetHomeLevelNo", [] { _PlayerPref::SetHomeLevelNo(3); }, "HomeLevelNo", 3, nullptr},
-        {"SetMuteEveryThing", [] { _PlayerPref::SetMuteEveryThing(1); }, "MuteEveryThing", 1, nullptr},
+        {"SetMuteEveryThing", [] { _PlayerPref::SetMuteEveryThing(1); }, "MuteEveryThing", 1,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,7 +166,8 @@ TEST_F(Progress, EverySlotGetterReadsTheKeyItsSetterWritesAndNoOther) {
     ASSERT_EQ(kSlotAccessors.size(), 80u);
     for (const SlotAccessor& slot : kSlotAccessors) {
         SCOPED_TRACE(slot.name);
-        const std::string key = "Bus" + std::to_string(slot.bus) + kSuffixes.at(static_cast<std::size_t>(slot.category));
+        const std::string key = "Bus" + std::to_string(slot.bus) +
+                                kSuffixes.at(static_cast<std::size_t>(slot.category));
         const int item = 100 + slot.bus * 10 + slot.category;
         store.deleteAll();
         slot.set(item);
@@ -207,11 +215,12 @@ TEST_F(Progress, AddingCoinsAppliesTheSignedAmountWithoutBounds) {
     };
     const std::vector<Case> cases = {
         {120, -50, 70},
-        {5, -10, -5},   // a negative credit is applied as it is
+        {5, -10, -5},  // a negative credit is applied as it is
         {0, 100, 100},
         {50, -50, 0},
         {-5, 3, -2},
-        {std::numeric_limits<int>::max(), 1, std::numeric_limits<int>::min()},  // a 32-bit wallet wraps
+        {std::numeric_limits<int>::max(), 1,
+         std::numeric_limits<int>::min()},  // a 32-bit wallet wraps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.wallet) + " + " + std::to_string(c.amount));

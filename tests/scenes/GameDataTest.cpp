@@ -4,7 +4,7 @@
 #include <fstream>
 #include <set>
 
-#include "GameData.h"
+#include "scenes/GameData.h"
 
 using namespace corvel;
 
@@ -14,14 +14,20 @@ const std::filesystem::path kData = CORVEL_DATA_DIR;
 
 // A copy of the shipped data in a temporary folder, with one file replaced.
 class DataCopy {
-public:
-    DataCopy() : dir_(std::filesystem::temp_directory_path() / ("corvel-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(counter_++))) {
+  public:
+    DataCopy()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("corvel-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + std::to_string(counter_++))) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        for (const char* f : {"levels.json", "buses.json", "world.json"}) std::filesystem::copy_file(kData / f, dir_ / f);
+        for (const char* f : {"levels.json", "buses.json", "world.json"})
+            std::filesystem::copy_file(kData / f, dir_ / f);
     }
     ~DataCopy() { std::filesystem::remove_all(dir_); }
-    void write(const std::string& file, const std::string& text) { std::ofstream(dir_ / file) << text; }
+    void write(const std::string& file, const std::string& text) {
+        std::ofstream(dir_ / file) << text;
+    }
     void replace(const std::string& file, const std::string& from, const std::string& to) {
         std::ifstream in(dir_ / file);
         std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -32,7 +38,7 @@ public:
     }
     const std::filesystem::path& dir() const { return dir_; }
 
-private:
+  private:
     static inline int counter_ = 0;
     std::filesystem::path dir_;
 };
@@ -88,13 +94,15 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
         const char* message;
     };
     const Case cases[] = {
-        {"levels.json", "\"minutes\": 3, \"minimumPassengers\": 3", "\"minutes\": 0, \"minimumPassengers\": 3",
+        {"levels.json", "\"minutes\": 3, \"minimumPassengers\": 3",
+         "\"minutes\": 0, \"minimumPassengers\": 3",
          "data/levels.json: level 2: \"minutes\" must be from 1 to 60"},
         {"levels.json", "\"route\": [\"BusStop7\"]", "\"route\": [\"Nowhere\"]",
          "data/levels.json: level 3: the route names an unknown stop Nowhere"},
         {"buses.json", "\"Passlimit\": 16", "\"Passlimit\": \"many\"",
          "data/buses.json: bus 2: \"Passlimit\" must be a whole number"},
-        {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]", "[\"n20\", \"n99\"], [\"n21\", \"n22\"]",
+        {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]",
+         "[\"n20\", \"n99\"], [\"n21\", \"n22\"]",
          "data/world.json: segment n20-n99: unknown node n99"},
     };
     for (const Case& c : cases) {
@@ -104,7 +112,8 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
     }
     DataCopy broken;
     broken.write("buses.json", "{ \"buses\": [ ");
-    EXPECT_EQ(loadError(broken.dir()).rfind("data/buses.json: not valid JSON", 0), 0u) << loadError(broken.dir());
+    EXPECT_EQ(loadError(broken.dir()).rfind("data/buses.json: not valid JSON", 0), 0u)
+        << loadError(broken.dir());
     DataCopy missing;
     std::filesystem::remove(missing.dir() / "levels.json");
     EXPECT_EQ(loadError(missing.dir()), "data/levels.json: the file is missing or unreadable");

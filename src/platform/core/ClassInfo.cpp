@@ -1,0 +1,73 @@
+#include "platform/core/ClassInfo.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+
+namespace corvel {
+
+const ClassInfo::Operation* ClassInfo::findOperation(std::string_view op) const {
+    auto it = operations_.find(op);
+    return it == operations_.end() ? nullptr : &it->second;
+}
+
+const ClassInfo::Field* ClassInfo::findField(std::string_view field) const {
+    auto it = fields_.find(field);
+    return it == fields_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ClassInfo::fieldNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, field] : fields_) names.push_back(name);
+    return names;
+}
+
+std::unique_ptr<Component> ClassInfo::clone(const Component& source) const {
+    if (!clone_) throw GameError("components of class " + name_ + " cannot be copied");
+    return clone_(source);
+}
+
+void ClassInfo::addOperation(std::string op, Operation operation) {
+    operations_[std::move(op)] = std::move(operation);
+}
+
+void ClassInfo::addField(std::string field, Field entry) {
+    fields_[std::move(field)] = std::move(entry);
+}
+
+void ClassInfo::setClone(std::function<std::unique_ptr<Component>(const Component&)> cloner) {
+    clone_ = std::move(cloner);
+}
+
+ClassRegistry& ClassRegistry::instance() {
+    static ClassRegistry registry;
+    return registry;
+}
+
+ClassInfo& ClassRegistry::create(const std::string& name) {
+    auto& slot = classes_[name];
+    if (!slot) slot = std::make_unique<ClassInfo>(name);
+    return *slot;
+}
+
+const ClassInfo* ClassRegistry::find(std::string_view name) const {
+    auto it = classes_.find(name);
+    return it == classes_.end() ? nullptr : it->second.get();
+}
+
+namespace detail {
+Value toValue(GameObject* v) {
+    return Value::ofObject(v);
+}
+Value toValue(Transform* v) {
+    return Value::ofObject(v ? &v->gameObject() : nullptr);
+}
+Value toValue(Component* v) {
+    return Value::ofComponent(v);
+}
+Value toValue(const Ref<Transform>& v) {
+    return toValue(v.get());
+}
+}  // namespace detail
+
+}  // namespace corvel

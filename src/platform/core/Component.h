@@ -1,0 +1,106 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Value.h"
+
+namespace corvel {
+
+class Engine;
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+// Which per-frame updates a component class takes part in; an idle prop costs nothing per frame.
+enum HookFlags : unsigned {
+    kHookNone = 0,
+    kHookUpdate = 1u << 0,
+    kHookFixedUpdate = 1u << 1,
+    kHookLateUpdate = 1u << 2,
+};
+
+// Base of every component: a piece of behaviour attached to a scene object, called by the engine
+// when it wakes, is enabled, starts (before its first update), every frame, every fixed step,
+// after every frame, on trigger and collision events, and when it is disabled or destroyed.
+class Component : public Object {
+  public:
+    Component() = default;
+    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    // The engine name and registry record of the component's class.
+    virtual const ClassInfo& classInfo() const = 0;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    // The component's own switch; a disabled component gets no updates.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Calls the operation named op of this component after seconds of game time. The call still
+    // runs while the component is disabled or its object hidden; it dies with the object.
+    void invoke(std::string_view op, double seconds);
+    // Cancels every pending delayed call of this component, or those of one operation.
+    void cancelInvoke();
+    void cancelInvoke(std::string_view op);
+    bool isInvoking(std::string_view op) const;
+
+    // Starts a timed routine: its body runs at once up to its first wait.
+    void startCoroutine(Routine routine, std::string_view name = "routine");
+    // Starts the routine registered under name.
+    void startCoroutine(std::string_view name);
+    void stopAllCoroutines();
+
+    // Lifecycle hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    // Physics events; other is the collider of the other body.
+    virtual void onTriggerEnter(Collider& other) { (void)other; }
+    virtual void onTriggerStay(Collider& other) { (void)other; }
+    virtual void onTriggerExit(Collider& other) { (void)other; }
+    virtual void onCollisionEnter(const Collision& collision) { (void)collision; }
+
+  private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableNotified_ = false;  // onEnable sent and not yet matched by onDisable
+    bool destroyed_ = false;
+    unsigned hooks_ = kHookNone;
+};
+
+// The update hooks a component class overrides, found at compile time.
+template <class T>
+constexpr unsigned hooksOf() {
+    unsigned flags = kHookNone;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>)
+        flags |= kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>)
+        flags |= kHookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
+        flags |= kHookLateUpdate;
+    return flags;
+}
+
+}  // namespace corvel

@@ -1,0 +1,236 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Logger.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Service.h"
+
+namespace corvel {
+
+class Store;
+
+// Builds the objects of one scene.
+using SceneBuilder = std::function<void(Engine&)>;
+
+// One run of the game: the scenes, the clock, the objects, the physics world, the preference
+// store, the log and the platform services. Game code reaches it through the static facades
+// (Time, SceneManager, PreferenceStore, Log, Random, Cursor), bound to the current engine.
+class Engine {
+  public:
+    // The fixed physics step and the cap on one frame's advance, in seconds of game time.
+    static constexpr double kFixedStep = 0.02;
+    static constexpr double kMaxFrameAdvance = 1.0 / 3.0;
+
+    explicit Engine(std::uint32_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the facades talk to: the most recently made one that still lives.
+    static Engine* current();
+    // The current engine, raising a GameError when there is none.
+    static Engine& require();
+
+    // --- scenes ---
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Requests a load; it happens at the end of the frame. Unknown names raise a GameError.
+    void loadScene(const std::string& name);
+    const std::string& activeSceneName() const { return activeScene_; }
+    bool loadPending() const { return pendingLoad_.has_value(); }
+    // Frames that have completed since the active scene was built.
+    std::uint64_t sceneFrames() const { return sceneFrames_; }
+
+    // --- objects ---
+    // A new object of the current scene, shown, under parent when given.
+    GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
+    // A template: an object outside every scene that is only ever copied.
+    GameObject* createTemplate(const std::string& name);
+    // A copy of source (and its children) as a child of parent, keeping source's local pose.
+    GameObject* instantiate(const GameObject& source, Transform* parent = nullptr);
+    // A copy placed at a world position and rotation, under parent when given.
+    GameObject* instantiate(const GameObject& source, const Vector3& position,
+                            const Quaternion& rotation, Transform* parent = nullptr);
+    // Destroys the object and its children at the end of the frame.
+    void destroy(GameObject* object);
+    // Keeps the object (a root) alive across scene loads.
+    void dontDestroyOnLoad(GameObject* object);
+    // Every live object of the loaded scenes, in scene order (creation order).
+    template <class F>
+    void forEachObject(F&& visit) const {
+        for (const auto& o : objects_)
+            if (!o->destroyRequested_) visit(*o);
+    }
+    // The first live object with that name, shown or hidden.
+    GameObject* findObject(std::string_view name) const;
+    // Live components of a class, in scene order, on shown and hidden objects alike.
+    std::vector<Component*> liveComponents(const ClassInfo& info) const;
+    // The first component of type T in scene order; by default only on shown objects.
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : objects_) {
+            if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* c = o->template getComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+
+    // --- time ---
+    // Runs one frame of unscaledDelta seconds of real time.
+    void runFrame(double unscaledDelta);
+    double timeScale() const { return timeScale_; }
+    void setTimeScale(double scale) { timeScale_ = scale < 0.0 ? 0.0 : scale; }
+    // The current frame's game-time advance (the fixed step inside a fixed update).
+    double deltaTime() const { return inFixedStep_ ? kFixedStep : deltaTime_; }
+    double unscaledDeltaTime() const { return unscaledDelta_; }
+    // Game time since the run started, and since the active scene loaded.
+    double gameClock() const { return gameClock_; }
+    double sceneTime() const { return gameClock_ - sceneStartClock_; }
+    double unscaledClock() const { return unscaledClock_; }
+    std::uint64_t frameCount() const { return frame_; }
+
+    // --- delayed calls and routines ---
+    void invoke(Component& owner, std::string_view op, double seconds);
+    void cancelInvoke(const Component& owner, std::optional<std::string_view> op);
+    bool isInvoking(const Component& owner, std::string_view op) const;
+    void startRoutine(Component& owner, Routine routine, std::string_view name);
+    void stopRoutines(const Component& owner);
+    std::size_t runningRoutines() const;
+
+    // --- services ---
+    Logger& log() { return log_; }
+    Store& store() { return *store_; }
+    std::mt19937& random() { return random_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    bool cursorLocked() const { return cursorLocked_; }
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+    void setCursorLocked(bool locked) { cursorLocked_ = locked; }
+
+    // The platform service of type S, made on first use.
+    template <class S>
+    S& service() {
+        auto it = serviceIndex_.find(std::type_index(typeid(S)));
+        if (it != serviceIndex_.end()) return static_cast<S&>(*services_[it->second]);
+        services_.push_back(std::make_unique<S>(*this));
+        serviceIndex_.emplace(std::type_index(typeid(S)), services_.size() - 1);
+        return static_cast<S&>(*services_.back());
+    }
+    template <class S>
+    S* findService() const {
+        auto it = serviceIndex_.find(std::type_index(typeid(S)));
+        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
+    }
+
+    // Runs f as the engine runs a game callback: a GameError or other exception thrown inside is
+    // logged as "error: Class.operation: what" and stops only that callback.
+    template <class F>
+    bool guarded(const Component* owner, std::string_view operation, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& failure) {
+            reportFailure(owner, operation, failure.what());
+            return false;
+        }
+    }
+    void reportFailure(const Component* owner, std::string_view operation, std::string_view what);
+
+    // Ends the run: every object is destroyed and the store flushed.
+    void shutdown();
+
+  private:
+    friend class GameObject;
+    friend class Component;
+
+    struct DelayedCall {
+        Ref<Component> owner;
+        std::string op;
+        double due;
+        std::uint64_t order;
+    };
+    struct RoutineSlot {
+        Routine::Handle handle;
+        Ref<Component> owner;
+        std::string name;
+        RoutineWait wait;
+        double due = 0.0;
+        std::uint64_t frame = 0;
+        bool dead = false;
+    };
+
+    GameObject* adopt(std::unique_ptr<GameObject> object);
+    void registerComponent(Component& component);
+    void activationChanged(GameObject& root);
+    void wake(GameObject& object);
+    void notifyEnabled(Component& component);
+    void notifyDisabled(Component& component);
+    void stopRoutinesOfHidden();
+    GameObject* copyTree(const GameObject& source, GameObject* parent);
+    void wakeTree(GameObject& root);
+
+    void runStarts();
+    void runFixedSteps();
+    template <class Hook>
+    void runUpdates(std::vector<Component*>& list, const char* name, Hook hook);
+    void runDelayedCalls();
+    void runRoutines(bool oneFrameWaits);
+    void resumeRoutine(RoutineSlot& slot);
+    void endOfFrame();
+    void destroyMarked();
+    void destroyNow(GameObject& object);
+    void performLoad(const std::string& name);
+    void compactLists();
+
+    Logger log_;
+    std::unique_ptr<Store> store_;
+    std::mt19937 random_;
+    std::vector<std::unique_ptr<Service>> services_;
+    std::map<std::type_index, std::size_t> serviceIndex_;
+
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string activeScene_;
+    std::optional<std::string> pendingLoad_;
+    std::uint64_t sceneFrames_ = 0;
+    bool building_ = false;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> templates_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> lateUpdaters_;
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<DelayedCall> delayedCalls_;
+    std::vector<RoutineSlot> routines_;
+    std::uint64_t callOrder_ = 0;
+    bool destroyPending_ = false;
+    bool listsDirty_ = false;
+
+    double timeScale_ = 1.0;
+    double deltaTime_ = 0.0;
+    double unscaledDelta_ = 0.0;
+    double gameClock_ = 0.0;
+    double sceneStartClock_ = 0.0;
+    double unscaledClock_ = 0.0;
+    double accumulator_ = 0.0;
+    std::uint64_t frame_ = 0;
+    bool inFixedStep_ = false;
+    bool cursorVisible_ = true;
+    bool cursorLocked_ = false;
+    bool shutDown_ = false;
+
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace corvel

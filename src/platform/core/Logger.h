@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvel {
+
+// The engine's log: plain text lines, kept in memory for tests and tools, and passed to sinks as
+// they are written (the runner prints them, the window echoes them to stdout).
+class Logger {
+  public:
+    using Sink = std::function<void(const std::string&)>;
+
+    // A diagnostic line, exactly as given.
+    void info(const std::string& line);
+    // An error line: "error: " followed by the message.
+    void error(const std::string& message);
+
+    // Every line written so far (unless keeping is off).
+    const std::vector<std::string>& lines() const { return lines_; }
+    std::size_t size() const { return written_; }
+    void setKeepLines(bool keep) { keep_ = keep; }
+    // Echo every line to standard output.
+    void setEchoStdout(bool echo) { echo_ = echo; }
+    void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
+    void clear() { lines_.clear(); }
+
+  private:
+    std::vector<std::string> lines_;
+    std::vector<Sink> sinks_;
+    std::size_t written_ = 0;
+    bool keep_ = true;
+    bool echo_ = false;
+};
+
+}  // namespace corvel

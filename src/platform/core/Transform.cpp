@@ -1,0 +1,99 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+
+namespace corvel {
+
+std::weak_ptr<LifeToken> Transform::lifeToken() const {
+    return owner_->lifeToken();
+}
+
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = glm::vec4(localPosition_, 1.0f);
+    return parent_ ? parent_->localToWorld() * local : local;
+}
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(const Vector3& world) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::setRotation(const Quaternion& world) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+}
+
+Vector3 Transform::eulerAngles() const {
+    return math::eulerAngles(rotation());
+}
+void Transform::setEulerAngles(const Vector3& degrees) {
+    setRotation(math::euler(degrees));
+}
+Vector3 Transform::localEulerAngles() const {
+    return math::eulerAngles(localRotation_);
+}
+void Transform::setLocalEulerAngles(const Vector3& degrees) {
+    localRotation_ = math::euler(degrees);
+}
+
+void Transform::setPositionAndRotation(const Vector3& world, const Quaternion& rotationValue) {
+    setPosition(world);
+    setRotation(rotationValue);
+}
+
+Vector3 Transform::forward() const {
+    return rotation() * math::forward();
+}
+Vector3 Transform::right() const {
+    return rotation() * math::right();
+}
+Vector3 Transform::up() const {
+    return rotation() * math::up();
+}
+
+Vector3 Transform::transformPoint(const Vector3& local) const {
+    return Vector3(localToWorld() * glm::vec4(local, 1.0f));
+}
+
+Vector3 Transform::inverseTransformPoint(const Vector3& world) const {
+    return Vector3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (t == &ancestor) return true;
+    }
+    return false;
+}
+
+void Transform::setParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->isChildOf(*this)) return;  // would make a cycle
+    const Vector3 worldPos = position();
+    const Quaternion worldRot = rotation();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+    }
+    owner_->parentChanged();
+}
+
+}  // namespace corvel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace corvel {
+
+class GameObject;
+
+// Position, rotation and scale of a scene object, relative to its parent.
+class Transform {
+  public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+    // A transform lives as long as its object.
+    std::weak_ptr<LifeToken> lifeToken() const;
+
+    // World-space position, rotation and Euler angles.
+    Vector3 position() const;
+    void setPosition(const Vector3& world);
+    Quaternion rotation() const;
+    void setRotation(const Quaternion& world);
+    Vector3 eulerAngles() const;
+    void setEulerAngles(const Vector3& degrees);
+
+    // Values relative to the parent.
+    const Vector3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const Vector3& local) { localPosition_ = local; }
+    const Quaternion& localRotation() const { return localRotation_; }
+    void setLocalRotation(const Quaternion& local) { localRotation_ = local; }
+    Vector3 localEulerAngles() const;
+    void setLocalEulerAngles(const Vector3& degrees);
+    const Vector3& localScale() const { return localScale_; }
+    void setLocalScale(const Vector3& scale) { localScale_ = scale; }
+
+    // Position and rotation in one call, as placing a bus on a start point does.
+    void setPositionAndRotation(const Vector3& world, const Quaternion& rotation);
+
+    // The object's axes in world space.
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+
+    // Local point to world, and back.
+    Vector3 transformPoint(const Vector3& local) const;
+    Vector3 inverseTransformPoint(const Vector3& world) const;
+    // Moves by a world-space offset.
+    void translate(const Vector3& worldOffset) { setPosition(position() + worldOffset); }
+
+    // The full local-to-world matrix.
+    glm::mat4 localToWorld() const;
+
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    // Reparents; by default the object keeps its world position and rotation.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    // True when this transform is ancestor below (or ancestor itself).
+    bool isChildOf(const Transform& ancestor) const;
+
+  private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{0.0f};
+    Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 localScale_{1.0f};
+};
+
+}  // namespace corvel

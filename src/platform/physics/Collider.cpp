@@ -1,0 +1,41 @@
+#include "platform/physics/Collider.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace corvel {
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return registered() ? PhysicsWorld::of(engine()).bodyOf(*this)
+                        : PhysicsWorld::findBody(gameObject());
+}
+
+bool Collider::compareTag(std::string_view tag) const {
+    return gameObject().compareTag(tag);
+}
+
+Collider::Frame Collider::worldFrame() const {
+    Frame frame;
+    frame.matrix = transform().localToWorld();
+    const Vector3 fallback[3] = {math::right(), math::up(), math::forward()};
+    for (int i = 0; i < 3; ++i) {
+        const Vector3 column{frame.matrix[i]};
+        const float length = glm::length(column);
+        frame.scale[i] = length;
+        frame.axes[i] = length > 1e-12f ? column / length : fallback[i];
+    }
+    return frame;
+}
+
+void Collider::onEnable() {
+    PhysicsWorld::of(engine()).addCollider(*this);
+}
+void Collider::onDisable() {
+    PhysicsWorld::of(engine()).removeCollider(*this);
+}
+void Collider::onDestroy() {
+    PhysicsWorld::of(engine()).removeCollider(*this);
+}
+
+}  // namespace corvel

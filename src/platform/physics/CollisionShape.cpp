@@ -1,0 +1,157 @@
+#include "platform/physics/CollisionShape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace corvel {
+
+namespace {
+
+// Axes closer to parallel than this give no usable cross product.
+constexpr float kMinAxisLength2 = 1e-6f;
+// A push along an axis this close to vertical would have to be huge to clear the obstacle
+// sideways; such axes are left to the others.
+constexpr float kMinGroundComponent = 0.25f;
+
+// The axes along which two volumes may be told apart: for two boxes the fifteen of the separating
+// axis test, for a sphere and a box the box's faces and the line to the sphere's nearest point.
+struct AxisSet {
+    Vector3 axis[15];
+    int count = 0;
+    void add(const Vector3& candidate) {
+        const float length2 = glm::dot(candidate, candidate);
+        if (length2 < kMinAxisLength2 || count >= 15) return;
+        axis[count++] = candidate / std::sqrt(length2);
+    }
+};
+
+AxisSet separatingAxes(const CollisionShape& a, const CollisionShape& b) {
+    using Kind = CollisionShape::Kind;
+    AxisSet set;
+    if (a.kind == Kind::Box)
+        for (const Vector3& axis : a.axes) set.add(axis);
+    if (b.kind == Kind::Box)
+        for (const Vector3& axis : b.axes) set.add(axis);
+    if (a.kind == Kind::Box && b.kind == Kind::Box) {
+        for (const Vector3& u : a.axes)
+            for (const Vector3& v : b.axes) set.add(glm::cross(u, v));
+    } else if (a.kind == Kind::Sphere && b.kind == Kind::Box) {
+        set.add(a.center - b.closestPoint(a.center));
+    } else if (a.kind == Kind::Box && b.kind == Kind::Sphere) {
+        set.add(b.center - a.closestPoint(b.center));
+    } else {
+        set.add(a.center - b.center);
+        if (set.count == 0) set.add(math::right());  // concentric spheres
+    }
+    return set;
+}
+
+}  // namespace
+
+Bounds CollisionShape::bounds() const {
+    Vector3 reach{radius};
+    if (kind == Kind::Box) {
+        reach = Vector3{0.0f};
+        for (int i = 0; i < 3; ++i) reach += glm::abs(axes[i]) * half[i];
+    }
+    return {center - reach, center + reach};
+}
+
+Vector3 CollisionShape::closestPoint(const Vector3& point) const {
+    const Vector3 offset = point - center;
+    if (kind == Kind::Sphere) {
+        const float length = glm::length(offset);
+        return length <= radius ? point : center + offset * (radius / length);
+    }
+    Vector3 result = center;
+    for (int i = 0; i < 3; ++i)
+        result += axes[i] * std::clamp(glm::dot(offset, axes[i]), -half[i], half[i]);
+    return result;
+}
+
+float CollisionShape::extent(const Vector3& direction) const {
+    if (kind == Kind::Sphere) return radius;
+    float reach = 0.0f;
+    for (int i = 0; i < 3; ++i) reach += half[i] * std::abs(glm::dot(axes[i], direction));
+    return reach;
+}
+
+ShapeContact contactOf(const CollisionShape& a, const CollisionShape& b) {
+    const AxisSet set = separatingAxes(a, b);
+    const Vector3 between = a.center - b.center;
+    ShapeContact contact;
+    contact.depth = std::numeric_limits<float>::max();
+    for (int i = 0; i < set.count; ++i) {
+        const Vector3& axis = set.axis[i];
+        const float along = glm::dot(between, axis);
+        const float depth = a.extent(axis) + b.extent(axis) - std::abs(along);
+        if (depth < contact.depth) {
+            contact.depth = depth;
+            contact.normal = along >= 0.0f ? axis : -axis;
+        }
+    }
+    return contact;
+}
+
+std::optional<Vector3> groundPushOut(const CollisionShape& body, const CollisionShape& obstacle) {
+    const AxisSet set = separatingAxes(body, obstacle);
+    const Vector3 between = body.center - obstacle.center;
+    std::optional<Vector3> best;
+    float bestLength = std::numeric_limits<float>::max();
+    for (int i = 0; i < set.count; ++i) {
+        const Vector3& axis = set.axis[i];
+        const float along = glm::dot(between, axis);
+        const float depth = body.extent(axis) + obstacle.extent(axis) - std::abs(along);
+        if (depth <= 0.0f) return std::nullopt;  // this axis separates them
+        const float ground = std::sqrt(axis.x * axis.x + axis.z * axis.z);
+        if (ground < kMinGroundComponent) continue;
+        // Moving by s along the axis's ground direction changes the separation along it by
+        // s*ground.
+        const float length = depth / ground;
+        if (length < bestLength) {
+            bestLength = length;
+            const float side = along >= 0.0f ? 1.0f : -1.0f;
+            best = Vector3{axis.x, 0.0f, axis.z} * (side * length / ground);
+        }
+    }
+    return best;
+}
+
+std::optional<float> lineEntry(const CollisionShape& shape, const Vector3& origin,
+                               const Vector3& direction, float maxDistance) {
+    const Vector3 offset = origin - shape.center;
+    if (shape.kind == CollisionShape::Kind::Sphere) {
+        const float c = glm::dot(offset, offset) - shape.radius * shape.radius;
+        if (c <= 0.0f) return std::nullopt;  // starts inside
+        const float b = glm::dot(offset, direction);
+        const float discriminant = b * b - c;
+        if (b > 0.0f || discriminant < 0.0f) return std::nullopt;
+        const float entry = -b - std::sqrt(discriminant);
+        if (entry > maxDistance) return std::nullopt;
+        return std::max(entry, 0.0f);
+    }
+    float enter = -std::numeric_limits<float>::max();
+    float leave = std::numeric_limits<float>::max();
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const float p = glm::dot(offset, shape.axes[i]);
+        const float d = glm::dot(direction, shape.axes[i]);
+        const float h = shape.half[i];
+        if (std::abs(p) > h) inside = false;
+        if (std::abs(d) < 1e-9f) {
+            if (std::abs(p) > h) return std::nullopt;  // parallel to this slab and outside it
+            continue;
+        }
+        float t1 = (-h - p) / d;
+        float t2 = (h - p) / d;
+        if (t1 > t2) std::swap(t1, t2);
+        enter = std::max(enter, t1);
+        leave = std::min(leave, t2);
+        if (enter > leave) return std::nullopt;
+    }
+    if (inside || enter < 0.0f || enter > maxDistance) return std::nullopt;
+    return enter;
+}
+
+}  // namespace corvel

@@ -1,0 +1,399 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace corvel {
+
+namespace {
+
+// A pair's key: both ids (smaller first) and whether it is a trigger pair, so a collider that
+// turns from solid to trigger starts a new pair.
+std::uint64_t pairKey(std::uint32_t low, std::uint32_t high, bool trigger) {
+    return (static_cast<std::uint64_t>(low) << 32) | (static_cast<std::uint64_t>(high) << 1) |
+           static_cast<std::uint64_t>(trigger);
+}
+std::uint32_t lowId(std::uint64_t key) {
+    return static_cast<std::uint32_t>(key >> 32);
+}
+std::uint32_t highId(std::uint64_t key) {
+    return static_cast<std::uint32_t>((key & 0xffffffffu) >> 1);
+}
+
+// Ids stay below 2^31 so that they fit the key.
+constexpr std::uint32_t kMaxId = 0x7fffffffu;
+
+}  // namespace
+
+bool Collision::compareTag(std::string_view tag) const {
+    return gameObject && gameObject->compareTag(tag);
+}
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : Service(engine) {}
+
+PhysicsWorld& PhysicsWorld::of(Engine& engine) {
+    return engine.service<PhysicsWorld>();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Whatever is still registered forgets the world, so nothing points into a dead list.
+    for (Proxy& proxy : proxies_) proxy.collider->slot_ = Collider::kNoSlot;
+    for (Rigidbody* body : bodies_) body->slot_ = Rigidbody::kNoSlot;
+}
+
+// ---------------------------------------------------------------- registration
+
+Rigidbody* PhysicsWorld::findBody(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        for (const auto& component : o->components())
+            if (auto* body = dynamic_cast<Rigidbody*>(component.get()); body && body->registered())
+                return body;
+    }
+    return nullptr;
+}
+
+Rigidbody* PhysicsWorld::bodyOf(const Collider& collider) {
+    if (!collider.registered()) return findBody(collider.gameObject());
+    if (bodiesChanged_) attachBodies();
+    return proxies_[collider.slot_].body;
+}
+
+void PhysicsWorld::addCollider(Collider& collider) {
+    if (collider.registered()) return;
+    collider.slot_ = proxies_.size();
+    collider.id_ = nextId_;
+    nextId_ = nextId_ >= kMaxId ? 1 : nextId_ + 1;
+    Proxy proxy;
+    proxy.collider = &collider;
+    proxy.body = findBody(collider.gameObject());
+    proxy.parent = collider.transform().parent();
+    proxy.id = collider.id_;
+    proxies_.push_back(proxy);
+}
+
+void PhysicsWorld::removeCollider(Collider& collider) {
+    if (!collider.registered()) return;
+    const std::size_t slot = collider.slot_;
+    forgetPairsOf(collider.id_);
+    if (slot + 1 != proxies_.size()) {
+        proxies_[slot] = proxies_.back();
+        proxies_[slot].collider->slot_ = slot;
+    }
+    proxies_.pop_back();
+    collider.slot_ = Collider::kNoSlot;
+}
+
+void PhysicsWorld::addBody(Rigidbody& body) {
+    if (body.registered()) return;
+    body.slot_ = bodies_.size();
+    bodies_.push_back(&body);
+    bodiesChanged_ = true;
+}
+
+void PhysicsWorld::removeBody(Rigidbody& body) {
+    if (!body.registered()) return;
+    const std::size_t slot = body.slot_;
+    if (slot + 1 != bodies_.size()) {
+        bodies_[slot] = bodies_.back();
+        bodies_[slot]->slot_ = slot;
+    }
+    bodies_.pop_back();
+    body.slot_ = Rigidbody::kNoSlot;
+    // Its colliders are loose now; their overlaps end without an exit, as when they are hidden.
+    for (Proxy& proxy : proxies_) {
+        if (proxy.body != &body) continue;
+        forgetPairsOf(proxy.id);
+        proxy.body = nullptr;
+        proxy.id = proxy.collider->id_ = nextId_;
+        nextId_ = nextId_ >= kMaxId ? 1 : nextId_ + 1;
+    }
+    bodiesChanged_ = true;
+}
+
+void PhysicsWorld::forgetPairsOf(std::uint32_t id) {
+    std::erase_if(pairs_,
+                  [id](const Pair& p) { return lowId(p.key) == id || highId(p.key) == id; });
+}
+
+// Works out again which body each collider moves with, after bodies came, went or were reparented.
+void PhysicsWorld::attachBodies() {
+    bodiesChanged_ = false;
+    for (Proxy& proxy : proxies_) {
+        proxy.parent = proxy.collider->transform().parent();
+        Rigidbody* body = findBody(proxy.collider->gameObject());
+        if (body == proxy.body) continue;
+        forgetPairsOf(proxy.id);
+        proxy.body = body;
+        proxy.id = proxy.collider->id_ = nextId_;
+        nextId_ = nextId_ >= kMaxId ? 1 : nextId_ + 1;
+    }
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::step(double dt) {
+    // A collider moved to another parent may have joined or left a body.
+    for (const Proxy& proxy : proxies_) {
+        if (proxy.collider->transform().parent() != proxy.parent) {
+            bodiesChanged_ = true;
+            break;
+        }
+    }
+    if (bodiesChanged_) attachBodies();
+    moveBodies(dt);
+    updateShapes();
+    findCandidates();
+    pushOutOfSolids();
+    findTouchingPairs();
+    compareWithLastStep();
+    for (std::size_t i = 0; i < events_.size(); ++i) dispatch(events_[i]);
+    events_.clear();
+}
+
+void PhysicsWorld::moveBodies(double dt) {
+    const float seconds = static_cast<float>(dt);
+    for (Rigidbody* body : bodies_) {
+        if (body->isKinematic) continue;
+        Transform& transform = body->transform();
+        if (body->velocity != Vector3{0.0f})
+            transform.setPosition(transform.position() + body->velocity * seconds);
+        if (body->yawRate != 0.0f && !body->freezeRotation) {
+            const Quaternion turn = glm::angleAxis(body->yawRate * seconds, math::up());
+            transform.setRotation(glm::normalize(turn * transform.rotation()));
+        }
+    }
+}
+
+void PhysicsWorld::updateShapes() {
+    for (Proxy& proxy : proxies_) {
+        proxy.shape = proxy.collider->worldShape();
+        proxy.bounds = proxy.shape.bounds();
+        proxy.trigger = proxy.collider->isTrigger;
+        proxy.dynamic = proxy.body && !proxy.body->isKinematic;
+    }
+}
+
+// Sweep along x: only colliders whose bounds overlap on x are compared further. The order from
+// the last step is nearly sorted already, so an insertion sort keeps it cheap.
+void PhysicsWorld::findCandidates() {
+    const std::size_t count = proxies_.size();
+    if (order_.size() != count) {
+        order_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) order_[i] = static_cast<std::uint32_t>(i);
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::uint32_t moving = order_[i];
+        const float key = proxies_[moving].bounds.min.x;
+        std::size_t j = i;
+        while (j > 0 && proxies_[order_[j - 1]].bounds.min.x > key) {
+            order_[j] = order_[j - 1];
+            --j;
+        }
+        order_[j] = moving;
+    }
+    candidates_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Proxy& a = proxies_[order_[i]];
+        const float reach = a.bounds.max.x + contactSkin;
+        for (std::size_t j = i + 1; j < count; ++j) {
+            const Proxy& b = proxies_[order_[j]];
+            if (b.bounds.min.x > reach) break;
+            if (a.body == b.body) continue;  // no body on either side, or one body's own colliders
+            if (!a.bounds.overlaps(b.bounds, contactSkin)) continue;
+            candidates_.emplace_back(order_[i], order_[j]);
+        }
+    }
+}
+
+// A dynamic body's solid colliders are pushed out of the solid colliders of others along the
+// ground, and the part of its velocity that drives into them is taken away, so it rests against
+// them. Two passes settle a body caught between two obstacles.
+void PhysicsWorld::pushOutOfSolids() {
+    for (int pass = 0; pass < 2; ++pass) {
+        bool moved = false;
+        for (const auto& [first, second] : candidates_) {
+            Proxy* a = &proxies_[first];
+            Proxy* b = &proxies_[second];
+            if (a->trigger || b->trigger || (!a->dynamic && !b->dynamic)) continue;
+            if (!a->dynamic) std::swap(a, b);
+            // Kerbs are rolled over and what lies above the roof is passed under.
+            if (b->bounds.max.y <= a->bounds.min.y + stepHeight ||
+                b->bounds.min.y >= a->bounds.max.y)
+                continue;
+            const std::optional<Vector3> push = groundPushOut(a->shape, b->shape);
+            if (!push) continue;
+            const float length = glm::length(*push);
+            if (length <= 0.0f) continue;
+            const Vector3 away = *push / length;
+            Rigidbody* bodyA = a->body;
+            Rigidbody* bodyB = b->dynamic ? b->body : nullptr;
+            const Vector3 shareA = bodyB ? *push * 0.5f : *push;
+            const float intoB = glm::dot(bodyA->velocity, away);
+            if (intoB < 0.0f) bodyA->velocity -= away * intoB;
+            shiftBody(*bodyA, shareA);
+            if (bodyB) {
+                const float intoA = glm::dot(bodyB->velocity, -away);
+                if (intoA < 0.0f) bodyB->velocity += away * intoA;
+                shiftBody(*bodyB, shareA - *push);
+            }
+            moved = true;
+        }
+        if (!moved) break;
+    }
+}
+
+void PhysicsWorld::shiftBody(const Rigidbody& body, const Vector3& offset) {
+    body.transform().translate(offset);
+    for (Proxy& proxy : proxies_) {
+        if (proxy.body != &body) continue;
+        proxy.shape.center += offset;
+        proxy.bounds.min += offset;
+        proxy.bounds.max += offset;
+    }
+}
+
+void PhysicsWorld::findTouchingPairs() {
+    current_.clear();
+    for (const auto& [first, second] : candidates_) {
+        const Proxy* a = &proxies_[first];
+        const Proxy* b = &proxies_[second];
+        if (b->id < a->id) std::swap(a, b);
+        const bool trigger = a->trigger || b->trigger;
+        const ShapeContact contact = contactOf(a->shape, b->shape);
+        if (contact.depth < (trigger ? 0.0f : -contactSkin)) continue;
+        Pair pair;
+        pair.key = pairKey(a->id, b->id, trigger);
+        pair.a = a->collider;
+        pair.b = b->collider;
+        pair.bodyA = a->body;
+        pair.bodyB = b->body;
+        pair.trigger = trigger;
+        pair.point = b->shape.closestPoint(a->shape.center);
+        pair.normal = contact.normal;
+        current_.push_back(pair);
+    }
+    std::sort(current_.begin(), current_.end(),
+              [](const Pair& x, const Pair& y) { return x.key < y.key; });
+}
+
+// Pairs new in this step enter, pairs that go on stay, pairs that no longer touch exit. Pairs
+// whose collider left the world were already forgotten and send nothing.
+void PhysicsWorld::compareWithLastStep() {
+    events_.clear();
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < pairs_.size() || j < current_.size()) {
+        if (j == current_.size() || (i < pairs_.size() && pairs_[i].key < current_[j].key)) {
+            if (pairs_[i].trigger) events_.push_back({EventKind::TriggerExit, pairs_[i]});
+            ++i;
+        } else if (i == pairs_.size() || current_[j].key < pairs_[i].key) {
+            events_.push_back(
+                {current_[j].trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter,
+                 current_[j]});
+            ++j;
+        } else {
+            if (current_[j].trigger) events_.push_back({EventKind::TriggerStay, current_[j]});
+            ++i;
+            ++j;
+        }
+    }
+    pairs_.swap(current_);
+}
+
+void PhysicsWorld::dispatch(const Event& event) {
+    deliver(event.kind, event.pair, true);
+    deliver(event.kind, event.pair, false);
+}
+
+// Sends one side's event to the components of the collider's object and, for a body on a
+// parent, of the body's object. Objects are only freed at the end of a frame, so both colliders
+// and bodies outlive the step even when a callback hides or disables them.
+void PhysicsWorld::deliver(EventKind kind, const Pair& pair, bool selfIsA) {
+    Collider& self = selfIsA ? *pair.a : *pair.b;
+    Collider& other = selfIsA ? *pair.b : *pair.a;
+    Rigidbody* selfBody = selfIsA ? pair.bodyA : pair.bodyB;
+    Rigidbody* otherBody = selfIsA ? pair.bodyB : pair.bodyA;
+    const std::uint32_t selfId = selfIsA ? lowId(pair.key) : highId(pair.key);
+    auto listening = [&] { return self.registered() && self.id_ == selfId; };
+    if (!listening()) return;
+
+    Collision collision;
+    if (kind == EventKind::CollisionEnter) {
+        collision.collider = &other;
+        collision.rigidbody = otherBody;
+        collision.gameObject = otherBody ? &otherBody->gameObject() : &other.gameObject();
+        collision.point = pair.point;
+        collision.normal = selfIsA ? pair.normal : -pair.normal;
+        collision.relativeVelocity = (selfBody ? selfBody->velocity : Vector3{0.0f}) -
+                                     (otherBody ? otherBody->velocity : Vector3{0.0f});
+    }
+
+    GameObject* receivers[2] = {&self.gameObject(), nullptr};
+    if (selfBody && &selfBody->gameObject() != receivers[0]) receivers[1] = &selfBody->gameObject();
+    for (GameObject* object : receivers) {
+        if (!object) continue;
+        for (std::size_t k = 0; k < object->components().size(); ++k) {
+            if (!listening()) return;
+            Component* component = object->components()[k].get();
+            if (!component->isActiveAndEnabled()) continue;
+            switch (kind) {
+                case EventKind::TriggerEnter:
+                    engine().guarded(component, "onTriggerEnter",
+                                     [&] { component->onTriggerEnter(other); });
+                    break;
+                case EventKind::TriggerStay:
+                    engine().guarded(component, "onTriggerStay",
+                                     [&] { component->onTriggerStay(other); });
+                    break;
+                case EventKind::TriggerExit:
+                    engine().guarded(component, "onTriggerExit",
+                                     [&] { component->onTriggerExit(other); });
+                    break;
+                case EventKind::CollisionEnter:
+                    engine().guarded(component, "onCollisionEnter",
+                                     [&] { component->onCollisionEnter(collision); });
+                    break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- line tests
+
+std::optional<RaycastHit> PhysicsWorld::linecast(const Vector3& from, const Vector3& to,
+                                                 bool includeTriggers) const {
+    const Vector3 along = to - from;
+    const float length = glm::length(along);
+    if (length < 1e-9f) return std::nullopt;
+    return lineTest(from, along / length, length, includeTriggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction,
+                                                float maxDistance, bool includeTriggers) const {
+    const float length = glm::length(direction);
+    if (length < 1e-9f || maxDistance < 0.0f) return std::nullopt;
+    return lineTest(origin, direction / length, maxDistance, includeTriggers);
+}
+
+// Tests the colliders as they stand now, not as the last step saw them: cameras ask after the
+// frame's movement.
+std::optional<RaycastHit> PhysicsWorld::lineTest(const Vector3& origin, const Vector3& direction,
+                                                 float maxDistance, bool includeTriggers) const {
+    std::optional<RaycastHit> best;
+    for (const Proxy& proxy : proxies_) {
+        if (proxy.collider->isTrigger && !includeTriggers) continue;
+        const std::optional<float> entry =
+            lineEntry(proxy.collider->worldShape(), origin, direction, maxDistance);
+        if (!entry || (best && *entry >= best->distance)) continue;
+        best = RaycastHit{proxy.collider, origin + direction * *entry, *entry};
+    }
+    return best;
+}
+
+}  // namespace corvel

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Service.h"
+#include "platform/physics/CollisionShape.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace corvel {
+
+class Engine;
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+
+// The physics of a run: moves the bodies each fixed step, stops them against solid colliders,
+// finds overlaps and reports trigger and collision events to the components of both objects.
+//
+// A pair of colliders reports only when at least one side carries a physics body (a Rigidbody on
+// the collider's object or a parent; kinematic counts): trigger enter, stay (once per step) and
+// exit when at least one of them is a trigger, collision enter when both are solid. The events
+// go to the components of the collider's own object and, when the body sits on a parent, to the
+// components of the body's object too, as one compound body; `other` is the other collider. A
+// body with several colliders therefore hears one event per collider. Colliders of one body never
+// pair with each other. Hiding an object or disabling a collider ends its overlaps without an
+// exit. The events of a step are sent after every body has moved, each to both sides, even when
+// a callback of the step has hidden the other side (two passengers that touch the door in one
+// step both board); a side whose own collider has left the world hears no more of the step.
+class PhysicsWorld : public Service {
+  public:
+    explicit PhysicsWorld(Engine& engine);
+    // The world of a run, made when its first body or collider joins.
+    static PhysicsWorld& of(Engine& engine);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One fixed step of dt seconds of game time.
+    void step(double dt);
+    void fixedStep(double dt) override { step(dt); }
+
+    // The first collider met on the straight line from one point to another: solid ones only
+    // unless includeTriggers. A collider the line starts inside is not met.
+    std::optional<RaycastHit> linecast(const Vector3& from, const Vector3& to,
+                                       bool includeTriggers = false) const;
+    // The same along a direction, up to maxDistance.
+    std::optional<RaycastHit> raycast(const Vector3& origin, const Vector3& direction,
+                                      float maxDistance, bool includeTriggers = false) const;
+
+    // Obstacles whose top is at most this far above a body's bottom are kerbs it rolls over, not
+    // walls it stops at (metres).
+    float stepHeight = 0.3f;
+    // Solid colliders closer than this count as touching (metres).
+    float contactSkin = 0.01f;
+
+    // How many colliders and bodies take part now.
+    std::size_t colliderCount() const { return proxies_.size(); }
+    std::size_t bodyCount() const { return bodies_.size(); }
+
+    // The body a collider moves with, for Collider::attachedRigidbody.
+    Rigidbody* bodyOf(const Collider& collider);
+    // The first shown, enabled Rigidbody on object or its nearest parent that has one.
+    static Rigidbody* findBody(const GameObject& object);
+
+  private:
+    friend class Collider;
+    friend class Rigidbody;
+
+    // A collider taking part, with its world volume of the current step.
+    struct Proxy {
+        Collider* collider = nullptr;
+        Rigidbody* body = nullptr;
+        const Transform* parent = nullptr;  // the collider's parent when its body was looked up
+        std::uint32_t id = 0;
+        bool trigger = false;
+        bool dynamic = false;  // moves with a dynamic body
+        CollisionShape shape;
+        Bounds bounds;
+    };
+    // Two colliders touching, by their ids (smaller first).
+    struct Pair {
+        std::uint64_t key = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        Rigidbody* bodyA = nullptr;
+        Rigidbody* bodyB = nullptr;
+        bool trigger = false;
+        Vector3 point{0.0f};
+        Vector3 normal{0.0f};  // from b towards a
+    };
+    enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+    struct Event {
+        EventKind kind;
+        Pair pair;
+    };
+
+    void addCollider(Collider& collider);
+    void removeCollider(Collider& collider);
+    void addBody(Rigidbody& body);
+    void removeBody(Rigidbody& body);
+    void forgetPairsOf(std::uint32_t id);
+    void attachBodies();
+
+    void moveBodies(double dt);
+    void updateShapes();
+    void findCandidates();
+    void pushOutOfSolids();
+    void shiftBody(const Rigidbody& body, const Vector3& offset);
+    void findTouchingPairs();
+    void compareWithLastStep();
+    void dispatch(const Event& event);
+    void deliver(EventKind kind, const Pair& pair, bool selfIsA);
+
+    std::optional<RaycastHit> lineTest(const Vector3& origin, const Vector3& direction,
+                                       float maxDistance, bool includeTriggers) const;
+
+    std::vector<Proxy> proxies_;
+    std::vector<Rigidbody*> bodies_;
+    std::uint32_t nextId_ = 1;
+    bool bodiesChanged_ = false;
+
+    // Work lists of a step, kept to avoid allocating every step.
+    std::vector<std::uint32_t> order_;  // proxies sorted by bounds.min.x
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;  // bounds overlap
+    std::vector<Pair> pairs_;    // touching after the last step
+    std::vector<Pair> current_;  // touching in this step
+    std::vector<Event> events_;
+};
+
+}  // namespace corvel

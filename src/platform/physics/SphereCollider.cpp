@@ -1,0 +1,24 @@
+#include "platform/physics/SphereCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvel {
+
+void SphereCollider::reflect(ClassBuilder<SphereCollider>& c) {
+    c.property("isTrigger", [](const SphereCollider& s) { return s.isTrigger; })
+        .property("enabled", [](const SphereCollider& s) { return s.enabled(); })
+        .field("center", &SphereCollider::center)
+        .field("radius", &SphereCollider::radius);
+}
+
+CollisionShape SphereCollider::worldShape() const {
+    const Frame frame = worldFrame();
+    CollisionShape shape;
+    shape.kind = CollisionShape::Kind::Sphere;
+    shape.center = Vector3(frame.matrix * glm::vec4(center, 1.0f));
+    shape.radius = std::abs(radius) * std::max({frame.scale.x, frame.scale.y, frame.scale.z});
+    return shape;
+}
+
+}  // namespace corvel

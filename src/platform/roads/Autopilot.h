@@ -1,0 +1,138 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace corvel {
+
+class Collider;
+class RoadNetwork;
+class VehicleController;
+
+// Drives a bus along the roads to a target with the driver's own inputs (setDriverInput: throttle,
+// brake, steer, handbrake; the engine key and the drive gear when it needs them), the way a
+// careful driver would: on its lane, slowing for the crossings and the turning loops, stopping
+// for a solid obstacle ahead, and stopping at the target. A target with a trigger volume is
+// reached when the bus stands with its centre inside the volume; a solid target (a box across the
+// lane) is reached by creeping into it until the two touch. It gives up when the bus makes no
+// progress for a while (a lowered barrier) or when its time runs out.
+//
+// The route comes from the scene's RoadNetwork, planned from the bus's position and heading; a
+// scene without roads gets the straight line to the target. The autopilot works in fixed steps,
+// so it sees every step of the bus it drives whatever the frame length.
+class Autopilot : public Component {
+    CORVEL_COMPONENT(Autopilot)
+
+  public:
+    static void reflect(ClassBuilder<Autopilot>& c);
+
+    // How the drive is going.
+    enum class Status { Idle, Driving, Arrived, Failed };
+
+    // ---- tuning
+    // Top speed on the straight in km/h; 0 means the bus's own top speed. Never above the bus's.
+    float cruiseSpeed = 0.0f;
+    // Sideways acceleration allowed in bends (m/s^2): about 18 km/h through a right-angled turn at
+    // a crossing and slower round the tighter loop at a dead end.
+    float cornerAcceleration = 1.8f;
+    // Never slower than this through a bend (km/h), nor faster than turnSpeed.
+    float minimumCornerSpeed = 8.0f;
+    float turnSpeed = 20.0f;
+    // Deceleration planned for bends, stops and obstacles (m/s^2); the bus brakes at up to 4.5.
+    float deceleration = 2.0f;
+    // Speed for the last metres into a solid target (km/h).
+    float creepSpeed = 5.0f;
+    // Metres kept free in front of the bus when a solid obstacle that is not the target blocks the
+    // lane.
+    float obstacleGap = 2.5f;
+    // Without this many metres of progress in stuckSeconds of game time the drive has failed.
+    float stuckDistance = 0.5f;
+    float stuckSeconds = 10.0f;
+    // Seconds of game time the whole drive may take; 0 for no limit.
+    float timeLimit = 0.0f;
+
+    // ---- driving
+    // Starts driving vehicle to target. volume, when given, is the target's own collider: a
+    // trigger to stop inside, or a solid box to run into at creep speed. roads, when given, is the
+    // network to plan on; otherwise the scene's own (or a straight line when it has none).
+    void drive(VehicleController& vehicle, const Vector3& target, Collider* volume = nullptr,
+               const RoadNetwork* roads = nullptr);
+    // Lets go of the bus (inputs released) and goes idle.
+    void cancel();
+    // Gives the drive up as failed for the reason given (a time limit kept from outside); the bus
+    // is left braking.
+    void abandon(const std::string& why);
+
+    Status status() const { return status_; }
+    bool arrived() const { return status_ == Status::Arrived; }
+    bool failed() const { return status_ == Status::Failed; }
+    // Why the drive failed, for the script's FAIL line; empty otherwise.
+    const std::string& failure() const { return failure_; }
+
+    // The planned lane points, start first.
+    const std::vector<Vector3>& route() const { return points_; }
+    // Metres along the route still to go (0 once past its end).
+    float remaining() const;
+    // Game seconds since the drive started.
+    float elapsed() const { return elapsed_; }
+    // The speed the autopilot aims for now, in km/h.
+    float targetSpeedKmh() const { return targetSpeed_ * 3.6f; }
+
+    void fixedUpdate() override;
+
+  private:
+    enum class Goal { Point, Inside, Touch };
+    struct Corner {
+        float at = 0.0f;     // metres along the route
+        float speed = 0.0f;  // m/s
+    };
+
+    void plan();
+    void fail(const std::string& why);
+    void finish();
+    bool prepare(VehicleController& vehicle);
+    void track(const Vector3& position);
+    Vector3 pointAt(float s) const;
+    float speedLimitAt(float s) const;
+    float obstacleDistance(const VehicleController& vehicle, const Vector3& position,
+                           const Vector3& heading);
+    float steerFor(const VehicleController& vehicle, const Vector3& position,
+                   const Vector3& heading, float speed) const;
+    float steerInput(const VehicleController& vehicle, float wanted) const;
+    void pedals(VehicleController& vehicle, float speed, float wantedSpeed, float& throttle,
+                float& brake) const;
+    bool insideVolume(const Vector3& position) const;
+    bool touchingTarget(const VehicleController& vehicle) const;
+    float halfLength(const VehicleController& vehicle, const Vector3& heading) const;
+    float cruise(const VehicleController& vehicle) const;
+
+    Ref<VehicleController> vehicle_;
+    Ref<Collider> volume_;
+    Ref<const RoadNetwork> roads_;
+    Vector3 target_{0.0f};
+    Goal goal_ = Goal::Point;
+    Status status_ = Status::Idle;
+    std::string failure_;
+    std::string blocker_;  // the solid obstacle ahead, by its object's name
+
+    std::vector<Vector3> points_;
+    std::vector<float> along_;  // metres along the route at each point
+    std::vector<Corner> corners_;
+    float length_ = 0.0f;
+    float contactAt_ = 0.0f;  // metres along the route where the bus's front meets a solid target
+    std::size_t segment_ = 0;
+    float progress_ = 0.0f;
+    float offRoute_ = 0.0f;
+
+    float elapsed_ = 0.0f;
+    float bestProgress_ = 0.0f;
+    float lastProgressTime_ = 0.0f;
+    float targetSpeed_ = 0.0f;
+    int replans_ = 0;
+};
+
+}  // namespace corvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace corvel {
+
+// The road network of a map as a graph: crossings joined by straight two-lane roads, driven on
+// the right. Finds the shortest drivable route between two points as a list of lane points.
+class RoadGraph {
+  public:
+    // Adds a crossing (or a road end) and returns its index.
+    int addNode(const std::string& name, const Vector3& position);
+    // Joins two crossings with a two-way road.
+    void addRoad(int a, int b);
+    int findNode(const std::string& name) const;
+    // Distance from a road's centre line to the middle of each lane.
+    void setLaneOffset(float offset) { laneOffset_ = offset; }
+    float laneOffset() const { return laneOffset_; }
+
+    std::size_t nodeCount() const { return nodes_.size(); }
+    const Vector3& nodePosition(int node) const;
+    struct Road {
+        int a;
+        int b;
+    };
+    const std::vector<Road>& roads() const { return roads_; }
+
+    // Where a point lies along the network: the nearest road, the fraction along it from a to b
+    // and the distance from its centre line.
+    struct Spot {
+        int road = -1;
+        float along = 0.0f;
+        float offRoad = 0.0f;
+    };
+    Spot nearest(const Vector3& point) const;
+
+    // The lane points a vehicle at from, heading along heading, follows to reach to: along its
+    // lane in the direction it faces (no turning round on the spot), through the crossings of the
+    // shortest way, turning round only at a dead end, and ending on the lane beside to.
+    // Empty when the network is empty.
+    std::vector<Vector3> route(const Vector3& from, const Vector3& heading,
+                               const Vector3& to) const;
+
+    // Length of a polyline.
+    static float length(const std::vector<Vector3>& points);
+
+  private:
+    struct Node {
+        std::string name;
+        Vector3 position;
+        std::vector<int> roads;
+    };
+    Vector3 lanePoint(const Vector3& a, const Vector3& b, const Vector3& onCentre) const;
+    void appendCorner(std::vector<Vector3>& points, int from, int via, int to) const;
+
+    std::vector<Node> nodes_;
+    std::vector<Road> roads_;
+    float laneOffset_ = 2.0f;
+};
+
+}  // namespace corvel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Widget.h"
+
+namespace corvel {
+
+// A line of text on screen.
+class TextLabel : public Widget {
+    CORVEL_COMPONENT(TextLabel)
+
+  public:
+    TextLabel() = default;
+    explicit TextLabel(std::string initial) : text(std::move(initial)) {}
+    static void reflect(ClassBuilder<TextLabel>& c) { c.field("text", &TextLabel::text); }
+
+    std::string text;
+    float fontSize = 24.0f;
+};
+
+}  // namespace corvel

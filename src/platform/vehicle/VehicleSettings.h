@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/core/Service.h"
+
+namespace corvel {
+
+// How the driver's raw steering input becomes the steering of the bus.
+enum class MobileControlMode : int {
+    TouchScreen = 0,    // left/right buttons: the steer ramps to full lock and back
+    Gyro = 1,           // tilting the device: the tilt is the steer
+    SteeringWheel = 2,  // an on-screen wheel: it follows the hand and drifts back when let go
+    Joystick = 3,       // a stick: its position is the steer
+};
+
+// The vehicle system's settings, one per run: the mobile control mode every vehicle controller
+// steers by. Reached as engine.service<VehicleSettings>().
+class VehicleSettings : public Service {
+  public:
+    explicit VehicleSettings(Engine& engine) : Service(engine) {}
+
+    // The mode number (touch screen 0, gyro 1, steering wheel 2, joystick 3).
+    int mobileControlMode = static_cast<int>(MobileControlMode::TouchScreen);
+
+    // Sets the mode; numbers outside 0-3 leave it unchanged. Returns whether it was taken.
+    bool setMobileControlMode(int mode);
+    MobileControlMode mode() const;
+
+    // The settings of the current engine (made on first use).
+    static VehicleSettings& current();
+};
+
+}  // namespace corvel

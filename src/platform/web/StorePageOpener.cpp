@@ -1,0 +1,110 @@
+#include "platform/web/StorePageOpener.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/core/Engine.h"
+
+extern char** environ;
+
+namespace corvel {
+
+namespace {
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// The address as it may appear in a log line: anything unprintable shown as '?'.
+std::string printable(std::string_view address) {
+    std::string shown(address);
+    for (char& ch : shown)
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e)
+            ch = '?';
+    return shown;
+}
+
+}  // namespace
+
+StorePageOpener::StorePageOpener(Engine& engine) : Service(engine) {
+    launcher_ = [this](const std::vector<std::string>& arguments) { return spawn(arguments); };
+}
+
+StorePageOpener::~StorePageOpener() {
+    reap();
+}
+
+bool StorePageOpener::isWebAddress(std::string_view address) {
+    std::size_t hostStart = 0;
+    if (startsWithNoCase(address, "https://")) {
+        hostStart = 8;
+    } else if (startsWithNoCase(address, "http://")) {
+        hostStart = 7;
+    } else {
+        return false;
+    }
+    if (hostStart >= address.size()) return false;
+    const char first = address[hostStart];
+    if (first == '/' || first == '?' || first == '#') return false;
+    for (char ch : address) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code <= 0x20 || code >= 0x7f) return false;
+    }
+    return true;
+}
+
+bool StorePageOpener::open(std::string_view address) {
+    if (address.empty()) return false;
+    if (!isWebAddress(address)) {
+        engine().log().error("store page opener: refused \"" + printable(address) +
+                             "\": not an http or https address");
+        return false;
+    }
+    engine().log().info("open store page: " + std::string(address));
+    if (headless_) return true;
+    const std::string failure = launcher_({program_, std::string(address)});
+    if (!failure.empty())
+        engine().log().error("store page opener: could not start " + program_ + ": " + failure);
+    return true;
+}
+
+std::string StorePageOpener::spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // The opener must not write into the game's own output (the automation runner prints there).
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return "out of memory";
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failure = posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0) return std::strerror(failure);
+    children_.push_back(child);
+    return {};
+}
+
+void StorePageOpener::frameUpdate(double unscaledDelta) {
+    (void)unscaledDelta;
+    if (!children_.empty()) reap();
+}
+
+void StorePageOpener::reap() {
+    std::erase_if(children_, [](int child) {
+        int status = 0;
+        return waitpid(child, &status, WNOHANG) != 0;
+    });
+}
+
+}  // namespace corvel

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameError.h"
+#include "platform/core/Time.h"
+
+using namespace corvel;
+
+namespace {
+
+// Records every callback it receives, in order, into a shared journal.
+class Probe : public Component {
+    CORVEL_COMPONENT(Probe)
+
+  public:
+    static std::vector<std::string>* journal;
+    static void reflect(ClassBuilder<Probe>& c) {
+        c.field("label", &Probe::label).op("ping", &Probe::ping).op("Count", &Probe::Count);
+    }
+
+    std::string label = "p";
+    int ticks = 0;
+
+    void awake() override { note("awake"); }
+    void onEnable() override { note("onEnable"); }
+    void start() override { note("start"); }
+    void fixedUpdate() override { note("fixedUpdate"); }
+    void update() override { note("update"); }
+    void lateUpdate() override { note("lateUpdate"); }
+    void onDisable() override { note("onDisable"); }
+    void onDestroy() override { note("onDestroy"); }
+    void ping() { note("ping"); }
+
+    Routine Count() {
+        for (;;) {
+            ++ticks;
+            note("tick");
+            co_await WaitForSeconds{1.0};
+        }
+    }
+
+  private:
+    void note(const std::string& what) {
+        if (journal) journal->push_back(label + "." + what);
+    }
+};
+std::vector<std::string>* Probe::journal = nullptr;
+
+// Updates only; used where the journal would be noise.
+class Counter : public Component {
+    CORVEL_COMPONENT(Counter)
+
+  public:
+    int frames = 0;
+    int fixedSteps = 0;
+    int oneFrameResumes = 0;
+    void update() override { ++frames; }
+    void fixedUpdate() override { ++fixedSteps; }
+    Routine EveryFrame() {
+        for (;;) {
+            co_await NextFrame{};
+            ++oneFrameResumes;
+        }
+    }
+    Routine Throws() {
+        co_await NextFrame{};
+        std::vector<int> empty;
+        (void)at(empty, 3);
+    }
+};
+
+// A component with a failing update, to see the error boundary at work.
+class Faulty : public Component {
+    CORVEL_COMPONENT(Faulty)
+
+  public:
+    std::vector<int> list{1, 2, 3};
+    int index = 99;
+    int reached = 0;
+    void update() override {
+        (void)at(list, index);
+        ++reached;
+    }
+};
+
+// A single instance reached through a static liveness-checked handle.
+class Keeper : public Component {
+    CORVEL_COMPONENT(Keeper)
+
+  public:
+    static Ref<Keeper> instance;
+    void awake() override {
+        if (!instance) instance = this;
+    }
+};
+Ref<Keeper> Keeper::instance;
+
+class JournalTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Probe::journal = &journal; }
+    void TearDown() override { Probe::journal = nullptr; }
+    std::vector<std::string> journal;
+};
+
+}  // namespace
+
+TEST_F(JournalTest, LifecycleRunsInFrameLoopOrder) {
+    Engine engine;
+    engine.registerScene("Test", [](Engine& e) {
+        e.createObject("a")->addComponent<Probe>()->label = "a";
+        e.createObject("b")->addComponent<Probe>()->label = "b";
+    });
+    engine.loadScene("Test");
+    engine.runFrame(0.0);  // the load itself happens at the end of this frame
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.awake", "a.onEnable", "b.awake", "b.onEnable"}));
+    journal.clear();
+    engine.runFrame(0.02);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.start", "b.start", "a.fixedUpdate", "b.fixedUpdate",
+                                        "a.update", "b.update", "a.lateUpdate", "b.lateUpdate"}));
+    journal.clear();
+    engine.destroy(engine.findObject("a"));
+    engine.runFrame(0.0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.update", "b.update", "a.lateUpdate",
+                                                 "b.lateUpdate", "a.onDisable", "a.onDestroy"}));
+}
+
+TEST_F(JournalTest, HiddenObjectWakesOnlyWhenFirstShown) {
+    Engine engine;
+    engine.registerScene("Test", [](Engine& e) {
+        GameObject* bus = e.createObject("bus");
+        bus->addComponent<Probe>()->label = "bus";
+        bus->setActive(false);
+    });
+    engine.loadScene("Test");
+    engine.runFrame(0.0);
+    engine.runFrame(0.0);
+    EXPECT_TRUE(journal.empty());
+    engine.findObject("bus")->setActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"bus.awake", "bus.onEnable"}));
+    engine.findObject("bus")->setActive(false);
+    engine.findObject("bus")->setActive(true);
+    engine.runFrame(0.0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"bus.awake", "bus.onEnable", "bus.onDisable",
+                                                 "bus.onEnable", "bus.start", "bus.update",
+                                                 "bus.lateUpdate"}));
+}
+
+TEST(Time, FixedStepsFollowScaledTimeAndTheCap) {
+    Engine engine;
+    Counter* counter = engine.createObject("c")->addComponent<Counter>();
+    engine.runFrame(0.1);  // 5 steps of 0.02
+    EXPECT_EQ(counter->fixedSteps, 5);
+    engine.setTimeScale(0.5);
+    engine.runFrame(0.08);  // 0.04 of game time
+    EXPECT_EQ(counter->fixedSteps, 7);
+    engine.setTimeScale(1.0);
+    engine.runFrame(2.0);  // capped at a third of a second: 16 whole steps
+    EXPECT_EQ(counter->fixedSteps, 23);
+    EXPECT_NEAR(engine.gameClock(), 0.1 + 0.04 + 1.0 / 3.0, 1e-9);
+    engine.setTimeScale(0.0);
+    engine.runFrame(0.1);
+    EXPECT_EQ(counter->fixedSteps, 23);
+    EXPECT_EQ(engine.deltaTime(), 0.0);
+    EXPECT_EQ(counter->frames, 4);
+}
+
+TEST_F(JournalTest, TimeScaleZeroHoldsDelayedCallsAndTimedWaitsButNotOneFrameWaits) {
+    Engine engine;
+    GameObject* object = engine.createObject("o");
+    Probe* probe = object->addComponent<Probe>();
+    Counter* counter = object->addComponent<Counter>();
+    probe->invoke("ping", 0.5);
+    probe->startCoroutine("Count");
+    counter->startCoroutine(counter->EveryFrame(), "EveryFrame");
+    EXPECT_EQ(probe->ticks, 1) << "a routine runs its body at once up to its first wait";
+
+    engine.setTimeScale(0.0);
+    for (int i = 0; i < 120; ++i) engine.runFrame(1.0 / 60.0);
+    EXPECT_EQ(probe->ticks, 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p.ping"), 0);
+    EXPECT_EQ(counter->oneFrameResumes, 120);
+
+    engine.setTimeScale(1.0);
+    for (int i = 0; i < 60; ++i) engine.runFrame(1.0 / 60.0);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p.ping"), 1);
+    EXPECT_EQ(probe->ticks, 2);
+}
+
+TEST(Routines, StopWhenTheirObjectIsHiddenAndFailuresAreLogged) {
+    Engine engine;
+    GameObject* object = engine.createObject("o");
+    Counter* counter = object->addComponent<Counter>();
+    counter->startCoroutine(counter->EveryFrame(), "EveryFrame");
+    engine.runFrame(0.01);
+    EXPECT_EQ(counter->oneFrameResumes, 1);
+    object->setActive(false);
+    object->setActive(true);
+    engine.runFrame(0.01);
+    EXPECT_EQ(counter->oneFrameResumes, 1);
+    EXPECT_EQ(engine.runningRoutines(), 0u);
+
+    counter->startCoroutine(counter->Throws(), "Throws");
+    engine.runFrame(0.01);
+    ASSERT_FALSE(engine.log().lines().empty());
+    EXPECT_EQ(engine.log().lines().back(), "error: Counter.Throws: index 3 is outside a list of 0");
+    EXPECT_EQ(engine.runningRoutines(), 0u);
+}
+
+TEST(ErrorBoundary, FailingCallbackLogsOneLineAndTheGameGoesOn) {
+    Engine engine;
+    Faulty* faulty = engine.createObject("f")->addComponent<Faulty>();
+    Counter* counter = engine.createObject("c")->addComponent<Counter>();
+    engine.runFrame(0.01);
+    engine.runFrame(0.01);
+    EXPECT_EQ(faulty->reached, 0);
+    EXPECT_EQ(counter->frames, 2);
+    ASSERT_EQ(engine.log().lines().size(), 2u);
+    EXPECT_EQ(engine.log().lines()[0], "error: Faulty.update: index 99 is outside a list of 3");
+    faulty->index = 2;
+    engine.runFrame(0.01);
+    EXPECT_EQ(faulty->reached, 1);
+}
+
+TEST(ErrorBoundary, UnknownSceneAndUnknownDelayedOperationRaise) {
+    Engine engine;
+    Probe* probe = engine.createObject("o")->addComponent<Probe>();
+    EXPECT_THROW(engine.loadScene("Nowhere"), GameError);
+    EXPECT_THROW(probe->invoke("noSuchOperation", 1.0), GameError);
+    Ref<Component> missing;
+    EXPECT_THROW((void)missing->enabled(), GameError);
+}
+
+TEST(Scenes, LoadReplacesObjectsKeepsSurvivorsAndStaticHandlesReadAbsent) {
+    Engine engine;
+    engine.registerScene("One", [](Engine& e) {
+        e.createObject("keeper")->addComponent<Keeper>();
+        GameObject* music = e.createObject("music");
+        music->addComponent<Counter>();
+        e.dontDestroyOnLoad(music);
+    });
+    engine.registerScene("Two", [](Engine& e) { e.createObject("other"); });
+    engine.loadScene("One");
+    engine.runFrame(0.0);
+    ASSERT_TRUE(Keeper::instance);
+    EXPECT_EQ(engine.activeSceneName(), "One");
+
+    engine.loadScene("Two");
+    engine.runFrame(0.0);
+    EXPECT_EQ(engine.activeSceneName(), "Two");
+    EXPECT_FALSE(Keeper::instance) << "the handle reads absent once its scene is unloaded";
+    EXPECT_EQ(engine.findObject("keeper"), nullptr);
+    EXPECT_NE(engine.findObject("music"), nullptr);
+    EXPECT_NE(engine.findObject("other"), nullptr);
+
+    engine.loadScene("One");
+    engine.runFrame(0.0);
+    EXPECT_TRUE(Keeper::instance) << "the newly loaded scene registers its own instance";
+}
+
+TEST(Scenes, StaticHandleReadsAbsentOnceItsEngineIsGone) {
+    {
+        Engine engine;
+        engine.createObject("keeper")->addComponent<Keeper>();
+        EXPECT_TRUE(Keeper::instance);
+    }
+    EXPECT_FALSE(Keeper::instance);
+    EXPECT_EQ(Keeper::instance.get(), nullptr);
+}
+
+TEST(Objects, TemplateCopiesUnderParentAtItsPoseAndWakeAtOnce) {
+    Engine engine;
+    GameObject* model = engine.createTemplate("busModel");
+    model->addComponent<Keeper>();
+    engine.createObject("wheel", model)->transform().setLocalPosition({1.0f, 0.0f, 0.0f});
+    GameObject* parent = engine.createObject("slot");
+    parent->transform().setPosition({10.0f, 0.0f, 5.0f});
+    parent->transform().setEulerAngles({0.0f, 90.0f, 0.0f});
+
+    GameObject* copy = engine.instantiate(*model, parent->transform().position(),
+                                          parent->transform().rotation(), &parent->transform());
+    EXPECT_EQ(copy->parent(), parent);
+    EXPECT_TRUE(copy->activeInHierarchy());
+    EXPECT_TRUE(Keeper::instance) << "the copy woke at once";
+    ASSERT_EQ(copy->children().size(), 1u);
+    const Vector3 wheel = copy->children()[0]->transform().position();
+    EXPECT_NEAR(wheel.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(wheel.z, 4.0f, 1e-4f) << "local +x of a yaw of 90 degrees is world -z";
+    EXPECT_EQ(engine.liveComponents(classInfoOf<Keeper>()).size(), 1u)
+        << "templates are no live instances";
+}
+
+TEST(Transforms, EulerAnglesRoundTripInZXYOrder) {
+    Engine engine;
+    GameObject* o = engine.createObject("o");
+    const Vector3 cases[] = {{0, 0, 0}, {30, 45, 60}, {10, 200, 350}, {0, 270, 0}};
+    for (const Vector3& e : cases) {
+        o->transform().setEulerAngles(e);
+        const Vector3 back = o->transform().eulerAngles();
+        const Quaternion a = math::euler(e);
+        const Quaternion b = math::euler(back);
+        EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f);
+    }
+    o->transform().setEulerAngles({0, 90, 0});
+    EXPECT_NEAR(o->transform().forward().x, 1.0f, 1e-5f) << "yaw 90 faces +x";
+}
