@@ -3,6 +3,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
@@ -31,8 +32,10 @@ ValueAdapters::ValueAdapters() {
 
     addEnginePath("timeScale", [](Engine& e) { return Value::ofFloat(e.timeScale()); });
     addEnginePath("gameTime", [](Engine& e) { return Value::ofFloat(e.sceneTime()); });
-    addEnginePath("cursorVisible", [](Engine& e) { return Value::ofBool(e.cursorVisible()); });
-    addEnginePath("cursorLocked", [](Engine& e) { return Value::ofBool(e.cursorLocked()); });
+    addEnginePath("cursorVisible",
+                  [](Engine& e) { return Value::ofBool(e.service<Input>().cursorVisible()); });
+    addEnginePath("cursorLocked",
+                  [](Engine& e) { return Value::ofBool(e.service<Input>().cursorLocked()); });
     addEnginePath("audioPaused",
                   [](Engine& e) { return Value::ofBool(e.service<AudioSystem>().paused()); });
     addEnginePath("controlMode", [](Engine& e) {

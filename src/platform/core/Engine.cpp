@@ -549,6 +549,11 @@ void Engine::compactLists() {
                   [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
 }
 
+void Engine::requestQuit() {
+    quitRequested_ = true;
+    store_->flush();
+}
+
 void Engine::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;

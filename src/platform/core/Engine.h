@@ -26,7 +26,8 @@ using SceneBuilder = std::function<void(Engine&)>;
 
 // One run of the game: the scenes, the clock, the objects, the physics world, the preference
 // store, the log and the platform services. Game code reaches it through the static facades
-// (Time, SceneManager, PreferenceStore, Log, Random, Cursor), bound to the current engine.
+// (Time, SceneManager, PreferenceStore, Log, Random, Application; Cursor on the input service),
+// bound to the current engine.
 class Engine {
   public:
     // The fixed physics step and the cap on one frame's advance, in seconds of game time.
@@ -113,10 +114,6 @@ class Engine {
     Logger& log() { return log_; }
     Store& store() { return *store_; }
     std::mt19937& random() { return random_; }
-    bool cursorVisible() const { return cursorVisible_; }
-    bool cursorLocked() const { return cursorLocked_; }
-    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
-    void setCursorLocked(bool locked) { cursorLocked_ = locked; }
 
     // The platform service of type S, made on first use.
     template <class S>
@@ -146,6 +143,11 @@ class Engine {
         }
     }
     void reportFailure(const Component* owner, std::string_view operation, std::string_view what);
+
+    // Asks the front end to end the game (the player quit): the store is made durable at once,
+    // and the front end ends the run when it next looks.
+    void requestQuit();
+    bool quitRequested() const { return quitRequested_; }
 
     // Ends the run: every object is destroyed and the store flushed.
     void shutdown();
@@ -226,8 +228,7 @@ class Engine {
     double accumulator_ = 0.0;
     std::uint64_t frame_ = 0;
     bool inFixedStep_ = false;
-    bool cursorVisible_ = true;
-    bool cursorLocked_ = false;
+    bool quitRequested_ = false;
     bool shutDown_ = false;
 
     Engine* previous_ = nullptr;

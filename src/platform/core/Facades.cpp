@@ -1,5 +1,5 @@
 // The static facades: each forwards to the engine of the run.
-#include "platform/core/Cursor.h"
+#include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -57,17 +57,11 @@ float Random::value() {
     return pick(Engine::require().random());
 }
 
-bool Cursor::visible() {
-    return Engine::require().cursorVisible();
+void Application::quit() {
+    Engine::require().requestQuit();
 }
-void Cursor::setVisible(bool visible) {
-    Engine::require().setCursorVisible(visible);
-}
-bool Cursor::locked() {
-    return Engine::require().cursorLocked();
-}
-void Cursor::setLocked(bool locked) {
-    Engine::require().setCursorLocked(locked);
+bool Application::quitRequested() {
+    return Engine::require().quitRequested();
 }
 
 }  // namespace corvel

@@ -11,8 +11,9 @@ class TextLabel : public Widget {
     CORVEL_COMPONENT(TextLabel)
 
   public:
-    TextLabel() = default;
-    explicit TextLabel(std::string initial) : text(std::move(initial)) {}
+    // A caption lets presses through to what lies under it.
+    TextLabel() { raycastTarget = false; }
+    explicit TextLabel(std::string initial) : text(std::move(initial)) { raycastTarget = false; }
     static void reflect(ClassBuilder<TextLabel>& c) { c.field("text", &TextLabel::text); }
 
     std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/ui/CanvasPoint.h"
 
 namespace corvel {
 
@@ -16,6 +17,15 @@ struct Rect {
 class Widget : public Component {
   public:
     Rect rect;
+    // Whether a pointer pressing on it stops there (a caption lets presses through to what lies
+    // under it).
+    bool raycastTarget = true;
+
+    // The rect in pixels of the reference canvas.
+    CanvasRect canvasRect() const {
+        return {rect.x * ReferenceCanvas::kWidth, rect.y * ReferenceCanvas::kHeight,
+                rect.width * ReferenceCanvas::kWidth, rect.height * ReferenceCanvas::kHeight};
+    }
 };
 
 }  // namespace corvel

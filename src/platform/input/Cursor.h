@@ -2,7 +2,7 @@
 
 namespace corvel {
 
-// The pointer cursor of the current engine.
+// The pointer cursor of the current engine, kept by its input service.
 class Cursor {
   public:
     static bool visible();

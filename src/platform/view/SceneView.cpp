@@ -1,0 +1,86 @@
+#include "platform/view/SceneView.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Widget.h"
+
+namespace corvel {
+
+namespace {
+
+bool shown(const Component& c) {
+    return c.isActiveAndEnabled() && !c.gameObject().destroyRequested();
+}
+
+void collectWidgets(const GameObject& object, std::vector<SceneView::WidgetView>& out) {
+    if (!object.activeInHierarchy() || object.destroyRequested()) return;
+    for (const auto& c : object.components())
+        if (const auto* widget = dynamic_cast<const Widget*>(c.get()))
+            if (shown(*widget)) out.push_back({widget, widget->canvasRect()});
+    for (const Transform* child : object.transform().children())
+        collectWidgets(child->gameObject(), out);
+}
+
+}  // namespace
+
+const Camera* SceneView::activeCamera() const {
+    const Camera* best = nullptr;
+    engine_.forEachObject([&](const GameObject& object) {
+        if (!object.activeInHierarchy()) return;
+        for (const auto& c : object.components()) {
+            const auto* camera = dynamic_cast<const Camera*>(c.get());
+            if (!camera || !shown(*camera)) continue;
+            if (!best || camera->depth > best->depth ||
+                (camera->depth == best->depth && camera->shownOrder() > best->shownOrder()))
+                best = camera;
+        }
+    });
+    return best;
+}
+
+std::vector<SceneView::Drawable> SceneView::drawables() const {
+    std::vector<Drawable> found;
+    engine_.forEachObject([&](const GameObject& object) {
+        if (!object.activeInHierarchy()) return;
+        for (const auto& c : object.components()) {
+            const auto* shape = dynamic_cast<const Shape*>(c.get());
+            if (!shape || !shape->enabled()) continue;
+            const Transform& t = object.transform();
+            Drawable d;
+            d.shape = shape;
+            d.kind = shape->kind;
+            d.size = shape->size;
+            d.colour = shape->colour;
+            d.world = glm::translate(t.localToWorld(), shape->offset);
+            d.position = Vector3(d.world[3]);
+            d.rotation = t.rotation();
+            found.push_back(d);
+        }
+    });
+    return found;
+}
+
+std::vector<SceneView::WidgetView> SceneView::widgets() const {
+    std::vector<WidgetView> found;
+    engine_.forEachObject([&](const GameObject& object) {
+        if (!object.parent()) collectWidgets(object, found);
+    });
+    return found;
+}
+
+const Widget* SceneView::widgetAt(CanvasPoint point) const {
+    const std::vector<WidgetView> shownWidgets = widgets();
+    for (auto it = shownWidgets.rbegin(); it != shownWidgets.rend(); ++it)
+        if (it->widget->raycastTarget && it->rect.contains(point)) return it->widget;
+    return nullptr;
+}
+
+GameObject* SceneView::objectAt(CanvasPoint point) const {
+    const Widget* widget = widgetAt(point);
+    return widget ? &widget->gameObject() : nullptr;
+}
+
+}  // namespace corvel
