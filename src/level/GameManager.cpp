@@ -304,14 +304,14 @@ void GameManager::start() {
 void GameManager::PlayCutScene() {
     const int k = cutsceneOfLevel(curL);
     if (k < 0) return;
-    InstantiateBusForCutScene(at(parentOfCutScnBuses, k).get());
+    InstantiateBusForCutScene(&at(parentOfCutScnBuses, k).require());
     show(at(TimeLineObjects, k));
     at(StartcutScene, k)->play();
 }
 
 void GameManager::InstantiateBusForCutScene(Transform* parent) {
     if (curB < 0 || curB > 7) return;
-    if (!parent) throw GameError("missing reference");
+    if (!parent) throwMissingReference("parent (of the cutscene's bus)");
     const GameObject& model = at(busesModels, curB).require();
     instantiatedBus = engine().instantiate(model, parent->position(), parent->rotation(), parent);
 }

@@ -23,6 +23,7 @@ using Briefing = LevelPlay;
 using Countdown = LevelPlay;
 using LevelEnd = LevelPlay;
 using BadStore = LevelPlay;
+using BadScene = LevelPlay;
 
 // ---------------------------------------------------------------- the opening
 
@@ -429,4 +430,19 @@ TEST_F(BadStore, BusOutOfRangeMakesNoCopyAndStillHandsOver) {
     gm.ok();
     EXPECT_EQ(gm.SecT->text, "60") << "the countdown still runs";
     EXPECT_LT(errors().size(), 12u) << "a bad bus costs a few lines, not one a frame";
+}
+
+// ---------------------------------------------------------------- a scene with a piece gone
+
+TEST_F(BadScene, PressOnAMissingPanelCostsOneLineThatNamesTheField) {
+    GameManager& gm = startLevel(0);
+    engine().destroy(gm.pause_panel.get());
+    frames(1);
+    engine().log().clear();
+    ASSERT_FALSE(engine().findObject("PauseButton")->getComponent<Button>()->click());
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "error: GameManager.pause: missing reference GameManager.pause_panel"});
+    gm.ok();
+    frames(1);
+    EXPECT_EQ(errors().size(), 1u) << "the level goes on";
 }

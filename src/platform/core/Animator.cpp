@@ -112,7 +112,14 @@ void Animator::applyPose(PoseTrack& t) {
 }
 
 void Animator::applyAtB(PoseTrack& t, bool atB) {
-    for (const Ref<Component>& c : t.disabledAtB) c.require().setEnabled(!atB);
+    for (std::size_t i = 0; i < t.disabledAtB.size(); ++i) {
+        Component* c = t.disabledAtB[i].get();
+        if (!c) {
+            throwMissingReference("Animator track \"" + t.raiseParameter + "\" disabledAtB[" +
+                                  std::to_string(i) + "]");
+        }
+        c->setEnabled(!atB);
+    }
 }
 
 }  // namespace corvel

@@ -1,6 +1,7 @@
 #include "platform/core/ClassInfo.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 
@@ -25,6 +26,18 @@ std::vector<std::string> ClassInfo::fieldNames() const {
 std::unique_ptr<Component> ClassInfo::clone(const Component& source) const {
     if (!clone_) throw GameError("components of class " + name_ + " cannot be copied");
     return clone_(source);
+}
+
+std::string ClassInfo::nameOfHandle(const Component* owner, const void* where) const {
+    for (const auto& [name, field] : fields_) {
+        if (!field.locate || field.isStatic != (owner == nullptr)) continue;
+        const long long at = field.locate(owner, where);
+        if (at == kNotHere) continue;
+        std::string found = name_ + "." + name;
+        if (at != kWholeField) found += "[" + std::to_string(at) + "]";
+        return found;
+    }
+    return {};
 }
 
 void ClassInfo::addOperation(std::string op, Operation operation) {
@@ -55,7 +68,29 @@ const ClassInfo* ClassRegistry::find(std::string_view name) const {
     return it == classes_.end() ? nullptr : it->second.get();
 }
 
+std::string ClassRegistry::nameOfStaticHandle(const void* where) const {
+    for (const auto& [name, info] : classes_) {
+        std::string found = info->nameOfHandle(nullptr, where);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
 namespace detail {
+std::string missingReferenceText(const void* where) {
+    std::string field = ClassRegistry::instance().nameOfStaticHandle(where);
+    if (const Engine* engine = Engine::current(); engine && field.empty()) {
+        engine->forEachObject([&](const GameObject& object) {
+            for (const auto& c : object.components()) {
+                if (!field.empty()) return;
+                field = c->classInfo().nameOfHandle(c.get(), where);
+            }
+        });
+    }
+    return field.empty() ? "missing reference (a handle outside every inspectable field)"
+                         : "missing reference " + field;
+}
+
 Value toValue(GameObject* v) {
     return Value::ofObject(v);
 }

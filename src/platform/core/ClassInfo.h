@@ -28,9 +28,14 @@ class ClassInfo {
         std::function<void(Component&, const Arg&)> call;  // empty for routines
         std::function<Routine(Component&)> routine;        // set for timed routines
     };
+    // Where a handle sits within a field: kNotHere, kWholeField, or an index into a list.
+    static constexpr long long kNotHere = -2;
+    static constexpr long long kWholeField = -1;
     struct Field {
         bool isStatic = false;
         std::function<Value(const Component*)> get;  // static fields ignore the pointer
+        // Set for handle fields (a Ref or a list of them): finds the handle at an address.
+        std::function<long long(const Component*, const void*)> locate;
     };
 
     explicit ClassInfo(std::string name) : name_(std::move(name)) {}
@@ -40,6 +45,10 @@ class ClassInfo {
     const Field* findField(std::string_view field) const;
     std::vector<std::string> fieldNames() const;
     std::unique_ptr<Component> clone(const Component& source) const;
+    // "Class.field" or "Class.field[i]" of the handle field that holds the address `where`, in the
+    // given instance (its member fields) or the class (its static fields, owner null); empty when
+    // none holds it.
+    std::string nameOfHandle(const Component* owner, const void* where) const;
 
     void addOperation(std::string op, Operation operation);
     void addField(std::string field, Field entry);
@@ -58,6 +67,8 @@ class ClassRegistry {
     static ClassRegistry& instance();
     ClassInfo& create(const std::string& name);
     const ClassInfo* find(std::string_view name) const;
+    // "Class.field" of the static handle field at `where`, empty when no class has one there.
+    std::string nameOfStaticHandle(const void* where) const;
 
   private:
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
@@ -110,6 +121,29 @@ Value toValue(const std::vector<E>& list) {
     return Value::ofList(std::move(items));
 }
 
+// Finding a handle by its address inside a field; kNotHere for fields that hold no handles.
+template <class F>
+long long locateHandle(const F&, const void*) {
+    return ClassInfo::kNotHere;
+}
+template <class E>
+long long locateHandle(const Ref<E>& handle, const void* where) {
+    return static_cast<const void*>(&handle) == where ? ClassInfo::kWholeField
+                                                      : ClassInfo::kNotHere;
+}
+template <class E>
+long long locateHandle(const std::vector<Ref<E>>& list, const void* where) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (static_cast<const void*>(&list[i]) == where) return static_cast<long long>(i);
+    return ClassInfo::kNotHere;
+}
+template <class F>
+inline constexpr bool isHandleField = false;
+template <class E>
+inline constexpr bool isHandleField<Ref<E>> = true;
+template <class E>
+inline constexpr bool isHandleField<std::vector<Ref<E>>> = true;
+
 // Reading a script argument as the type an operation takes.
 template <class P>
 std::remove_cvref_t<P> fromArg(const Arg& arg) {
@@ -149,26 +183,41 @@ class ClassBuilder {
     // An inspectable member field.
     template <class F>
     ClassBuilder& field(std::string name, F T::*member) {
-        info_.addField(std::move(name),
-                       {false, [member](const Component* c) {
-                            return detail::toValue(static_cast<const T*>(c)->*member);
-                        }});
+        ClassInfo::Field entry;
+        entry.get = [member](const Component* c) {
+            return detail::toValue(static_cast<const T*>(c)->*member);
+        };
+        if constexpr (detail::isHandleField<F>) {
+            entry.locate = [member](const Component* c, const void* where) {
+                return detail::locateHandle(static_cast<const T*>(c)->*member, where);
+            };
+        }
+        info_.addField(std::move(name), std::move(entry));
         return *this;
     }
     // An inspectable static field of the class.
     template <class F>
     ClassBuilder& staticField(std::string name, F* variable) {
-        info_.addField(std::move(name),
-                       {true, [variable](const Component*) { return detail::toValue(*variable); }});
+        ClassInfo::Field entry;
+        entry.isStatic = true;
+        entry.get = [variable](const Component*) { return detail::toValue(*variable); };
+        if constexpr (detail::isHandleField<F>) {
+            entry.locate = [variable](const Component*, const void* where) {
+                return detail::locateHandle(*variable, where);
+            };
+        }
+        info_.addField(std::move(name), std::move(entry));
         return *this;
     }
     // An inspectable value computed from the instance.
     template <class Getter>
     ClassBuilder& property(std::string name, Getter getter) {
         info_.addField(std::move(name),
-                       {false, [getter](const Component* c) {
+                       {false,
+                        [getter](const Component* c) {
                             return detail::toValue(getter(*static_cast<const T*>(c)));
-                        }});
+                        },
+                        {}});
         return *this;
     }
     // An operation without argument.

@@ -80,8 +80,8 @@ void Engine::performLoad(const std::string& name) {
     building_ = true;
     try {
         builder->second(*this);
-    } catch (const std::exception& failure) {
-        log_.error("scene " + name + ": " + failure.what());
+    } catch (...) {
+        log_.error("scene " + name + ": " + describeFailure(std::current_exception()));
     }
     building_ = false;
     // Wake then enable everything shown, all before anything starts.
@@ -342,13 +342,7 @@ void Engine::resumeRoutine(RoutineSlot& slotRef) {
     RoutineSlot& slot = *it;
     if (handle.done()) {
         if (auto failure = handle.promise().failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& e) {
-                reportFailure(owner.get(), name, e.what());
-            } catch (...) {
-                reportFailure(owner.get(), name, "unknown failure");
-            }
+            reportFailure(owner.get(), name, describeFailure(failure));
         }
         slot.dead = true;
         return;
@@ -460,11 +454,7 @@ void Engine::runUpdates(std::vector<Component*>& list, const char* name, Hook ho
         Component* c = list[i];
         if (!c->started_ || !c->enabled_ || c->destroyed_ || !c->gameObject_->activeInHierarchy_)
             continue;
-        try {
-            hook(*c);
-        } catch (const std::exception& failure) {
-            reportFailure(c, name, failure.what());
-        }
+        guarded(c, name, [&] { hook(*c); });
     }
 }
 

@@ -130,15 +130,16 @@ class Engine {
         return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
     }
 
-    // Runs f as the engine runs a game callback: a GameError or other exception thrown inside is
-    // logged as "error: Class.operation: what" and stops only that callback.
+    // Runs f as the engine runs a game callback: whatever is thrown inside (a GameError, another
+    // exception, or a throw of something that is not an exception) is logged as
+    // "error: Class.operation: what" and stops only that callback.
     template <class F>
     bool guarded(const Component* owner, std::string_view operation, F&& f) {
         try {
             f();
             return true;
-        } catch (const std::exception& failure) {
-            reportFailure(owner, operation, failure.what());
+        } catch (...) {
+            reportFailure(owner, operation, describeFailure(std::current_exception()));
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,20 @@ class GameError : public std::runtime_error {
   public:
     explicit GameError(const std::string& what) : std::runtime_error(what) {}
 };
+
+// What a caught failure says: a standard exception's message, or, for a throw of anything else
+// (a number, a string literal, a type of our own), that it was not a standard exception.
+inline std::string describeFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const char* text) {
+        return std::string("non-standard throw of the text \"") + text + "\"";
+    } catch (...) {
+        return "non-standard throw (not a std::exception)";
+    }
+}
 
 // Checked list access: stored and passed indices are never trusted.
 template <class List>

@@ -1,10 +1,24 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/core/GameError.h"
 
 namespace corvel {
+
+namespace detail {
+// The text of the error for an absent handle stored at `where`: it names the inspectable field
+// that holds it ("GameManager.musicOn", "GameManager.levels[3]") when a live component of the
+// current engine, or a class's static field, holds it there.
+std::string missingReferenceText(const void* where);
+}  // namespace detail
+
+// Raises the GameError of a missing reference, naming the field it should have come from.
+[[noreturn]] inline void throwMissingReference(std::string_view field) {
+    throw GameError("missing reference " + std::string(field));
+}
 
 // The proof that a scene object or component still exists. Handles watch it without owning it.
 struct LifeToken {};
@@ -32,7 +46,8 @@ class Object {
 
 // A liveness-checked reference to a scene object or component. It reads as absent once its target
 // is destroyed, its scene unloaded or its engine gone, and it never dangles. Using an absent
-// reference raises a GameError, which the engine turns into one error line.
+// reference raises a GameError naming the field that holds it, which the engine turns into one
+// error line.
 template <class T>
 class Ref {
   public:
@@ -52,10 +67,16 @@ class Ref {
     T* operator->() const { return &require(); }
     T& operator*() const { return require(); }
 
-    // The target, raising a GameError when it is gone.
+    // The target, raising a GameError when it is gone. The error names the inspectable field that
+    // holds this handle; a handle kept elsewhere names its field with require(field).
     T& require() const {
         T* target = get();
-        if (!target) throw GameError("missing reference");
+        if (!target) throw GameError(detail::missingReferenceText(this));
+        return *target;
+    }
+    T& require(std::string_view field) const {
+        T* target = get();
+        if (!target) throwMissingReference(field);
         return *target;
     }
 

@@ -31,6 +31,11 @@ Keyframe sample(const std::vector<Keyframe>& keys, double t) {
     return at(keys, keys.size() - 1);
 }
 
+// The name of a track's handle in error lines: "Timeline.activations[2].object".
+std::string trackField(const char* list, std::size_t index, const char* member) {
+    return std::string("Timeline.") + list + "[" + std::to_string(index) + "]." + member;
+}
+
 }  // namespace
 
 void Timeline::reflect(ClassBuilder<Timeline>& c) {
@@ -66,14 +71,18 @@ void Timeline::onDisable() {
 }
 
 void Timeline::evaluate() {
-    for (const ActivationTrack& a : activations) {
-        GameObject& object = a.object.require();
+    for (std::size_t i = 0; i < activations.size(); ++i) {
+        const ActivationTrack& a = activations[i];
+        if (!a.object) throwMissingReference(trackField("activations", i, "object"));
+        GameObject& object = *a.object;
         const bool shown = shownAt(a, time_, duration);
         if (object.activeSelf() != shown) object.setActive(shown);
     }
-    for (const TransformTrack& path : paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const TransformTrack& path = paths[i];
         if (path.keys.empty()) continue;
-        Transform& moved = path.target.require();
+        if (!path.target) throwMissingReference(trackField("paths", i, "target"));
+        Transform& moved = *path.target;
         const Keyframe k = sample(path.keys, time_);
         if (path.local) {
             moved.setLocalPosition(k.position);

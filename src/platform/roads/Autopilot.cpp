@@ -137,7 +137,7 @@ void Autopilot::finish() {
 // ---------------------------------------------------------------- the route
 
 void Autopilot::plan() {
-    VehicleController& vehicle = vehicle_.require();
+    VehicleController& vehicle = vehicle_.require("Autopilot.vehicle");
     const Vector3 position = flat(vehicle.transform().position());
     Vector3 heading = flat(vehicle.transform().forward());
     heading = glm::length(heading) > 1e-4f ? glm::normalize(heading) : math::forward();
@@ -278,7 +278,7 @@ float Autopilot::cruise(const VehicleController& vehicle) const {
 // stop where it must.
 float Autopilot::speedLimitAt(float s) const {
     const float a = std::max(deceleration, 0.1f);
-    const VehicleController& vehicle = vehicle_.require();
+    const VehicleController& vehicle = vehicle_.require("Autopilot.vehicle");
     float limit = cruise(vehicle);
     for (const Corner& corner : corners_) {
         if (s > corner.at + kBendExit) continue;

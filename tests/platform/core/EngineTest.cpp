@@ -86,6 +86,27 @@ class Faulty : public Component {
     }
 };
 
+// Throws values that are not standard exceptions from every kind of callback, once each.
+class Thrower : public Component {
+    CORVEL_COMPONENT(Thrower)
+
+  public:
+    struct Oddity {};
+    static void reflect(ClassBuilder<Thrower>& c) {
+        c.op("late", &Thrower::late).op("Spin", &Thrower::Spin);
+    }
+    int updates = 0;
+    void start() override { throw 42; }
+    void update() override {
+        if (++updates == 1) throw "worn brakes";
+    }
+    void late() { throw std::string("late"); }
+    Routine Spin() {
+        co_await NextFrame{};
+        throw Oddity{};
+    }
+};
+
 // A single instance reached through a static liveness-checked handle.
 class Keeper : public Component {
     CORVEL_COMPONENT(Keeper)
@@ -224,6 +245,34 @@ TEST(ErrorBoundary, FailingCallbackLogsOneLineAndTheGameGoesOn) {
     faulty->index = 2;
     engine.runFrame(0.01);
     EXPECT_EQ(faulty->reached, 1);
+}
+
+TEST(ErrorBoundary, ThrowsThatAreNotExceptionsCostOneLineEachAndTheGameGoesOn) {
+    Engine engine;
+    engine.registerScene("Broken", [](Engine&) { throw 7; });
+    Thrower* thrower = engine.createObject("t")->addComponent<Thrower>();
+    Counter* counter = engine.createObject("c")->addComponent<Counter>();
+    thrower->invoke("late", 0.0);
+    thrower->startCoroutine(thrower->Spin(), "Spin");
+    engine.runFrame(0.01);
+    engine.runFrame(0.01);
+    engine.runFrame(0.01);
+    EXPECT_EQ(thrower->updates, 3) << "a failed start or update stops only that callback";
+    EXPECT_EQ(counter->frames, 3);
+    const std::vector<std::string> expected{
+        "error: Thrower.start: non-standard throw (not a std::exception)",
+        "error: Thrower.update: non-standard throw of the text \"worn brakes\"",
+        "error: Thrower.Spin: non-standard throw (not a std::exception)",
+        "error: Thrower.late: non-standard throw (not a std::exception)",
+    };
+    EXPECT_EQ(engine.log().lines(), expected);
+
+    engine.log().clear();
+    engine.loadScene("Broken");
+    engine.runFrame(0.01);
+    EXPECT_EQ(
+        engine.log().lines(),
+        std::vector<std::string>{"error: scene Broken: non-standard throw (not a std::exception)"});
 }
 
 TEST(ErrorBoundary, UnknownSceneAndUnknownDelayedOperationRaise) {

@@ -143,6 +143,7 @@ TEST(Timeline, MissingTrackObjectCostsOneErrorLineNotACrash) {
     f.engine.log().clear();
     f.frames(1);
     ASSERT_EQ(f.engine.log().lines().size(), 1u);
-    EXPECT_EQ(f.engine.log().lines().front(), "error: Timeline.update: missing reference");
+    EXPECT_EQ(f.engine.log().lines().front(),
+              "error: Timeline.update: missing reference Timeline.activations[0].object");
     EXPECT_DOUBLE_EQ(f.timeline->time(), 0.25);
 }
