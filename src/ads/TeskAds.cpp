@@ -1,6 +1,7 @@
 #include "ads/TeskAds.h"
 
 #include "level/GameManager.h"
+#include "menu/CorvelMainMenu.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -92,6 +93,7 @@ void TeskAds::RewardedAdCompletedHandler(AdNetwork, const std::string&) {
         return;
     }
     _PlayerPref::AddCoins(kMenuReward);
+    if (CorvelMainMenu* menu = CorvelMainMenu::corvelMainMenu.get()) menu->updatecoins();
 }
 
 void TeskAds::RewardedAdSkippedHandler(AdNetwork, const std::string&) {

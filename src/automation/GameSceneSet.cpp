@@ -10,6 +10,7 @@
 #include "level/Signal_arm_down.h"
 #include "level/TimeLineScript.h"
 #include "level/ToolPlaza.h"
+#include "menu/MenuClasses.h"
 #include "passengers/Boardrd.h"
 #include "passengers/DefineDes.h"
 #include "passengers/DropOffGate.h"
@@ -69,6 +70,7 @@ void registerGameClasses() {
     classInfoOf<DropPassengers>();
     classInfoOf<SoundHandler>();
     classInfoOf<TeskAds>();
+    registerMenuClasses();
     // The engine pieces the scenes are made of.
     classInfoOf<VehicleController>();
     classInfoOf<Rigidbody>();

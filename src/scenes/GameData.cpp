@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/web/StorePageOpener.h"
+
 namespace corvel {
 
 namespace {
@@ -249,11 +251,46 @@ const StopData* WorldData::findStop(const std::string& name) const {
     return nullptr;
 }
 
+namespace {
+
+MenuData loadMenu(const std::filesystem::path& dir) {
+    Reader r(dir, "menu.json");
+    const Json& root = r.root();
+    MenuData menu;
+    const Json& pages = r.member(root, "storePages", "");
+    menu.moreGamesPage = r.text(pages, "moreGames", "storePages");
+    menu.rateUsPage = r.text(pages, "rateUs", "storePages");
+    for (const std::string* page : {&menu.moreGamesPage, &menu.rateUsPage})
+        if (!StorePageOpener::isWebAddress(*page))
+            r.fail("storePages", "\"" + *page + "\" is not an http or https address");
+    // A list of texts, with exactly (or at least) the entries the menu's panels have room for.
+    auto texts = [&](const char* key, std::size_t low, std::size_t high) {
+        std::vector<std::string> values;
+        for (const Json& value : r.array(root, key, "")) {
+            if (!value.is_string() || value.get<std::string>().empty())
+                r.fail(key, "every entry must be a text");
+            values.push_back(value.get<std::string>());
+        }
+        if (values.size() < low || values.size() > high)
+            r.fail(key, "must hold " + std::to_string(low) +
+                            (low == high ? "" : " to " + std::to_string(high)) + " entries");
+        return values;
+    };
+    menu.modes = texts("modes", 4, 4);
+    menu.controlSchemes = texts("controlSchemes", 3, 3);
+    menu.avatars = texts("avatars", 6, 12);
+    menu.hints = texts("hints", 3, 8);
+    return menu;
+}
+
+}  // namespace
+
 GameData loadGameData(const std::filesystem::path& dir) {
     GameData data;
     data.buses = loadBuses(dir, data.fuelBurn);
     data.world = loadWorld(dir);
     data.levels = loadLevels(dir, data.world);
+    data.menu = loadMenu(dir);
     return data;
 }
 

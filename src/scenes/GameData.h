@@ -92,16 +92,28 @@ struct FuelBurnData {
     float fullThrottle = 0.12f;
 };
 
+// The menu's own content: the store pages, the names of the modes and control schemes, the avatar
+// pictures and the hint cards of the loading screen.
+struct MenuData {
+    std::string moreGamesPage;
+    std::string rateUsPage;
+    std::vector<std::string> modes;           // the first mode, then the three lockable ones
+    std::vector<std::string> controlSchemes;  // steering wheel, tilt, touch screen
+    std::vector<std::string> avatars;         // sprite names, at least six
+    std::vector<std::string> hints;           // at least three
+};
+
 // Everything the scenes are built from.
 struct GameData {
     std::vector<LevelData> levels;
     std::vector<BusData> buses;
     FuelBurnData fuelBurn;
     WorldData world;
+    MenuData menu;
 };
 
-// Loads and checks levels.json, buses.json and world.json from dir; raises a DataError naming
-// the file and the entry at the first problem.
+// Loads and checks levels.json, buses.json, world.json and menu.json from dir; raises a DataError
+// naming the file and the entry at the first problem.
 GameData loadGameData(const std::filesystem::path& dir);
 
 }  // namespace corvel

@@ -30,6 +30,8 @@
 #include "platform/vehicle/DashboardInputs.h"
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "scenes/GameServices.h"
+#include "scenes/MenuScene.h"
 #include "scenes/SceneKit.h"
 
 namespace corvel {
@@ -72,22 +74,7 @@ class GameplayBuilder {
   private:
     // ------------------------------------------------------------ services
 
-    void buildServices() {
-        GameObject* soundObject = kit_.object("SoundHandler");
-        SoundHandler* sound = soundObject->addComponent<SoundHandler>();
-        auto source = [&](const char* name, const char* clip, bool loop) {
-            return kit_.object(name, soundObject)->addComponent<AudioSource>(clip, loop);
-        };
-        sound->MainMusic = source("MainMusic", "music", true);
-        sound->clicksound = source("clicksound", "click", false);
-        sound->fail = source("fail", "fail", false);
-        sound->complete = source("complete", "complete", false);
-        sound->StartEngine = source("StartEngine", "engine-start", false);
-        sound->StopEngine = source("StopEngine", "engine-stop", false);
-        sound->EngineRunning = source("EngineRunning", "engine-running", true);
-        sound->horn = source("horn", "horn", false);
-        kit_.object("TeskAds")->addComponent<TeskAds>();
-    }
+    void buildServices() { buildGameServices(kit_); }
 
     // ------------------------------------------------------------ the map
 
@@ -767,6 +754,7 @@ void buildGameplayScene(Engine& engine, const GameData& data, GameplayVariant va
 }
 
 void registerGameScenes(Engine& engine, std::shared_ptr<const GameData> data) {
+    engine.registerScene("CorvelMainMenu", [data](Engine& e) { buildMenuScene(e, *data); });
     engine.registerScene(
         "GameScene", [data](Engine& e) { buildGameplayScene(e, *data, GameplayVariant::Main); });
     engine.registerScene("GameScene1", [data](Engine& e) {

@@ -369,7 +369,7 @@ TEST_F(LevelEnd, NextLevelStoresTheNextLevelAndLoadsTheFirstModeScene) {
     EXPECT_FALSE(engine().loadPending()) << "level 19 has no next level";
 }
 
-TEST_F(LevelEnd, RetryReloadsTheRunningSceneAndHomeAsksForTheMenu) {
+TEST_F(LevelEnd, RetryReloadsTheRunningSceneAndHomeLandsInTheMenu) {
     GameManager& gm = startLevel(6, 3, "GameScene2");
     gm.GameFail();
     ASSERT_EQ(engine().timeScale(), 0.0);
@@ -384,17 +384,16 @@ TEST_F(LevelEnd, RetryReloadsTheRunningSceneAndHomeAsksForTheMenu) {
     EXPECT_EQ(engine().timeScale(), 1.0) << "the new scene runs again";
     EXPECT_TRUE(errors().empty()) << errors().front();
 
-    // The menu scene does not exist yet: the press costs one error line and the level goes on.
     gameSeconds(15.1);
     level().GameFail();
     GameObject* home = engine().findObject("FailHomeButton");
     ASSERT_NE(home, nullptr);
-    home->getComponent<Button>()->click();
+    ASSERT_TRUE(home->getComponent<Button>()->click());
     frames(2);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_NE(errors()[0].find("GameManager.HomeBtn"), std::string::npos) << errors()[0];
-    EXPECT_NE(errors()[0].find("CorvelMainMenu"), std::string::npos) << errors()[0];
-    EXPECT_EQ(engine().activeSceneName(), "GameScene2");
+    EXPECT_EQ(engine().activeSceneName(), "CorvelMainMenu");
+    EXPECT_FALSE(GameManager::gameInstance);
+    EXPECT_EQ(engine().timeScale(), 1.0) << "the menu runs again after the failed level";
+    EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 // ---------------------------------------------------------------- a store the game never wrote

@@ -487,8 +487,9 @@ std::string loadWithReplaced(const std::string& file, const std::string& key,
         std::filesystem::temp_directory_path() / ("corvel-fuel-data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    for (const char* f : {"levels.json", "buses.json", "world.json"})
-        std::filesystem::copy_file(from / f, dir / f);
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (entry.path().extension() == ".json")
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
     std::ifstream in(from / file);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     const auto start = text.find("\"" + key + "\"");

@@ -21,8 +21,9 @@ class DataCopy {
                 "-" + std::to_string(counter_++))) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        for (const char* f : {"levels.json", "buses.json", "world.json"})
-            std::filesystem::copy_file(kData / f, dir_ / f);
+        for (const auto& entry : std::filesystem::directory_iterator(kData))
+            if (entry.path().extension() == ".json")
+                std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
     }
     ~DataCopy() { std::filesystem::remove_all(dir_); }
     void write(const std::string& file, const std::string& text) {
@@ -104,6 +105,14 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
         {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]",
          "[\"n20\", \"n99\"], [\"n21\", \"n22\"]",
          "data/world.json: segment n20-n99: unknown node n99"},
+        // The store pages go to the desktop's opener: only web addresses.
+        {"menu.json", "\"https://play.example.com/store/apps/details?id=com.corvelgames.bus\"",
+         "\"file:///etc/passwd\"",
+         "data/menu.json: storePages: \"file:///etc/passwd\" is not an http or https address"},
+        {"menu.json", "\"avatar-mechanic\",", "",
+         "data/menu.json: avatars: must hold 6 to 12 entries"},
+        {"menu.json", "\"Steering wheel\", ", "",
+         "data/menu.json: controlSchemes: must hold 3 entries"},
     };
     for (const Case& c : cases) {
         DataCopy copy;

@@ -1,0 +1,616 @@
+#include "menu/CorvelMainMenu.h"
+
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include "ads/TeskAds.h"
+#include "audio/SoundHandler.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/GameError.h"
+#include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/ui/InputField.h"
+#include "platform/web/StorePageOpener.h"
+#include "progress/_PlayerPref.h"
+#include "progress/_Player_Prefs.h"
+
+using namespace corvel;
+
+Ref<CorvelMainMenu> CorvelMainMenu::corvelMainMenu;
+
+namespace {
+
+void show(const Ref<GameObject>& object) {
+    object->setActive(true);
+}
+void hide(const Ref<GameObject>& object) {
+    object->setActive(false);
+}
+
+SoundHandler& sound() {
+    return SoundHandler::SoundInstance.require();
+}
+TeskAds& ads() {
+    return TeskAds::_TeskAds.require();
+}
+
+// The text label of a scene object that carries one.
+template <class W>
+W& widgetOn(const Ref<GameObject>& object, const char* field) {
+    W* widget = object.require().getComponent<W>();
+    if (!widget) throw GameError(std::string(field) + " carries no text");
+    return *widget;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- tables
+
+void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
+    c.staticField("corvelMainMenu", &CorvelMainMenu::corvelMainMenu);
+    c.field("Mainpnl", &CorvelMainMenu::Mainpnl);
+    c.field("LevelPnl", &CorvelMainMenu::LevelPnl);
+    c.field("GunsPnl", &CorvelMainMenu::GunsPnl);
+    c.field("ModsPnl", &CorvelMainMenu::ModsPnl);
+    c.field("loadingobj", &CorvelMainMenu::loadingobj);
+    c.field("GunBuyButton", &CorvelMainMenu::GunBuyButton);
+    c.field("AllGuns", &CorvelMainMenu::AllGuns);
+    c.field("UnLockedText", &CorvelMainMenu::UnLockedText);
+    c.field("Successfulbuy", &CorvelMainMenu::Successfulbuy);
+    c.field("UnSuccessfulbuy", &CorvelMainMenu::UnSuccessfulbuy);
+    c.field("settingPnl", &CorvelMainMenu::settingPnl);
+    c.field("beachModeLock", &CorvelMainMenu::beachModeLock);
+    c.field("cityModeLock", &CorvelMainMenu::cityModeLock);
+    c.field("WarehouseModeLock", &CorvelMainMenu::WarehouseModeLock);
+    c.field("avatar_Panel", &CorvelMainMenu::avatar_Panel);
+    c.field("name_panel", &CorvelMainMenu::name_panel);
+    c.field("mainSetting", &CorvelMainMenu::mainSetting);
+    c.field("garage_camera", &CorvelMainMenu::garage_camera);
+    c.field("main_camera", &CorvelMainMenu::main_camera);
+    c.field("soundOn", &CorvelMainMenu::soundOn);
+    c.field("soundOff", &CorvelMainMenu::soundOff);
+    c.field("curMode", &CorvelMainMenu::curMode);
+    c.field("curLevel", &CorvelMainMenu::curLevel);
+    c.field("Mode1LevelNo", &CorvelMainMenu::Mode1LevelNo);
+    c.field("Mode2LevelNo", &CorvelMainMenu::Mode2LevelNo);
+    c.field("Mode3LevelNo", &CorvelMainMenu::Mode3LevelNo);
+    c.field("Mode4LevelNo", &CorvelMainMenu::Mode4LevelNo);
+    c.field("Mode5LevelNo", &CorvelMainMenu::Mode5LevelNo);
+    c.field("CurBus", &CorvelMainMenu::CurBus);
+    c.field("Glow", &CorvelMainMenu::Glow);
+    c.field("Lock", &CorvelMainMenu::Lock);
+    c.field("Rotation", &CorvelMainMenu::Rotation);
+    c.field("LvlBotels", &CorvelMainMenu::LvlBotels);
+    c.field("Guns", &CorvelMainMenu::Guns);
+    c.field("GunSpecs", &CorvelMainMenu::GunSpecs);
+    c.field("GunGlow", &CorvelMainMenu::GunGlow);
+    c.field("controll_glow", &CorvelMainMenu::controll_glow);
+    c.field("controll_text", &CorvelMainMenu::controll_text);
+    c.field("setting_panels", &CorvelMainMenu::setting_panels);
+    c.field("AvtarGlow", &CorvelMainMenu::AvtarGlow);
+    c.field("hints", &CorvelMainMenu::hints);
+    c.field("LevelButtons", &CorvelMainMenu::LevelButtons);
+    c.field("ModeButtons", &CorvelMainMenu::ModeButtons);
+    c.field("CurBusPrice", &CorvelMainMenu::CurBusPrice);
+    c.field("text", &CorvelMainMenu::text);
+    c.field("Cointxt", &CorvelMainMenu::Cointxt);
+    c.field("name_display", &CorvelMainMenu::name_display);
+    c.field("BusPrice", &CorvelMainMenu::BusPrice);
+    c.field("soundHandler", &CorvelMainMenu::soundHandler);
+    c.field("musicOn", &CorvelMainMenu::musicOn);
+    c.field("musicOff", &CorvelMainMenu::musicOff);
+    c.field("avatars", &CorvelMainMenu::avatars);
+    c.field("avatar", &CorvelMainMenu::avatar);
+    c.field("cointexts", &CorvelMainMenu::cointexts);
+    c.field("inputField", &CorvelMainMenu::inputField);
+    c.field("User_name", &CorvelMainMenu::User_name);
+    c.field("AcessoriesPanel", &CorvelMainMenu::AcessoriesPanel);
+    c.field("purchaseBtn", &CorvelMainMenu::purchaseBtn);
+    c.field("PriceText", &CorvelMainMenu::PriceText);
+    c.field("AcessoriesCam", &CorvelMainMenu::AcessoriesCam);
+    c.field("selectedButtons", &CorvelMainMenu::selectedButtons);
+    c.field("selectedItemType", &CorvelMainMenu::selectedItemType);
+    c.field("AllAcessoriesTypesPaneles", &CorvelMainMenu::AllAcessoriesTypesPaneles);
+    c.field("All_Item_ScrolViews", &CorvelMainMenu::All_Item_ScrolViews);
+    c.field("InteriorCameras", &CorvelMainMenu::InteriorCameras);
+    c.field("RoofBarCameras", &CorvelMainMenu::RoofBarCameras);
+    c.field("MiddleBarCameras", &CorvelMainMenu::MiddleBarCameras);
+    c.field("FrontBarCameras", &CorvelMainMenu::FrontBarCameras);
+    c.field("SideExhaustCameras", &CorvelMainMenu::SideExhaustCameras);
+    c.field("ItemType", &CorvelMainMenu::ItemType);
+    c.op("ButtonPress", &CorvelMainMenu::ButtonPress);
+    c.op("CloseSettingPanels", &CorvelMainMenu::CloseSettingPanels);
+    c.op("MoreGames", &CorvelMainMenu::MoreGames);
+    c.op("RateUs", &CorvelMainMenu::RateUs);
+    c.op("LevelbtnSetUp", &CorvelMainMenu::LevelbtnSetUp);
+    c.op("unlockMode", &CorvelMainMenu::unlockMode);
+    c.op("LevelActive", &CorvelMainMenu::LevelActive);
+    c.op("LevelBtn", &CorvelMainMenu::LevelBtn);
+    c.op("UnLockAllLevels", &CorvelMainMenu::UnLockAllLevels);
+    c.op("gunselectionactive", &CorvelMainMenu::gunselectionactive);
+    c.op("GNextButton", &CorvelMainMenu::GNextButton);
+    c.op("GPreviousButton", &CorvelMainMenu::GPreviousButton);
+    c.op("Gunbtn", &CorvelMainMenu::Gunbtn);
+    c.op("BuyButton", &CorvelMainMenu::BuyButton);
+    c.op("GGunSpecCheck", &CorvelMainMenu::GGunSpecCheck);
+    c.op("updatecoins", &CorvelMainMenu::updatecoins);
+    c.op("UnLockAllGuns", &CorvelMainMenu::UnLockAllGuns);
+    c.op("selectAvatar", &CorvelMainMenu::selectAvatar);
+    c.op("setName", &CorvelMainMenu::setName);
+    c.op("setControlls", &CorvelMainMenu::setControlls);
+    c.op("musicCheck", &CorvelMainMenu::musicCheck);
+    c.op("soundCheck", &CorvelMainMenu::soundCheck);
+    c.op("musicCheckOnStart", &CorvelMainMenu::musicCheckOnStart);
+    c.op("soundCheckOnStart", &CorvelMainMenu::soundCheckOnStart);
+    c.op("ShowInterstitialAd", &CorvelMainMenu::ShowInterstitialAd);
+    c.op("ShowRewardedAd", &CorvelMainMenu::ShowRewardedAd);
+    c.op("Bus1AcessoriesLevelStartUp", &CorvelMainMenu::Bus1AcessoriesLevelStartUp);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void CorvelMainMenu::start() {
+    // A controller left behind by an earlier visit reads absent, so this one takes its place.
+    if (!corvelMainMenu) corvelMainMenu = this;
+    if (_Player_Prefs::GetStatus() == 0) {
+        step("start", [&] { show(avatar_Panel); });
+        _Player_Prefs::addCoins(kFirstRunCoins);
+    }
+    Time::setTimeScale(1.0);
+    Mode1LevelNo = _Player_Prefs::GetMode1Level();
+    CurBus = _Player_Prefs::GetCurrentBus();
+    step("GGunSpecCheck", [&] { GGunSpecCheck(); });
+    step("updatecoins", [&] { updatecoins(); });
+    step("start", [&] { sound().PlayMainMenuMusic(); });
+    Cursor::setLocked(false);
+    Cursor::setVisible(true);
+    step("unlockMode", [&] { unlockMode(); });
+    step("musicCheckOnStart", [&] { musicCheckOnStart(); });
+    step("soundCheckOnStart", [&] { soundCheckOnStart(); });
+    // A hand-edited avatar index costs the picture and its highlight, never the name.
+    const int chosen = _Player_Prefs::getAvatar();
+    step("start", [&] { avatar->sprite = at(avatars, chosen); });
+    step("start", [&] { name_display->text = _Player_Prefs::getName(); });
+    step("start", [&] { show(at(AvtarGlow, chosen)); });
+    step("Bus1AcessoriesLevelStartUp", [&] { Bus1AcessoriesLevelStartUp(); });
+}
+
+// ---------------------------------------------------------------- the dispatcher
+
+void CorvelMainMenu::ButtonPress(const std::string& btnName) {
+    if (_Player_Prefs::GetMuteOnlySound() == 0)
+        step("ButtonPress", [&] { sound().PlayButtonSound(); });
+    if (btnName.empty()) return;
+
+    using Row = std::function<void(CorvelMainMenu&)>;
+    static const std::map<std::string, Row, std::less<>> rows = {
+        {"MainToMods",
+         [](CorvelMainMenu& m) {
+             show(m.ModsPnl);
+             hide(m.Mainpnl);
+             ads().ShowISAds();
+         }},
+        {"ModsToMain",
+         [](CorvelMainMenu& m) {
+             hide(m.ModsPnl);
+             show(m.Mainpnl);
+             ads().ShowISAds();
+         }},
+        {"Mode1ToLevel",
+         [](CorvelMainMenu& m) {
+             // A hand-edited level figure costs its error line; the list still opens.
+             m.step("LevelActive", [&] { m.LevelActive(m.Mode1LevelNo); });
+             hide(m.ModsPnl);
+             show(m.LevelPnl);
+             m.curMode = 1;
+         }},
+        // The lockable modes, once open, play the same level list in the other scenery.
+        {"OtherModeToLevel",
+         [](CorvelMainMenu& m) {
+             m.step("LevelActive", [&] { m.LevelActive(m.Mode1LevelNo); });
+             hide(m.ModsPnl);
+             show(m.LevelPnl);
+             m.curMode = 0;
+         }},
+        {"LevelstoMods",
+         [](CorvelMainMenu& m) {
+             show(m.ModsPnl);
+             hide(m.LevelPnl);
+             ads().ShowISAds();
+         }},
+        {"GunstoLevels",
+         [](CorvelMainMenu& m) {
+             hide(m.AllGuns);
+             hide(m.GunsPnl);
+             show(m.LevelPnl);
+             ads().ShowISAds();
+         }},
+        {"GunsToGamePlay",
+         [](CorvelMainMenu& m) {
+             if (busOwned(m.CurBus)) m.startLevel();
+         }},
+        {"garageToAcessories",
+         [](CorvelMainMenu& m) {
+             hide(m.GunsPnl);
+             show(m.AcessoriesPanel);
+             hide(m.main_camera);
+             show(m.AcessoriesCam);
+             m.placeShopCamera(m.InteriorCameras);
+             show(at(m.AllAcessoriesTypesPaneles, 0));
+             show(at(m.All_Item_ScrolViews, 0));
+             m.ItemType = 0;
+         }},
+        {"AcessoriesTogarage",
+         [](CorvelMainMenu& m) {
+             show(m.GunsPnl);
+             hide(m.AcessoriesPanel);
+             show(m.main_camera);
+             hide(m.AcessoriesCam);
+             hide(m.purchaseBtn);
+             hide(m.PriceText);
+             for (const auto& panel : m.AllAcessoriesTypesPaneles) hide(panel);
+             for (const auto& list : m.All_Item_ScrolViews) hide(list);
+         }},
+        {"Interior", [](CorvelMainMenu& m) { m.openAccessoryTab(0, 0, m.InteriorCameras); }},
+        {"RoofBar", [](CorvelMainMenu& m) { m.openAccessoryTab(1, 2, m.RoofBarCameras); }},
+        {"MiddleBar", [](CorvelMainMenu& m) { m.openAccessoryTab(2, 4, m.MiddleBarCameras); }},
+        {"FrontBar", [](CorvelMainMenu& m) { m.openAccessoryTab(3, 5, m.FrontBarCameras); }},
+        {"Exhaust", [](CorvelMainMenu& m) { m.openAccessoryTab(4, 8, m.SideExhaustCameras); }},
+        {"setting", [](CorvelMainMenu& m) { show(m.settingPnl); }},
+        {"settingToMain", [](CorvelMainMenu& m) { hide(m.settingPnl); }},
+        {"SetAvatar",
+         [](CorvelMainMenu& m) {
+             m.CloseSettingPanels();
+             show(m.avatar_Panel);
+         }},
+        {"AvatarToSetting",
+         [](CorvelMainMenu& m) {
+             m.CloseSettingPanels();
+             show(m.mainSetting);
+             if (_Player_Prefs::GetStatus() == 0) show(m.name_panel);
+             _Player_Prefs::SetStatus(1);
+         }},
+        {"SettingToName",
+         [](CorvelMainMenu& m) {
+             m.CloseSettingPanels();
+             show(m.name_panel);
+             widgetOn<InputField>(m.inputField, "inputField").text = _Player_Prefs::getName();
+         }},
+        {"musicBtn", [](CorvelMainMenu& m) { m.musicCheck(); }},
+        {"soundBtn", [](CorvelMainMenu& m) { m.soundCheck(); }},
+        {"Exit",
+         [](CorvelMainMenu&) {
+             // Leaving the game: nothing the player did may be lost with it.
+             PreferenceStore::save();
+         }},
+        {"MoreApp", [](CorvelMainMenu&) {}},
+        {"RateUs", [](CorvelMainMenu&) {}},
+    };
+    if (auto row = rows.find(btnName); row != rows.end()) row->second(*this);
+}
+
+// Starting a level from the garage: the loading screen with one of the first three hints, the
+// level written for the gameplay scene, and the scene of the chosen mode.
+void CorvelMainMenu::startLevel() {
+    step("GunsToGamePlay", [&] {
+        hide(AllGuns);
+        hide(GunsPnl);
+    });
+    const int hint = Random::range(0, 3);
+    step("GunsToGamePlay", [&] {
+        for (const auto& card : hints) hide(card);
+        show(at(hints, hint));
+    });
+    step("GunsToGamePlay", [&] { show(loadingobj); });
+    _Player_Prefs::SetCurrentLevel(curLevel);
+    SceneManager::loadScene(curMode == 1 ? "GameScene" : "GameScene2");
+}
+
+void CorvelMainMenu::openAccessoryTab(int tab, int itemType,
+                                      const std::vector<Ref<GameObject>>& cameras) {
+    for (std::size_t i = 0; i < AllAcessoriesTypesPaneles.size(); ++i) {
+        hide(AllAcessoriesTypesPaneles[i]);
+        hide(at(selectedButtons, static_cast<long long>(i)));
+    }
+    show(at(selectedButtons, tab));
+    for (std::size_t i = 0; i < All_Item_ScrolViews.size(); ++i) {
+        hide(All_Item_ScrolViews[i]);
+        hide(at(selectedItemType, static_cast<long long>(i)));
+    }
+    ItemType = itemType;
+    show(at(selectedItemType, itemType));
+    show(at(AllAcessoriesTypesPaneles, tab));
+    show(at(All_Item_ScrolViews, itemType));
+    placeShopCamera(cameras);
+    hide(purchaseBtn);
+    hide(PriceText);
+}
+
+void CorvelMainMenu::placeShopCamera(const std::vector<Ref<GameObject>>& cameras) {
+    const Transform& viewpoint = at(cameras, CurBus)->transform();
+    Transform& camera = AcessoriesCam->transform();
+    camera.setPosition(viewpoint.position());
+    camera.setRotation(viewpoint.rotation());
+}
+
+void CorvelMainMenu::CloseSettingPanels() {
+    for (const auto& panel : setting_panels) hide(panel);
+}
+
+void CorvelMainMenu::MoreGames() {
+    engine().service<StorePageOpener>().open(moreGamesAddress);
+}
+
+void CorvelMainMenu::RateUs() {
+    engine().service<StorePageOpener>().open(rateUsAddress);
+}
+
+// ---------------------------------------------------------------- modes and levels
+
+void CorvelMainMenu::LevelbtnSetUp() {
+    Mode1LevelNo = _Player_Prefs::GetMode1Level();
+}
+
+void CorvelMainMenu::unlockMode() {
+    // Three independent tests: a failing one leaves its mode as the scene set it.
+    struct Mode {
+        int figure;
+        Ref<GameObject> CorvelMainMenu::*lock;
+        int button;
+    };
+    const Mode modes[] = {{_PlayerPref::GetMode3LevelNo(), &CorvelMainMenu::beachModeLock, 0},
+                          {_PlayerPref::GetLevelNo(), &CorvelMainMenu::WarehouseModeLock, 1},
+                          {_PlayerPref::GetMode5LevelNo(), &CorvelMainMenu::cityModeLock, 2}};
+    for (const Mode& mode : modes) {
+        if (mode.figure <= 3) continue;
+        step("unlockMode", [&] {
+            hide(this->*mode.lock);
+            at(ModeButtons, mode.button)->interactable = true;
+        });
+    }
+}
+
+void CorvelMainMenu::LevelActive(int n) {
+    constexpr int kLast = 19;
+    if (n >= 0) {
+        for (int i = 0; i <= n; ++i) {
+            at(LevelButtons, i)->interactable = true;
+            hide(at(Lock, i));
+        }
+        if (n + 1 > kLast) return;
+    }
+    for (int j = n + 1; j <= kLast; ++j) {
+        at(LevelButtons, j)->interactable = false;
+        show(at(Lock, j));
+    }
+}
+
+void CorvelMainMenu::LevelBtn(int n) {
+    step("LevelBtn", [&] { sound().PlayGameFail(); });
+    step("LevelBtn", [&] { hide(at(Glow, curLevel)); });
+    curLevel = n;
+    step("LevelBtn", [&] { show(at(Glow, n)); });
+    // Every pick opens the garage a second later; nothing cancels an earlier pick.
+    invoke("gunselectionactive", 1.0);
+}
+
+void CorvelMainMenu::UnLockAllLevels() {
+    _PlayerPref::SetAllLevelsUnlocked();
+}
+
+// ---------------------------------------------------------------- bus garage
+
+bool CorvelMainMenu::busOwned(int bus) {
+    return _Player_Prefs::GetBusLockState(bus) == 1 || bus == 0 ||
+           _Player_Prefs::GetAllBusesUnlocked() == 1;
+}
+
+TextLabel& CorvelMainMenu::statusLine() const {
+    return widgetOn<TextLabel>(UnLockedText, "UnLockedText");
+}
+
+void CorvelMainMenu::GGunSpecCheck() {
+    if (!busOwned(CurBus)) {
+        statusLine().text = "Buy More Busess to Have More Adventure";
+        show(GunBuyButton);
+        CurBusPrice->text = intText(at(BusPrice, CurBus));
+    } else {
+        hide(GunBuyButton);
+        statusLine().text = "Selected Bus is already purchased";
+        CurBusPrice->text = "UnLocked";
+    }
+}
+
+void CorvelMainMenu::updatecoins() {
+    for (const auto& label : cointexts) label->text = intText(_Player_Prefs::GetCoins());
+}
+
+void CorvelMainMenu::showSelectedBus() {
+    step("showSelectedBus", [&] {
+        show(at(Guns, CurBus));
+        show(at(GunSpecs, CurBus));
+    });
+    step("showSelectedBus", [&] {
+        hide(UnSuccessfulbuy);
+        hide(Successfulbuy);
+    });
+}
+
+void CorvelMainMenu::gunselectionactive() {
+    step("gunselectionactive", [&] { ads().ShowISAds(); });
+    hide(LevelPnl);
+    show(GunsPnl);
+    show(AllGuns);
+    for (std::size_t i = 0; i < Guns.size(); ++i) {
+        hide(Guns[i]);
+        hide(at(GunSpecs, static_cast<long long>(i)));
+    }
+    showSelectedBus();
+}
+
+void CorvelMainMenu::GNextButton() {
+    step("GNextButton", [&] { sound().PlayGameComplete(); });
+    // A hand-edited bus index costs its error line; the selection still moves on.
+    step("GNextButton", [&] {
+        hide(at(Guns, CurBus));
+        hide(at(GunSpecs, CurBus));
+    });
+    CurBus = CurBus + 1 > 7 ? 0 : CurBus + 1;
+    _Player_Prefs::SetCurrentBus(CurBus);
+    step("GGunSpecCheck", [&] { GGunSpecCheck(); });
+    showSelectedBus();
+}
+
+void CorvelMainMenu::GPreviousButton() {
+    Log::info("previous");
+    step("GPreviousButton", [&] { sound().PlayGameComplete(); });
+    step("GPreviousButton", [&] {
+        hide(at(Guns, CurBus));
+        hide(at(GunSpecs, CurBus));
+    });
+    CurBus = CurBus - 1 < 0 ? 7 : CurBus - 1;
+    _Player_Prefs::SetCurrentBus(CurBus);
+    step("GGunSpecCheck", [&] { GGunSpecCheck(); });
+    showSelectedBus();
+}
+
+void CorvelMainMenu::Gunbtn(int selgunindex) {
+    step("Gunbtn", [&] {
+        sound().PlayGameComplete();
+        sound().PlayButtonSound();
+    });
+    step("Gunbtn", [&] {
+        hide(at(GunGlow, CurBus));
+        hide(at(Guns, CurBus));
+        hide(at(GunSpecs, CurBus));
+    });
+    for (const auto& bus : Guns) hide(bus);
+    CurBus = selgunindex;
+    _Player_Prefs::SetCurrentBus(CurBus);
+    step("GGunSpecCheck", [&] { GGunSpecCheck(); });
+    showSelectedBus();
+    show(at(GunGlow, CurBus));
+}
+
+void CorvelMainMenu::BuyButton() {
+    if (_Player_Prefs::GetMuteOnlySound() == 0)
+        step("BuyButton", [&] { sound().PlayButtonSound(); });
+    const int wallet = _Player_Prefs::GetCoins();
+    const int price = at(BusPrice, CurBus);
+    if (wallet < price) {
+        show(UnSuccessfulbuy);
+        hide(Successfulbuy);
+        return;
+    }
+    _Player_Prefs::addCoins(-price);
+    show(Successfulbuy);
+    hide(UnSuccessfulbuy);
+    _Player_Prefs::SetUnLockBus(CurBus);
+    GGunSpecCheck();
+    updatecoins();
+}
+
+void CorvelMainMenu::UnLockAllGuns() {
+    _PlayerPref::SetAllGunsUnlock();
+    GGunSpecCheck();
+}
+
+// ---------------------------------------------------------------- profile and settings
+
+void CorvelMainMenu::selectAvatar(int avatar_index) {
+    for (const auto& glow : AvtarGlow) hide(glow);
+    show(at(AvtarGlow, avatar_index));
+    avatar->sprite = at(avatars, avatar_index);
+    _Player_Prefs::setAvatar(avatar_index);
+}
+
+void CorvelMainMenu::setName() {
+    // Taken as typed: no trimming, no limit, an empty name stays empty.
+    User_name = widgetOn<InputField>(inputField, "inputField").text;
+    name_display->text = User_name;
+    _Player_Prefs::setName(User_name);
+    CloseSettingPanels();
+    show(mainSetting);
+}
+
+void CorvelMainMenu::setControlls(int index) {
+    for (int k = 0; k < 3; ++k) {
+        hide(at(controll_glow, k));
+        hide(at(controll_text, k));
+    }
+    show(at(controll_glow, index));
+    show(at(controll_text, index));
+    _Player_Prefs::setControll(index);
+}
+
+void CorvelMainMenu::musicCheck() {
+    const int muted = _Player_Prefs::GetMuteOnlyMusic();
+    if (muted == 0) {
+        hide(musicOn);
+        show(musicOff);
+        sound().StopOnlyMusic();
+    } else if (muted == 1) {
+        show(musicOn);
+        hide(musicOff);
+        sound().Startmusic();
+    }
+}
+
+void CorvelMainMenu::soundCheck() {
+    const int muted = _Player_Prefs::GetMuteOnlySound();
+    if (muted == 0) {
+        hide(soundOn);
+        show(soundOff);
+        sound().muteButtonSound();
+    } else if (muted == 1) {
+        show(soundOn);
+        hide(soundOff);
+        sound().PlayButtonSound();
+    }
+}
+
+void CorvelMainMenu::musicCheckOnStart() {
+    // Shows the stored state and drives the music source itself, without writing the store.
+    const int muted = _Player_Prefs::GetMuteOnlyMusic();
+    if (muted == 0) {
+        show(musicOn);
+        hide(musicOff);
+        sound().MainMusic->play();
+    } else if (muted == 1) {
+        hide(musicOn);
+        show(musicOff);
+        sound().MainMusic->stop();
+    }
+}
+
+void CorvelMainMenu::soundCheckOnStart() {
+    const int muted = _Player_Prefs::GetMuteOnlySound();
+    if (muted == 0) {
+        show(soundOn);
+        hide(soundOff);
+    } else if (muted == 1) {
+        hide(soundOn);
+        show(soundOff);
+    }
+}
+
+// ---------------------------------------------------------------- ads
+
+void CorvelMainMenu::ShowInterstitialAd() {
+    ads().ShowISAds();
+}
+
+void CorvelMainMenu::ShowRewardedAd() {
+    ads().ShowRewardedAd();
+}
+
+// ---------------------------------------------------------------- accessories
+
+void CorvelMainMenu::Bus1AcessoriesLevelStartUp() {
+    // The accessory fitting of the garage's buses comes with the accessory shop.
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
+
+class SoundHandler;
+
+// The hub of the game: restores the player's state from the store when the menu scene starts,
+// and walks the player from the main panel through the modes, the level list and the bus garage
+// to a level. Also holds the profile and menu settings. Reached through corvelMainMenu (the ad
+// facade refreshes the coin labels through it). In its names a bus is called a gun.
+class CorvelMainMenu : public corvel::Component {
+    CORVEL_COMPONENT(CorvelMainMenu)
+
+  public:
+    static void reflect(corvel::ClassBuilder<CorvelMainMenu>& c);
+
+    CorvelMainMenu() = default;
+    CorvelMainMenu(const CorvelMainMenu&) = default;
+
+    // --- fields, in the menu's own order ---
+    static corvel::Ref<CorvelMainMenu> corvelMainMenu;
+    corvel::Ref<corvel::GameObject> Mainpnl;
+    corvel::Ref<corvel::GameObject> LevelPnl;
+    corvel::Ref<corvel::GameObject> GunsPnl;
+    corvel::Ref<corvel::GameObject> ModsPnl;
+    corvel::Ref<corvel::GameObject> loadingobj;
+    corvel::Ref<corvel::GameObject> GunBuyButton;
+    corvel::Ref<corvel::GameObject> AllGuns;
+    corvel::Ref<corvel::GameObject> UnLockedText;
+    corvel::Ref<corvel::GameObject> Successfulbuy;
+    corvel::Ref<corvel::GameObject> UnSuccessfulbuy;
+    corvel::Ref<corvel::GameObject> settingPnl;
+    corvel::Ref<corvel::GameObject> beachModeLock;
+    corvel::Ref<corvel::GameObject> cityModeLock;
+    corvel::Ref<corvel::GameObject> WarehouseModeLock;
+    corvel::Ref<corvel::GameObject> avatar_Panel;
+    corvel::Ref<corvel::GameObject> name_panel;
+    corvel::Ref<corvel::GameObject> mainSetting;
+    corvel::Ref<corvel::GameObject> garage_camera;
+    corvel::Ref<corvel::GameObject> main_camera;
+    corvel::Ref<corvel::GameObject> soundOn;
+    corvel::Ref<corvel::GameObject> soundOff;
+    int curMode = 0;
+    int curLevel = 0;
+    int Mode1LevelNo = 0;
+    int Mode2LevelNo = 0;
+    int Mode3LevelNo = 0;
+    int Mode4LevelNo = 0;
+    int Mode5LevelNo = 0;
+    int CurBus = 0;
+    std::vector<corvel::Ref<corvel::GameObject>> Glow;
+    std::vector<corvel::Ref<corvel::GameObject>> Lock;
+    std::vector<corvel::Ref<corvel::GameObject>> Rotation;
+    std::vector<corvel::Ref<corvel::GameObject>> LvlBotels;
+    std::vector<corvel::Ref<corvel::GameObject>> Guns;
+    std::vector<corvel::Ref<corvel::GameObject>> GunSpecs;
+    std::vector<corvel::Ref<corvel::GameObject>> GunGlow;
+    std::vector<corvel::Ref<corvel::GameObject>> controll_glow;
+    std::vector<corvel::Ref<corvel::GameObject>> controll_text;
+    std::vector<corvel::Ref<corvel::GameObject>> setting_panels;
+    std::vector<corvel::Ref<corvel::GameObject>> AvtarGlow;
+    std::vector<corvel::Ref<corvel::GameObject>> hints;
+    std::vector<corvel::Ref<corvel::Button>> LevelButtons;
+    std::vector<corvel::Ref<corvel::Button>> ModeButtons;
+    corvel::Ref<corvel::TextLabel> CurBusPrice;
+    corvel::Ref<corvel::TextLabel> text;
+    corvel::Ref<corvel::TextLabel> Cointxt;
+    corvel::Ref<corvel::TextLabel> name_display;
+    std::vector<int> BusPrice;
+    corvel::Ref<SoundHandler> soundHandler;
+    corvel::Ref<corvel::GameObject> musicOn;
+    corvel::Ref<corvel::GameObject> musicOff;
+    std::vector<std::string> avatars;  // sprite names of the avatar pictures
+    corvel::Ref<corvel::Image> avatar;
+    std::vector<corvel::Ref<corvel::TextLabel>> cointexts;
+    corvel::Ref<corvel::GameObject> inputField;  // carries the name's input field
+    std::string User_name;
+
+    // --- the accessory shop's fields that the dispatcher uses (the shop keeps the rest) ---
+    corvel::Ref<corvel::GameObject> AcessoriesPanel;
+    corvel::Ref<corvel::GameObject> purchaseBtn;
+    corvel::Ref<corvel::GameObject> PriceText;
+    corvel::Ref<corvel::GameObject> AcessoriesCam;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedButtons;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedItemType;
+    std::vector<corvel::Ref<corvel::GameObject>> AllAcessoriesTypesPaneles;
+    std::vector<corvel::Ref<corvel::GameObject>> All_Item_ScrolViews;
+    std::vector<corvel::Ref<corvel::GameObject>> InteriorCameras;
+    std::vector<corvel::Ref<corvel::GameObject>> RoofBarCameras;
+    std::vector<corvel::Ref<corvel::GameObject>> MiddleBarCameras;
+    std::vector<corvel::Ref<corvel::GameObject>> FrontBarCameras;
+    std::vector<corvel::Ref<corvel::GameObject>> SideExhaustCameras;
+    int ItemType = 0;
+
+    // The two application-store pages, from the game's data.
+    std::string moreGamesAddress;
+    std::string rateUsAddress;
+
+    // Coins credited on the first start-up, while the profile has never been confirmed.
+    static constexpr int kFirstRunCoins = 100;
+
+    // --- start-up and navigation ---
+    void start() override;
+    void ButtonPress(const std::string& btnName);
+    void CloseSettingPanels();
+    void MoreGames();
+    void RateUs();
+
+    // --- modes and levels ---
+    void LevelbtnSetUp();
+    void unlockMode();
+    void LevelActive(int n);
+    void LevelBtn(int n);
+    void UnLockAllLevels();
+
+    // --- bus garage ---
+    void gunselectionactive();
+    void GNextButton();
+    void GPreviousButton();
+    void Gunbtn(int selgunindex);
+    void BuyButton();
+    void GGunSpecCheck();
+    void updatecoins();
+    void UnLockAllGuns();
+    // True when the bus of that index may be driven: bought, the first bus, or all unlocked.
+    static bool busOwned(int bus);
+
+    // --- profile and settings ---
+    void selectAvatar(int avatar_index);
+    void setName();
+    void setControlls(int index);
+    void musicCheck();
+    void soundCheck();
+    void musicCheckOnStart();
+    void soundCheckOnStart();
+
+    // --- the menu's ad buttons ---
+    void ShowInterstitialAd();
+    void ShowRewardedAd();
+
+    // Fits the saved accessories onto the garage's buses; the accessory fitting fills it in.
+    void Bus1AcessoriesLevelStartUp();
+
+  private:
+    // Runs one step of a sequence; a failing step logs its error line and the next step runs.
+    template <class F>
+    void step(const char* name, F&& body) {
+        engine().guarded(this, name, body);
+    }
+    void startLevel();
+    void openAccessoryTab(int tab, int itemType,
+                          const std::vector<corvel::Ref<corvel::GameObject>>& cameras);
+    void placeShopCamera(const std::vector<corvel::Ref<corvel::GameObject>>& cameras);
+    void showSelectedBus();
+    corvel::TextLabel& statusLine() const;
+};
