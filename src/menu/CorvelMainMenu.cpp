@@ -6,14 +6,14 @@
 
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
-#include "platform/core/Cursor.h"
+#include "platform/core/Application.h"
 #include "platform/core/GameError.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
-#include "platform/core/PreferenceStore.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/input/Cursor.h"
 #include "platform/ui/InputField.h"
 #include "platform/web/StorePageOpener.h"
 #include "progress/_PlayerPref.h"
@@ -285,8 +285,8 @@ void CorvelMainMenu::ButtonPress(const std::string& btnName) {
         {"soundBtn", [](CorvelMainMenu& m) { m.soundCheck(); }},
         {"Exit",
          [](CorvelMainMenu&) {
-             // Leaving the game: nothing the player did may be lost with it.
-             PreferenceStore::save();
+             // Leaving the game: the request makes the store durable before the run ends.
+             Application::quit();
          }},
         {"MoreApp", [](CorvelMainMenu&) {}},
         {"RateUs", [](CorvelMainMenu&) {}},

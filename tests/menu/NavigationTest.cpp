@@ -205,11 +205,13 @@ TEST_F(Navigation, StorePagesOpenFromTheirOwnButtonsOnly) {
     EXPECT_NO_ERRORS();
 }
 
-TEST_F(Navigation, ExitMakesTheStoreDurable) {
+TEST_F(Navigation, ExitQuitsWithTheStoreMadeDurable) {
     openMenu();
     store().setInt("coins", 77);
     ASSERT_TRUE(store().dirty());
+    ASSERT_FALSE(engine().quitRequested());
     press("Exit");
+    EXPECT_TRUE(engine().quitRequested());
     EXPECT_FALSE(store().dirty());
 }
 
