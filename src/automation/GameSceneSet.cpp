@@ -106,7 +106,8 @@ SceneSet gameSceneSet(GameContent content) {
         ads.applyConfig(content.ads);
         ads.setEndMode(AdService::EndMode::Manual);
     };
-    // The game starts in its main menu once there is one; until then a script loads a level.
+    // The game starts in its main menu, as a player's does.
+    set.startScene = "CorvelMainMenu";
     return set;
 }
 
