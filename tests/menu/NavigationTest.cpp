@@ -244,3 +244,79 @@ TEST_F(Navigation, FreeDriveButtonsReachTheSimpleMenuFromTheMainPanel) {
         ASSERT_TRUE(engine().findObject(button)->getComponent<Button>()->click()) << button;
     EXPECT_EQ(store().getInt("CurrentLevel"), 6);
 }
+
+// The shop's own screen comes with the accessory shop; its tabs are wired here by hand.
+TEST_F(Navigation, AccessoryTabsShowTheirPanelCategoryAndViewpoint) {
+    openMenu();
+    CorvelMainMenu& m = menu();
+    auto make = [&](const std::string& name, bool active = false) {
+        GameObject* o = engine().createObject(name);
+        o->setActive(active);
+        return Ref<GameObject>(o);
+    };
+    auto list = [&](const std::string& stem, int n) {
+        std::vector<Ref<GameObject>> objects;
+        for (int i = 0; i < n; ++i) objects.push_back(make(stem + " " + std::to_string(i)));
+        return objects;
+    };
+    m.AcessoriesPanel = make("AcessoriesPanel");
+    m.purchaseBtn = make("purchaseBtn", true);
+    m.PriceText = make("PriceText", true);
+    m.AcessoriesCam = make("AcessoriesCam");
+    m.selectedButtons = list("selectedButtons", 5);
+    m.AllAcessoriesTypesPaneles = list("AllAcessoriesTypesPaneles", 5);
+    m.selectedItemType = list("selectedItemType", 10);
+    m.All_Item_ScrolViews = list("All_Item_ScrolViews", 10);
+    // Every viewpoint of every list stands somewhere of its own.
+    float listNumber = 0.0f;
+    for (auto* cameras : {&m.InteriorCameras, &m.RoofBarCameras, &m.MiddleBarCameras,
+                          &m.FrontBarCameras, &m.SideExhaustCameras}) {
+        *cameras = list("viewpoint", 8);
+        for (int b = 0; b < 8; ++b)
+            (*cameras)[static_cast<std::size_t>(b)]->transform().setPosition(
+                {static_cast<float>(b), listNumber, 0.0f});
+        listNumber += 1.0f;
+    }
+    m.CurBus = 3;
+    struct Case {
+        const char* name;
+        int tab;
+        int itemType;
+        const std::vector<Ref<GameObject>>* cameras;
+    };
+    const Case cases[] = {{"Exhaust", 4, 8, &m.SideExhaustCameras},
+                          {"RoofBar", 1, 2, &m.RoofBarCameras},
+                          {"Interior", 0, 0, &m.InteriorCameras},
+                          {"FrontBar", 3, 5, &m.FrontBarCameras},
+                          {"MiddleBar", 2, 4, &m.MiddleBarCameras}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.name);
+        std::string tabs(5, '0'), types(10, '0');
+        tabs[static_cast<std::size_t>(c.tab)] = '1';
+        types[static_cast<std::size_t>(c.itemType)] = '1';
+        EXPECT_EQ(m.ItemType, c.itemType);
+        EXPECT_EQ(pattern(m.selectedButtons), tabs);
+        EXPECT_EQ(pattern(m.AllAcessoriesTypesPaneles), tabs);
+        EXPECT_EQ(pattern(m.selectedItemType), types);
+        EXPECT_EQ(pattern(m.All_Item_ScrolViews), types);
+        EXPECT_EQ(m.AcessoriesCam->transform().position(), (*c.cameras)[3]->transform().position());
+        EXPECT_FALSE(m.purchaseBtn->activeSelf());
+        EXPECT_FALSE(m.PriceText->activeSelf());
+    }
+    // Leaving on the last tab and coming back opens the first tab again.
+    press("AcessoriesTogarage");
+    EXPECT_TRUE(shown(m.GunsPnl));
+    EXPECT_TRUE(shown(m.main_camera));
+    EXPECT_FALSE(m.AcessoriesCam->activeSelf());
+    EXPECT_EQ(pattern(m.AllAcessoriesTypesPaneles), "00000");
+    press("garageToAcessories");
+    EXPECT_FALSE(shown(m.GunsPnl));
+    EXPECT_FALSE(shown(m.main_camera));
+    EXPECT_TRUE(shown(m.AcessoriesCam));
+    EXPECT_EQ(m.ItemType, 0);
+    EXPECT_EQ(pattern(m.AllAcessoriesTypesPaneles), "10000");
+    EXPECT_EQ(m.AcessoriesCam->transform().position(),
+              m.InteriorCameras[3]->transform().position());
+    EXPECT_NO_ERRORS();
+}

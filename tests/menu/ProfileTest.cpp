@@ -85,6 +85,7 @@ TEST_F(Profile, TheTogglesShowTheStoredStateAtStartUp) {
         openMenu();
         EXPECT_EQ(toggles(), c.toggles);
         EXPECT_EQ(sound().MainMusic->isPlaying(), c.playing);
+        EXPECT_FLOAT_EQ(sound().MainMusic->volume(), 0.5f);  // the menu's music volume
         EXPECT_EQ(store().getInt("MuteOnlyMusic"), c.music);
         EXPECT_EQ(store().getInt("MuteOnlySound"), c.sound);
     }
