@@ -28,6 +28,24 @@ std::optional<corvel::GameContent> loadContent(const std::filesystem::path& dir,
     }
 }
 
+// The commands of a script, for corvelbus run --help.
+constexpr const char* kScriptCommands = R"(Script commands (one a line, # starts a comment):
+  load SCENE | frames N | wait SECONDS | until CONDITION [timeout SECONDS]
+  call Class.operation [ARG] | click PATH | type PATH "TEXT"
+  drive throttle T brake B steer S for SECONDS | drive to PATH [timeout SECONDS] | teleport PATH
+  ads ready KIND NETWORK on|off | ads complete | ads skip
+  pointer down PATH    press the primary pointer on the UI element at PATH (its pointer events
+                       fire; the button is held)
+  pointer up           release it (a release on the pressed button clicks it)
+  pointer move DX DY   move the pointer DX right, DY up (pixels of the 1920x1080 reference
+                       canvas): the next frame's "Mouse X"/"Mouse Y"; a drag while pressed
+  touch down PATH | touch move DX DY | touch up    the same with one finger
+  scroll AMOUNT        the scroll-wheel axis for the next frame
+  store set KEY int|float|string VALUE | store delete KEY | store clear | store get KEY
+  store dump | store flush
+  expect scene|count|visible|hidden|text|value|above|below|interactable|notinteractable|
+         store|log|nolog|logcount ... | mark | print PATH)";
+
 // The first level, played by the autopilot: the game's demo drive until there is a window.
 constexpr const char* kDemoDrive = R"(store set CurrentLevel int 0
 store set CurrentBus int 0
@@ -97,6 +115,7 @@ int main(int argc, char** argv) {
             "SECONDS"));
     run->add_option("--seed", options.seed, "The seed of the game's random numbers (default 1)");
     run->add_flag("--quiet", options.quiet, "Print only failures and the summary, not the log");
+    run->footer(kScriptCommands);
 
     CLI::App* playCommand = app.add_subcommand("play", "Play the game");
     std::string playDataDir;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "automation/BuiltinCommands.h"
+#include "automation/InputCommands.h"
 #include "automation/PlatformCommands.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptLexer.h"
@@ -28,6 +29,7 @@ ScriptRunner::ScriptRunner(SceneSet scenes, RunOptions options)
     addBuiltinCommands(*this);
     addBuiltinChecks(*this);
     addPlatformCommands(*this);
+    addInputCommands(*this);
 }
 
 void ScriptRunner::addCommand(std::string word, Command command) {

@@ -99,6 +99,16 @@ TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
         {"ads complete now", "expected ads complete"},
         {"expect above Gauge.count many", "expected a number, not many"},
         {"expect below Gauge.count", "expected below PATH NUMBER"},
+        {"pointer", "expected pointer down|move|up ..."},
+        {"pointer down", "expected pointer down PATH"},
+        {"pointer down Gauge.count", "Gauge.count is not a scene object"},
+        {"pointer move 1", "expected pointer move DX DY"},
+        {"pointer move 1 far", "expected pointer move DX DY, not far"},
+        {"pointer up now", "expected pointer up"},
+        {"touch wiggle", "expected touch down|move|up ..., not touch wiggle"},
+        {"touch up 1", "expected touch up"},
+        {"scroll", "expected scroll AMOUNT"},
+        {"scroll lots", "expected scroll AMOUNT, not lots"},
     };
     for (const Case& c : cases) {
         const RunResult run = runScript(std::string("store set before int 1\n") + c.line +

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Button.h"
 
@@ -122,6 +123,61 @@ void Keeper::awake() {
     engine().dontDestroyOnLoad(&gameObject());
 }
 
+void TouchPad::reflect(ClassBuilder<TouchPad>& c) {
+    c.field("downs", &TouchPad::downs)
+        .field("ups", &TouchPad::ups)
+        .field("exits", &TouchPad::exits)
+        .field("drags", &TouchPad::drags)
+        .field("dragX", &TouchPad::dragX)
+        .field("dragY", &TouchPad::dragY)
+        .field("drops", &TouchPad::drops)
+        .field("endDrags", &TouchPad::endDrags)
+        .field("pointerId", &TouchPad::pointerId)
+        .field("mouseX", &TouchPad::mouseX)
+        .field("mouseY", &TouchPad::mouseY)
+        .field("wheel", &TouchPad::wheel)
+        .field("held", &TouchPad::held)
+        .field("touchCount", &TouchPad::touchCount)
+        .field("touchDeltaX", &TouchPad::touchDeltaX);
+}
+
+void TouchPad::onPointerDown(const PointerEvent& e) {
+    ++downs;
+    pointerId = e.pointerId;
+}
+void TouchPad::onPointerUp(const PointerEvent& e) {
+    ++ups;
+    pointerId = e.pointerId;
+}
+void TouchPad::onPointerExit(const PointerEvent& e) {
+    ++exits;
+    pointerId = e.pointerId;
+}
+void TouchPad::onDrag(const PointerEvent& e) {
+    ++drags;
+    dragX += e.delta.x;
+    dragY += e.delta.y;
+    pointerId = e.pointerId;
+}
+void TouchPad::onDrop(const PointerEvent& e) {
+    ++drops;
+    pointerId = e.pointerId;
+}
+void TouchPad::onEndDrag(const PointerEvent& e) {
+    ++endDrags;
+    pointerId = e.pointerId;
+}
+
+void TouchPad::update() {
+    const Input& input = engine().service<Input>();
+    mouseX = input.axis("Mouse X");
+    mouseY = input.axis("Mouse Y");
+    wheel = input.axis("Mouse ScrollWheel");
+    held = input.pointerHeld();
+    touchCount = static_cast<int>(input.touches().size());
+    touchDeltaX = input.firstTouchDelta().x;
+}
+
 namespace {
 
 void buildLab(Engine& e) {
@@ -154,6 +210,10 @@ void buildLab(Engine& e) {
     console->panel = panel;
 
     e.createObject("Keeper")->addComponent<Keeper>();
+
+    GameObject* pad = e.createObject("Pad");
+    pad->addComponent<TouchPad>();
+    e.createObject("Pad Knob", pad);
 }
 
 void buildAnnex(Engine& e) {
@@ -171,6 +231,7 @@ SceneSet scenes(std::string startScene) {
         classInfoOf<Gauge>();
         classInfoOf<Console>();
         classInfoOf<Keeper>();
+        classInfoOf<TouchPad>();
         e.registerScene("Lab", buildLab);
         e.registerScene("Annex", buildAnnex);
     };

@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/input/PointerHandler.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
@@ -80,6 +81,40 @@ class Keeper : public Component {
     static Ref<Keeper> instance;
     int loads = 0;
     void awake() override;
+};
+
+// A touch pad: counts the pointer events it hears and keeps what the input service read in the
+// last frame update.
+class TouchPad : public Component, public PointerHandler {
+    CORVEL_COMPONENT(TouchPad)
+
+  public:
+    static void reflect(ClassBuilder<TouchPad>& c);
+
+    int downs = 0;
+    int ups = 0;
+    int exits = 0;
+    int drags = 0;
+    float dragX = 0.0f;  // canvas pixels, summed over the drags
+    float dragY = 0.0f;
+    int drops = 0;
+    int endDrags = 0;
+    int pointerId = -1;  // of the last event
+    // Read each frame update.
+    float mouseX = 0.0f;
+    float mouseY = 0.0f;
+    float wheel = 0.0f;
+    bool held = false;
+    int touchCount = 0;
+    float touchDeltaX = 0.0f;
+
+    void onPointerDown(const PointerEvent& e) override;
+    void onPointerUp(const PointerEvent& e) override;
+    void onPointerExit(const PointerEvent& e) override;
+    void onDrag(const PointerEvent& e) override;
+    void onDrop(const PointerEvent& e) override;
+    void onEndDrag(const PointerEvent& e) override;
+    void update() override;
 };
 
 // The scene set of the bench, starting in startScene (empty: none).
