@@ -1,24 +1,23 @@
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <stdexcept>
 
+#include "automation/GameRun.h"
+#include "automation/GameSceneSet.h"
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/roads/Autopilot.h"
 #include "platform/store/Store.h"
 #include "platform/vehicle/VehicleController.h"
-#include "scenes/GameData.h"
-#include "scenes/GameScenes.h"
 
 using namespace corvel;
 
 namespace {
 
-const GameData& gameData() {
-    static const GameData data = loadGameData(CORVEL_DATA_DIR);
-    return data;
+const GameContent& gameContent() {
+    static const GameContent content = loadGameContent(CORVEL_DATA_DIR);
+    return content;
 }
 
 // Runs frames of frame seconds until done holds or limit seconds of game time pass; returns the
@@ -54,8 +53,10 @@ double driveTo(Engine& engine, double frame, const char* name) {
 // first stop, the three passengers aboard, the arrival and its closing scene up to the
 // level-complete panel. Returns the game seconds it took.
 double playFirstLevel(double frame) {
-    Engine engine;
-    registerGameScenes(engine, std::make_shared<GameData>(gameData()));
+    // Started as every front end starts the game, on a throwaway store.
+    GameRun run(gameSceneSet(gameContent()));
+    run.open();
+    Engine& engine = run.engine();
     Store& store = engine.store();
     store.setInt("CurrentLevel", 0);
     store.setInt("CurrentBus", 0);

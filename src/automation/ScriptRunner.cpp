@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "automation/BuiltinCommands.h"
+#include "automation/GameRun.h"
 #include "automation/InputCommands.h"
 #include "automation/PlatformCommands.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptLexer.h"
-#include "automation/TemporaryFolder.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 
@@ -76,10 +76,33 @@ int ScriptRunner::runText(std::string_view script, std::ostream& out) {
     return run(in, out);
 }
 
+namespace {
+
+// Reads every line of the script before anything runs; false when the stream fails.
+bool readLines(std::istream& in, std::vector<std::string>& lines) {
+    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+    return !in.bad();
+}
+
+// Ends a run that cannot go on: the message names the line (none before the first line), the
+// log is muted and the engine shut down; nothing after the line runs.
+int stopRun(ScriptContext& context, int lineNumber, const std::string& message, std::ostream& out) {
+    if (lineNumber > 0) {
+        out << "error: line " << lineNumber << ": " << message << '\n';
+    } else {
+        out << "error: " << message << '\n';
+    }
+    context.muteLog();
+    context.engine().shutdown();
+    out.flush();
+    return ScriptRunner::kScriptError;
+}
+
+}  // namespace
+
 int ScriptRunner::run(std::istream& in, std::ostream& out) {
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-    if (in.bad()) {
+    if (!readLines(in, lines)) {
         out << "error: cannot read the script\n";
         return kScriptError;
     }
@@ -88,25 +111,18 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
         return kScriptError;
     }
 
-    // Declared before the engine so that the store file is closed before its folder goes.
-    std::optional<TemporaryFolder> scratch =
-        options_.storePath ? std::nullopt : TemporaryFolder::create("corvelbus-run-");
-    if (options_.storePath) {
-        lastStorePath_ = *options_.storePath;
-    } else {
-        if (!scratch) {
-            out << "error: cannot make a temporary folder for the preference store\n";
-            return kScriptError;
-        }
-        lastStorePath_ = scratch->path() / "store.db";
-    }
-
     // The log sink outlives the context (the engine may still log while it is torn down), so it
     // reaches the context through a relay that is cut before the context goes.
     struct LogRelay {
         ScriptContext* context = nullptr;
     } relay;
-    Engine engine(options_.seed);
+    GameRun game(scenes_, options_);
+    lastStorePath_ = game.storePath();
+    if (!game.hasStore()) {
+        out << "error: cannot make a temporary folder for the preference store\n";
+        return kScriptError;
+    }
+    Engine& engine = game.engine();
     engine.log().addSink([&relay](const std::string& line) {
         if (relay.context) relay.context->logLine(line);
     });
@@ -117,56 +133,12 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
         ~RelayCut() { relay.context = nullptr; }
     } cut{relay};
 
-    // A script that cannot go on: the message names the line; nothing after it runs.
-    auto stop = [&](int lineNumber, const std::string& message) {
-        if (lineNumber > 0) {
-            out << "error: line " << lineNumber << ": " << message << '\n';
-        } else {
-            out << "error: " << message << '\n';
-        }
-        context.muteLog();
-        engine.shutdown();
-        out.flush();
-        return kScriptError;
-    };
-
-    engine.store().open(lastStorePath_);
-    try {
-        if (scenes_.registerScenes) scenes_.registerScenes(engine, options_);
-    } catch (const std::exception& failure) {
-        return stop(0, std::string("the scenes could not be registered: ") + failure.what());
-    }
-    if (!scenes_.startScene.empty()) {
-        ScriptLine start{0, {}};
-        ScriptWord load;
-        load.text = load.raw = "load";
-        ScriptWord scene;
-        scene.text = scene.raw = scenes_.startScene;
-        start.words = {load, scene};
-        try {
-            commands_.at("load")(context, start);
-        } catch (const std::exception& failure) {
-            return stop(0, "the start scene " + scenes_.startScene +
-                               " could not be loaded: " + failure.what());
-        }
-    }
-
+    if (std::optional<std::string> failure = startGame(game, context))
+        return stopRun(context, 0, *failure, out);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int lineNumber = static_cast<int>(i + 1);
-        try {
-            ScriptLine line{lineNumber, ScriptLexer::split(lines[i])};
-            if (line.words.empty()) continue;
-            const ScriptWord& word = line.words.front();
-            auto command = word.startsQuoted ? commands_.end() : commands_.find(word.text);
-            if (command == commands_.end()) throw ScriptError("unknown command " + word.raw);
-            command->second(context, line);
-        } catch (const ScriptError& failure) {
-            return stop(lineNumber, failure.what());
-        } catch (const std::exception& failure) {
-            // Game code reports its own failures through the log; anything reaching here is
-            // the runner's, and the run cannot be trusted after it.
-            return stop(lineNumber, failure.what());
-        }
+        if (std::optional<std::string> failure = runLine(context, lineNumber, lines[i]))
+            return stopRun(context, lineNumber, *failure, out);
     }
 
     // Quitting flushes the store and destroys the objects; their log lines come before the
@@ -175,6 +147,46 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
     out << context.passed() << " passed, " << context.failed() << " failed\n";
     out.flush();
     return context.failed() > 0 ? kCheckFailed : kAllPassed;
+}
+
+std::optional<std::string> ScriptRunner::startGame(GameRun& game, ScriptContext& context) {
+    try {
+        game.open();
+    } catch (const std::exception& failure) {
+        return std::string("the scenes could not be registered: ") + failure.what();
+    }
+    if (game.startScene().empty()) return std::nullopt;
+    // The start scene loads as the script's load command loads a scene.
+    ScriptLine start{0, {}};
+    ScriptWord load;
+    load.text = load.raw = "load";
+    ScriptWord scene;
+    scene.text = scene.raw = game.startScene();
+    start.words = {load, scene};
+    try {
+        commands_.at("load")(context, start);
+    } catch (const std::exception& failure) {
+        return "the start scene " + game.startScene() + " could not be loaded: " + failure.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::runLine(ScriptContext& context, int lineNumber,
+                                                 const std::string& text) {
+    try {
+        ScriptLine line{lineNumber, ScriptLexer::split(text)};
+        if (line.words.empty()) return std::nullopt;
+        const ScriptWord& word = line.words.front();
+        auto command = word.startsQuoted ? commands_.end() : commands_.find(word.text);
+        if (command == commands_.end()) throw ScriptError("unknown command " + word.raw);
+        command->second(context, line);
+    } catch (const std::exception& failure) {
+        // A ScriptError is the script's mistake; anything else reaching here is the runner's
+        // (game code reports its own failures through the log), and the run cannot be trusted
+        // after either.
+        return std::string(failure.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,12 @@
 
 namespace corvel {
 
-// Plays the game headless, driven by a script (corvelbus run): one engine per run, the scenes of
-// the scene set, frames as fast as the machine allows. Prints the game's log as "log: TEXT",
-// each failed check as "FAIL line N: ...", a script that cannot be run as "error: line N: ...",
-// and after the last command "N passed, M failed".
+class GameRun;
+
+// Plays the game headless, driven by a script (corvelbus run): one game run (GameRun) per run, the
+// scenes of the scene set, frames as fast as the machine allows. Prints the game's log as "log:
+// TEXT", each failed check as "FAIL line N: ...", a script that cannot be run as "error: line N:
+// ...", and after the last command "N passed, M failed".
 class ScriptRunner {
   public:
     // Exit codes of a run.
@@ -51,6 +54,12 @@ class ScriptRunner {
     const std::filesystem::path& lastStorePath() const { return lastStorePath_; }
 
   private:
+    // Opens the run's game and loads its start scene; the reason when it cannot.
+    std::optional<std::string> startGame(GameRun& game, ScriptContext& context);
+    // Runs one line of the script; the reason when the run cannot go on after it.
+    std::optional<std::string> runLine(ScriptContext& context, int lineNumber,
+                                       const std::string& text);
+
     SceneSet scenes_;
     RunOptions options_;
     ValueAdapters adapters_;

@@ -1,0 +1,7 @@
+#include "ads/AdsClasses.h"
+
+#include "ads/TeskAds.h"
+
+void registerAdsClasses() {
+    corvel::classInfoOf<TeskAds>();
+}

@@ -1,0 +1,17 @@
+#include "level/LevelClasses.h"
+
+#include "level/FuelManager.h"
+#include "level/GameManager.h"
+#include "level/GamePlay_buttons_control.h"
+#include "level/Signal_arm_down.h"
+#include "level/TimeLineScript.h"
+#include "level/ToolPlaza.h"
+
+void registerLevelClasses() {
+    corvel::classInfoOf<GameManager>();
+    corvel::classInfoOf<TimeLineScript>();
+    corvel::classInfoOf<ToolPlaza>();
+    corvel::classInfoOf<Signal_arm_down>();
+    corvel::classInfoOf<FuelManager>();
+    corvel::classInfoOf<GamePlay_buttons_control>();
+}
