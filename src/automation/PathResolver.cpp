@@ -135,124 +135,153 @@ PathTarget PathResolver::resolveObjectPath(const ScriptWord& path) const {
     return {objectProperty(*object, property), {}};
 }
 
-PathTarget PathResolver::resolveClassPath(const ScriptWord& path) const {
-    PathCursor cursor(path.text);
-    const std::string head = cursor.identifier();
-    if (head.empty())
-        malformed(path, "a path starts with a class name, engine or a quoted object name");
+namespace {
 
-    if (head == "engine") {
-        if (!cursor.eat('.')) malformed(path, "name a value of the engine, as engine.timeScale");
-        const std::string name = cursor.identifier();
-        if (name.empty() || !cursor.atEnd())
-            malformed(path, "name a value of the engine, as engine.timeScale");
-        const ValueAdapters::EngineReader* reader = adapters_.enginePath(name);
-        if (!reader) unknown(path, "the engine has no value named " + name);
-        return {(*reader)(engine_), {}};
-    }
+// engine.NAME: a value the engine answers through its reader.
+PathTarget enginePath(const ScriptWord& path, PathCursor& cursor, const ValueAdapters& adapters,
+                      Engine& engine) {
+    if (!cursor.eat('.')) malformed(path, "name a value of the engine, as engine.timeScale");
+    const std::string name = cursor.identifier();
+    if (name.empty() || !cursor.atEnd())
+        malformed(path, "name a value of the engine, as engine.timeScale");
+    const ValueAdapters::EngineReader* reader = adapters.enginePath(name);
+    if (!reader) unknown(path, "the engine has no value named " + name);
+    return {(*reader)(engine), {}};
+}
 
-    const ClassInfo* info = ClassRegistry::instance().find(head);
-    if (!info) unknown(path, "no component class named " + head);
+// Class or Class#N: the N-th live instance of a class, in scene order.
+struct InstanceName {
+    const ClassInfo* info = nullptr;
+    std::string className;
     long long number = 0;
-    if (cursor.eat('#')) {
-        number = cursor.count();
-        if (number < 0) malformed(path, "# is followed by the instance number, from 0");
-    }
-    const std::string instanceName = cursor.consumed();
-    auto instance = [&]() -> PathTarget {
-        const std::vector<Component*> live = engine_.liveComponents(*info);
-        if (number < static_cast<long long>(live.size()))
-            return {Value::ofComponent(live[static_cast<std::size_t>(number)]), {}};
-        if (live.empty()) return {Value::none(), "no live " + head};
-        return {Value::none(),
-                "no live " + instanceName + " (" + std::to_string(live.size()) + " live)"};
-    };
+    std::string text;  // as the path wrote it, for messages
+};
 
-    PathTarget target;
-    if (cursor.atEnd()) {
-        target = instance();
-        if (target.present()) target.value = Value::ofObject(&target.value.component->gameObject());
-        return target;
+PathTarget liveInstance(const Engine& engine, const InstanceName& name) {
+    const std::vector<Component*> live = engine.liveComponents(*name.info);
+    if (name.number < static_cast<long long>(live.size()))
+        return {Value::ofComponent(live[static_cast<std::size_t>(name.number)]), {}};
+    if (live.empty()) return {Value::none(), "no live " + name.className};
+    return {Value::none(), "no live " + name.text + " (" + std::to_string(live.size()) + " live)"};
+}
+
+// Class.first: a static field, a field of the instance, or a property of its object.
+PathTarget firstField(const ScriptWord& path, const Engine& engine, const InstanceName& name,
+                      const std::string& first) {
+    if (const ClassInfo::Field* field = name.info->findField(first)) {
+        if (field->isStatic) return readField(*field, nullptr);
+        PathTarget target = liveInstance(engine, name);
+        return target.present() ? readField(*field, target.value.component) : target;
     }
-    if (!cursor.eat('.')) malformed(path, "expected . after " + instanceName);
-    const std::string first = cursor.identifier();
-    if (first.empty()) malformed(path, "expected a field name after " + instanceName + ".");
-    if (const ClassInfo::Field* field = info->findField(first)) {
-        if (field->isStatic) {
-            target = readField(*field, nullptr);
-        } else {
-            target = instance();
-            if (!target.present()) return target;
-            target = readField(*field, target.value.component);
-        }
-    } else if (isObjectProperty(first)) {
-        target = instance();
+    if (isObjectProperty(first)) {
+        PathTarget target = liveInstance(engine, name);
         if (!target.present()) return target;
-        target = {objectProperty(target.value.component->gameObject(), first), {}};
-    } else {
-        unknown(path, "class " + head + " has no field named " + first);
+        return {objectProperty(target.value.component->gameObject(), first), {}};
     }
+    unknown(path, "class " + name.className + " has no field named " + first);
+}
 
+// [INDEX] after before, on a list target.
+PathTarget indexStep(const ScriptWord& path, PathCursor& cursor, const PathTarget& target,
+                     const std::string& before) {
+    const long long index = cursor.count();
+    if (index < 0 || !cursor.eat(']')) malformed(path, "an index is a whole number in [ ]");
+    if (target.value.kind != Value::Kind::List)
+        unknown(path, before + " is " + kindName(target.value.kind) + ", not a list");
+    const std::size_t size = target.value.items.size();
+    if (index >= static_cast<long long>(size))
+        return {Value::none(), "index " + std::to_string(index) + " is outside " + before + " (" +
+                                   std::to_string(size) + " items)"};
+    return {target.value.items[static_cast<std::size_t>(index)], {}};
+}
+
+// .name after before: a field of a component (or a property of its object), or a property of a
+// scene object.
+PathTarget fieldStep(const ScriptWord& path, const PathTarget& target, const std::string& before,
+                     const std::string& name) {
+    switch (target.value.kind) {
+        case Value::Kind::Component: {
+            Component* component = target.value.component;
+            if (const ClassInfo::Field* field = component->classInfo().findField(name))
+                return readField(*field, component);
+            if (isObjectProperty(name)) return {objectProperty(component->gameObject(), name), {}};
+            unknown(path, before + " is a " + component->classInfo().name() +
+                              ", which has no field named " + name);
+        }
+        case Value::Kind::Object:
+            if (!isObjectProperty(name))
+                unknown(path, before +
+                                  " is a scene object: it has only .name, .tag, .activeSelf "
+                                  "and .position");
+            return {objectProperty(*target.value.object, name), {}};
+        default:
+            unknown(path, before + " is " + kindName(target.value.kind) + ", which has no fields");
+    }
+}
+
+// The rest of a path whose value is absent must still be well formed, so a typo is not hidden
+// by an absent value.
+void requireWellFormedRest(const ScriptWord& path, PathCursor& cursor) {
+    while (!cursor.atEnd()) {
+        if (cursor.eat('[')) {
+            if (cursor.count() < 0 || !cursor.eat(']'))
+                malformed(path, "an index is a whole number in [ ]");
+        } else if (!cursor.eat('.') || cursor.identifier().empty()) {
+            malformed(path, "expected .field or [INDEX] after " + cursor.consumed());
+        }
+    }
+}
+
+// Follows the [INDEX] and .field steps from target to the end of the path.
+PathTarget followSteps(const ScriptWord& path, PathCursor& cursor, PathTarget target) {
     while (true) {
         if (!target.present()) {
             if (target.absence.empty()) target.absence = cursor.consumed() + " is empty";
-            // The rest must still be well formed, so a typo is not hidden by an absent value.
-            while (!cursor.atEnd()) {
-                if (cursor.eat('[')) {
-                    if (cursor.count() < 0 || !cursor.eat(']'))
-                        malformed(path, "an index is a whole number in [ ]");
-                } else if (!cursor.eat('.') || cursor.identifier().empty()) {
-                    malformed(path, "expected .field or [INDEX] after " + cursor.consumed());
-                }
-            }
+            requireWellFormedRest(path, cursor);
             return target;
         }
         if (cursor.atEnd()) return target;
-
         const std::string before = cursor.consumed();
         if (cursor.eat('[')) {
-            const long long index = cursor.count();
-            if (index < 0 || !cursor.eat(']')) malformed(path, "an index is a whole number in [ ]");
-            if (target.value.kind != Value::Kind::List)
-                unknown(path, before + " is " + kindName(target.value.kind) + ", not a list");
-            const std::size_t size = target.value.items.size();
-            if (index >= static_cast<long long>(size)) {
-                target = {Value::none(), "index " + std::to_string(index) + " is outside " +
-                                             before + " (" + std::to_string(size) + " items)"};
-            } else {
-                Value item = target.value.items[static_cast<std::size_t>(index)];
-                target = {std::move(item), {}};
-            }
+            target = indexStep(path, cursor, target, before);
             continue;
         }
         if (!cursor.eat('.')) malformed(path, "expected .field or [INDEX] after " + before);
         const std::string name = cursor.identifier();
         if (name.empty()) malformed(path, "expected a field name after " + before + ".");
-        switch (target.value.kind) {
-            case Value::Kind::Component: {
-                Component* component = target.value.component;
-                if (const ClassInfo::Field* field = component->classInfo().findField(name)) {
-                    target = readField(*field, component);
-                } else if (isObjectProperty(name)) {
-                    target = {objectProperty(component->gameObject(), name), {}};
-                } else {
-                    unknown(path, before + " is a " + component->classInfo().name() +
-                                      ", which has no field named " + name);
-                }
-                break;
-            }
-            case Value::Kind::Object:
-                if (!isObjectProperty(name))
-                    unknown(path, before +
-                                      " is a scene object: it has only .name, .tag, .activeSelf "
-                                      "and .position");
-                target = {objectProperty(*target.value.object, name), {}};
-                break;
-            default:
-                unknown(path,
-                        before + " is " + kindName(target.value.kind) + ", which has no fields");
-        }
+        target = fieldStep(path, target, before, name);
     }
+}
+
+}  // namespace
+
+PathTarget PathResolver::resolveClassPath(const ScriptWord& path) const {
+    PathCursor cursor(path.text);
+    const std::string head = cursor.identifier();
+    if (head.empty())
+        malformed(path, "a path starts with a class name, engine or a quoted object name");
+    if (head == "engine") return enginePath(path, cursor, adapters_, engine_);
+
+    InstanceName name;
+    name.info = ClassRegistry::instance().find(head);
+    if (!name.info) unknown(path, "no component class named " + head);
+    name.className = head;
+    if (cursor.eat('#')) {
+        name.number = cursor.count();
+        if (name.number < 0) malformed(path, "# is followed by the instance number, from 0");
+    }
+    name.text = cursor.consumed();
+
+    // Class alone names the object that carries the instance.
+    if (cursor.atEnd()) {
+        PathTarget target = liveInstance(engine_, name);
+        if (target.present()) target.value = Value::ofObject(&target.value.component->gameObject());
+        return target;
+    }
+    if (!cursor.eat('.')) malformed(path, "expected . after " + name.text);
+    const std::string first = cursor.identifier();
+    if (first.empty()) malformed(path, "expected a field name after " + name.text + ".");
+    return followSteps(path, cursor, firstField(path, engine_, name, first));
 }
 
 Value PathResolver::reading(const Value& target) const {
