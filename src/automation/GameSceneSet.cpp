@@ -6,6 +6,7 @@
 #include "audio/AudioClasses.h"
 #include "level/LevelClasses.h"
 #include "menu/MenuClasses.h"
+#include "motion/MotionClasses.h"
 #include "passengers/PassengersClasses.h"
 #include "passengers/Passengers_Board.h"
 #include "platform/PlatformClasses.h"
@@ -34,6 +35,7 @@ void registerGameClasses() {
     registerPassengersClasses();
     registerLevelClasses();
     registerMenuClasses();
+    registerMotionClasses();
 }
 
 SceneSet gameSceneSet(GameContent content, AdService::EndMode adEnds) {

@@ -10,6 +10,9 @@
 #include "level/Signal_arm_down.h"
 #include "level/TimeLineScript.h"
 #include "level/ToolPlaza.h"
+#include "motion/MovementScript.h"
+#include "motion/Rotate.h"
+#include "motion/rotation1.h"
 #include "passengers/Boardrd.h"
 #include "passengers/DefineDes.h"
 #include "passengers/DropOffGate.h"
@@ -126,6 +129,12 @@ class GameplayBuilder {
             stop->leftside = s.leftside;
             kit_.prop("Shelter", stopObject, s.position - towardsRoad * 2.5f, {6.0f, 3.0f, 1.5f},
                       kWhite, Shape::Kind::Box, s.yaw);
+            // The stop's sign turns on its pole above the shelter, so it catches the eye.
+            kit_.prop("SignPole", stopObject, s.position - towardsRoad * 3.8f + Vector3(0, 2.0f, 0),
+                      {0.15f, 4.0f, 0.15f}, {0.5f, 0.5f, 0.55f}, Shape::Kind::Cylinder);
+            kit_.prop("StopSign", stopObject, s.position - towardsRoad * 3.8f + Vector3(0, 4.4f, 0),
+                      {1.2f, 0.8f, 0.08f}, {0.15f, 0.35f, 0.85f}, Shape::Kind::Box, s.yaw)
+                ->addComponent<Rotate>();
             stop->arrow = kit_.prop("Arrow", stopObject, s.position + Vector3(0.0f, 6.0f, 0.0f),
                                     {1.0f, 2.0f, 1.0f}, kHighlight);
             // The open-door prompt carries the door button.
@@ -191,6 +200,12 @@ class GameplayBuilder {
                       {1.2f, 2.4f, 0.8f}, {0.85f, 0.15f, 0.15f});
             kit_.prop("Canopy", pump, p.position + Vector3(0, 5.0f, 0), {16.0f, 0.4f, 16.0f},
                       kWhite);
+            // A ceiling fan under the canopy.
+            rotation1* fan = kit_.prop("Fan", pump, p.position + Vector3(0, 4.6f, 0),
+                                       {3.0f, 0.05f, 0.4f}, {0.3f, 0.3f, 0.3f})
+                                 ->addComponent<rotation1>();
+            fan->y = true;
+            fan->speed = 180.0f;
         }
     }
 
@@ -304,6 +319,16 @@ class GameplayBuilder {
                                       {0.0f, bus.size.y * 0.5f, 1000.0f}, bus.size, bus.colour,
                                       Shape::Kind::Box, 90.0f)));
         }
+        // A service van shuttles along the far side of the kerb while the passengers get off.
+        GameObject* vanFrom = kit_.object("VanFrom", scene, {-25.0f, 0.0f, 1008.0f});
+        GameObject* vanTo = kit_.object("VanTo", scene, {25.0f, 0.0f, 1008.0f});
+        GameObject* van = kit_.prop("ServiceVan", scene, vanFrom->transform().position(),
+                                    {4.0f, 2.0f, 2.0f}, {0.95f, 0.60f, 0.10f}, Shape::Kind::Box);
+        van->getComponent<Shape>()->offset = {0.0f, 1.0f, 0.0f};
+        MovementScript* shuttle = van->addComponent<MovementScript>();
+        shuttle->StartPoint = &vanFrom->transform();
+        shuttle->EndPoint = &vanTo->transform();
+        shuttle->speed = 0.1f;
         buildDropOff(*scene, *timeline);
         for (TimeLineScript* arrival : arrivals_) {
             arrival->timeline = timeline;

@@ -1,0 +1,11 @@
+#include "motion/MotionClasses.h"
+
+#include "motion/MovementScript.h"
+#include "motion/Rotate.h"
+#include "motion/rotation1.h"
+
+void registerMotionClasses() {
+    corvel::classInfoOf<MovementScript>();
+    corvel::classInfoOf<rotation1>();
+    corvel::classInfoOf<Rotate>();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+// Turns its object about the vertical at 100 degrees per second of game time, keeping the tilt
+// it had when the scene started.
+class Rotate : public corvel::Component {
+    CORVEL_COMPONENT(Rotate)
+
+  public:
+    static void reflect(corvel::ClassBuilder<Rotate>& c);
+
+    // Degrees per second of game time about the vertical.
+    static constexpr float kDegreesPerSecond = 100.0f;
+
+    void start() override;
+    void update() override;
+
+  private:
+    corvel::Vector3 angle{0.0f};  // the Euler angles given to the object; y grows unwrapped
+};
