@@ -7,6 +7,7 @@
 #include "level/LevelClasses.h"
 #include "menu/MenuClasses.h"
 #include "motion/MotionClasses.h"
+#include "motion/rotateArea.h"
 #include "passengers/PassengersClasses.h"
 #include "passengers/Passengers_Board.h"
 #include "platform/PlatformClasses.h"
@@ -41,8 +42,9 @@ void registerGameClasses() {
 SceneSet gameSceneSet(GameContent content, AdService::EndMode adEnds) {
     SceneSet set;
     set.registerScenes = [content = std::move(content), adEnds](Engine& engine, const RunOptions&) {
-        // A static flag belongs to the process; each run starts it as the game starts it.
+        // Static flags belong to the process; each run starts them as the game starts them.
         Passengers_Board::ReadyToBoard = false;
+        rotateArea::isRotating = false;
         registerGameClasses();
         registerGameScenes(engine, content.data);
         AdService& ads = engine.service<AdService>();
