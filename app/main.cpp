@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include "automation/GameSceneSet.h"
 #include "automation/RunOptions.h"
 #include "automation/ScriptRunner.h"
+#include "window/PlayLoop.h"
+#include "window/WindowCommands.h"
+#include "window/WindowFrontEnd.h"
 
 namespace {
 
@@ -43,42 +47,25 @@ constexpr const char* kScriptCommands = R"(Script commands (one a line, # starts
   scroll AMOUNT        the scroll-wheel axis for the next frame
   store set KEY int|float|string VALUE | store delete KEY | store clear | store get KEY
   store dump | store flush
+  screenshot FILE      with --window: write the current frame as a PNG file
+  mouse click PATH     with --window: an SDL mouse click at the centre of the widget's rect
   expect scene|count|visible|hidden|text|value|above|below|interactable|notinteractable|
-         store|log|nolog|logcount ... | mark | print PATH)";
+         store|log|nolog|logcount ... | mark | print PATH
+  expect pixels PATH|X Y W H colour R G B [within D]    with --window: the region's mean colour
+  expect pixels PATH|X Y W H differ FILE above SHARE    with --window: the share of it changed
+                       since the screenshot FILE (X Y W H: fractions of the screen))";
 
-// The first level, played by the autopilot: the game's demo drive until there is a window.
-constexpr const char* kDemoDrive = R"(store set CurrentLevel int 0
-store set CurrentBus int 0
-store set isfirstgame int 1
-load GameScene
-wait 15.5
-call GameManager.ok
-click GameManager.mainStartBtn
-drive to "BusStop1"
-call GameManager.doorOpen
-until value GameManager.totalPas 3 timeout 30
-drive to "Arrival 1"
-wait 12.5
-expect visible "gameComPanel"
-print GameManager.rewardText
-)";
-
-int play(const std::filesystem::path& dataDir) {
-    std::optional<corvel::GameContent> content = loadContent(dataDir, std::cerr);
-    if (!content) return 1;
-    std::cout << "corvelbus play: there is no window front end yet, so the game cannot be played "
-                 "here.\n"
-                 "  The levels exist ("
-              << content->data->levels.size() << " levels and " << content->data->buses.size()
-              << " buses, in GameScene, GameScene1 and GameScene2), and\n"
-                 "  corvelbus run SCRIPT plays them headless. The main menu is not built yet.\n"
-                 "  Meanwhile, here is the first level driven by the autopilot, headless, on a "
-                 "throwaway save:\n";
-    corvel::RunOptions options;
-    options.dataDir = dataDir;
-    corvel::ScriptRunner runner(corvel::gameSceneSet(std::move(*content)), options);
-    corvel::addDriveToCommand(runner);
-    return runner.runText(kDemoDrive, std::cout) == 0 ? 0 : 1;
+// A window size written WxH ("1280x720"), within what a screen can hold.
+bool parseSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w < 160 || h < 90 || w > 16384 || h > 16384)
+        return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 }  // namespace
@@ -115,14 +102,34 @@ int main(int argc, char** argv) {
             "SECONDS"));
     run->add_option("--seed", options.seed, "The seed of the game's random numbers (default 1)");
     run->add_flag("--quiet", options.quiet, "Print only failures and the summary, not the log");
+    bool withWindow = false;
+    run->add_flag("--window", withWindow,
+                  "Draw every frame in a window (or off-screen), for screenshot, mouse click and "
+                  "expect pixels");
     run->footer(kScriptCommands);
 
-    CLI::App* playCommand = app.add_subcommand("play", "Play the game");
+    CLI::App* playCommand = app.add_subcommand("play", "Play the game in a window");
     std::string playDataDir;
+    std::string playStorePath;
+    std::string playSize;
+    corvel::window::PlayOptions playOptions;
     playCommand
         ->add_option("--data", playDataDir, "The game data folder (default: the installed one)")
         ->check(CLI::ExistingDirectory);
-    playCommand->allow_extras();
+    playCommand->add_option("--store", playStorePath,
+                            "The preference store file (default: the player's own save)");
+    playCommand->add_flag("--fullscreen", playOptions.fullscreen,
+                          "Start in full screen (F11 toggles)");
+    playCommand
+        ->add_option("--size", playSize, "The window's size in pixels, WxH (default 1280x720)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                int w = 0, h = 0;
+                if (!parseSize(text, w, h))
+                    return std::string("takes WxH, from 160x90 to 16384x16384, not " + text);
+                return std::string();
+            },
+            "WxH"));
 
     try {
         app.parse(argc, argv);
@@ -136,10 +143,32 @@ int main(int argc, char** argv) {
         if (!dataDir.empty()) options.dataDir = dataDir;
         std::optional<corvel::GameContent> content = loadContent(options.dataDir, std::cout);
         if (!content) return corvel::ScriptRunner::kScriptError;
+        std::optional<corvel::window::WindowFrontEnd> frontEnd;
+        if (withWindow) {
+            corvel::window::WindowOptions windowOptions;
+            windowOptions.vsync = false;
+            windowOptions.pauseWhenAway = false;
+            windowOptions.dressingSeed = options.seed;
+            std::string failure;
+            frontEnd.emplace();
+            if (!frontEnd->open(windowOptions, failure)) {
+                std::cout << "error: --window: " << failure << '\n';
+                return corvel::ScriptRunner::kScriptError;
+            }
+            corvel::window::renderEveryFrame(options, *frontEnd);
+        }
         corvel::ScriptRunner runner(corvel::gameSceneSet(std::move(*content)), options);
         corvel::addDriveToCommand(runner);
+        corvel::window::addWindowCommands(runner, frontEnd ? &*frontEnd : nullptr);
         return runner.runFile(script, std::cout);
     }
-    return play(playDataDir.empty() ? corvel::RunOptions::defaultDataDir()
-                                    : std::filesystem::path(playDataDir));
+
+    std::optional<corvel::GameContent> content =
+        loadContent(playDataDir.empty() ? corvel::RunOptions::defaultDataDir()
+                                        : std::filesystem::path(playDataDir),
+                    std::cerr);
+    if (!content) return 1;
+    if (!playStorePath.empty()) playOptions.storePath = playStorePath;
+    if (!playSize.empty()) parseSize(playSize, playOptions.width, playOptions.height);
+    return corvel::window::playInWindow(std::move(*content), playOptions, std::cerr);
 }

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace corvel {
+
+class Engine;
 
 // How one scripted run is set up (the options of corvelbus run).
 struct RunOptions {
@@ -19,6 +22,8 @@ struct RunOptions {
     std::uint32_t seed = 1;
     // Print only failures, errors, requested output and the summary, not the log.
     bool quiet = false;
+    // Called after every frame the script runs (the window front end draws it there).
+    std::function<void(Engine&)> afterFrame;
 
     // The installed game data folder.
     static std::filesystem::path defaultDataDir();

@@ -19,7 +19,10 @@ ScriptContext::ScriptContext(Engine& engine, const RunOptions& options,
       out_(out) {}
 
 void ScriptContext::runFrames(std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count; ++i) engine_.runFrame(options_.frameLength);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        engine_.runFrame(options_.frameLength);
+        if (options_.afterFrame) options_.afterFrame(engine_);
+    }
 }
 
 std::uint64_t ScriptContext::framesFor(double seconds) const {

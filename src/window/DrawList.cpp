@@ -1,0 +1,65 @@
+#include "window/DrawList.h"
+
+#include <cmath>
+
+namespace corvel::window {
+
+Frustum::Frustum(const glm::mat4& m) {
+    // Rows of the matrix give the planes (Gribb and Hartmann): left, right, bottom, top, near, far.
+    const glm::vec4 row0{m[0][0], m[1][0], m[2][0], m[3][0]};
+    const glm::vec4 row1{m[0][1], m[1][1], m[2][1], m[3][1]};
+    const glm::vec4 row2{m[0][2], m[1][2], m[2][2], m[3][2]};
+    const glm::vec4 row3{m[0][3], m[1][3], m[2][3], m[3][3]};
+    planes_ = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+    for (glm::vec4& p : planes_) p /= glm::length(glm::vec3(p));
+}
+
+bool Frustum::mayContain(const glm::vec3& centre, float radius) const {
+    for (const glm::vec4& p : planes_)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
+void DrawList::begin(const glm::mat4& viewProjection, const glm::vec3& eye, float farDistance) {
+    frustum_ = Frustum(viewProjection);
+    eye_ = eye;
+    farDistance_ = farDistance;
+    for (auto& list : solids_) list.clear();
+    for (auto& list : seeThrough_) list.clear();
+    kept_ = 0;
+    culled_ = 0;
+}
+
+bool DrawList::visible(const glm::vec3& centre, float radius) const {
+    const float distance = glm::length(centre - eye_);
+    if (distance - radius > farDistance_) return false;
+    // Things smaller than about a pixel at their distance are left out.
+    if (radius < distance * 0.0015f) return false;
+    return frustum_.mayContain(centre, radius);
+}
+
+bool DrawList::keep(const glm::mat4& model) {
+    // The unit solids fit in a sphere of radius 0.5 * sqrt(3) before scaling; the scaled axes
+    // bound the scaled one.
+    const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
+                                          glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
+                                          glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
+    if (visible(glm::vec3(model[3]), radius)) return true;
+    ++culled_;
+    return false;
+}
+
+bool DrawList::add(MeshId mesh, const glm::mat4& model, const glm::vec4& colour) {
+    if (!keep(model)) return false;
+    ++kept_;
+    solids_[static_cast<std::size_t>(mesh)].push_back({model, colour});
+    return true;
+}
+
+bool DrawList::addSeeThrough(MeshId mesh, const glm::mat4& model, const glm::vec4& colour) {
+    if (!keep(model)) return false;
+    seeThrough_[static_cast<std::size_t>(mesh)].push_back({model, colour});
+    return true;
+}
+
+}  // namespace corvel::window

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace corvel::window {
+
+// The meshes every solid is drawn with; each is a unit solid centred on the origin (a box of
+// 1 m sides, a cylinder and a cone 1 m high and 1 m across, a sphere 1 m across), scaled and
+// turned by its instance's matrix.
+enum class MeshId : std::size_t { Box, Cylinder, Sphere, Cone };
+inline constexpr std::size_t kMeshCount = 4;
+
+// The surface an instance shows, carried in its colour's alpha (see the solid shader).
+namespace material {
+inline constexpr float kPlain = 0.0f;
+inline constexpr float kGlow = 1.0f;
+inline constexpr float kGrass = 2.0f;
+inline constexpr float kFacade = 4.0f;
+inline constexpr float kAsphalt = 6.0f;
+}  // namespace material
+
+// One drawn solid: where it stands and its colour and material.
+struct Instance {
+    glm::mat4 model;
+    glm::vec4 colour;
+};
+
+// The six planes of a camera's view volume, for throwing away what cannot be seen.
+class Frustum {
+  public:
+    Frustum() = default;
+    explicit Frustum(const glm::mat4& viewProjection);
+    // True when a sphere may be inside.
+    bool mayContain(const glm::vec3& centre, float radius) const;
+
+  private:
+    std::array<glm::vec4, 6> planes_{};
+};
+
+// What one frame draws, sorted by mesh: the solids, and the see-through glows drawn after them.
+// Everything added is culled on the way in against the view volume and the draw distance, so the
+// GL only ever sees what may be on screen.
+class DrawList {
+  public:
+    // Starts a new frame seen from eye through viewProjection, drawing nothing beyond
+    // farDistance metres.
+    void begin(const glm::mat4& viewProjection, const glm::vec3& eye, float farDistance);
+
+    // Adds a solid (colour's alpha: its material); returns false when culled.
+    bool add(MeshId mesh, const glm::mat4& model, const glm::vec4& colour);
+    // Adds a see-through glow (colour's alpha: its opacity).
+    bool addSeeThrough(MeshId mesh, const glm::mat4& model, const glm::vec4& colour);
+
+    const std::vector<Instance>& solids(MeshId mesh) const {
+        return solids_[static_cast<std::size_t>(mesh)];
+    }
+    const std::vector<Instance>& seeThrough(MeshId mesh) const {
+        return seeThrough_[static_cast<std::size_t>(mesh)];
+    }
+    // Counts for the benchmark and the tests: solids kept, solids culled.
+    std::size_t keptCount() const { return kept_; }
+    std::size_t culledCount() const { return culled_; }
+
+    // True when a sphere may be seen at all (the same test add makes), for culling whole groups.
+    bool visible(const glm::vec3& centre, float radius) const;
+
+  private:
+    bool keep(const glm::mat4& model);
+
+    Frustum frustum_;
+    glm::vec3 eye_{0.0f};
+    float farDistance_ = 1000.0f;
+    std::array<std::vector<Instance>, kMeshCount> solids_;
+    std::array<std::vector<Instance>, kMeshCount> seeThrough_;
+    std::size_t kept_ = 0;
+    std::size_t culled_ = 0;
+};
+
+}  // namespace corvel::window

@@ -1,0 +1,73 @@
+#include "window/PlayLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <ostream>
+#include <random>
+
+#include "automation/RunOptions.h"
+#include "platform/ads/AdService.h"
+#include "platform/core/Engine.h"
+#include "platform/store/Store.h"
+#include "window/WindowFrontEnd.h"
+
+namespace corvel::window {
+
+int playInWindow(GameContent content, const PlayOptions& options, std::ostream& err) {
+    WindowFrontEnd frontEnd;
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.fullscreen = options.fullscreen;
+    std::string failure;
+    if (!frontEnd.open(windowOptions, failure)) {
+        err << "corvelbus play: " << failure << '\n';
+        return 1;
+    }
+
+    Engine engine(std::random_device{}());
+    // The player sees the game, not its log; what went wrong inside it still reaches the
+    // terminal.
+    engine.log().addSink([&err](const std::string& line) {
+        if (line.rfind("error: ", 0) == 0 || line.rfind("store: ", 0) == 0) err << line << '\n';
+    });
+    engine.store().open(options.storePath.value_or(Store::defaultPath()));
+    SceneSet scenes = gameSceneSet(std::move(content));
+    try {
+        scenes.registerScenes(engine, RunOptions{});
+    } catch (const std::exception& e) {
+        err << "corvelbus play: the scenes cannot be made: " << e.what() << '\n';
+        engine.shutdown();
+        return 1;
+    }
+    // With no ad network behind it, a shown ad ends by itself after its time.
+    engine.service<AdService>().setEndMode(AdService::EndMode::Timed);
+    engine.loadScene(!scenes.startScene.empty() && engine.hasScene(scenes.startScene)
+                         ? scenes.startScene
+                         : "GameScene");
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    while (frontEnd.handleEvents(engine)) {
+        if (frontEnd.minimised()) {
+            // Nothing to draw: the game was paused as it went away and waits for the player.
+            if (!frontEnd.waitUntilShown(engine)) break;
+            last = Clock::now();
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        // A stall (a dragged window, a debugger) is not game time; the engine caps it as well.
+        const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
+        last = now;
+        frontEnd.drive(engine, static_cast<float>(dt));
+        const double before = engine.gameClock();
+        engine.runFrame(dt);
+        frontEnd.render(engine, static_cast<float>(engine.gameClock() - before));
+        frontEnd.present();
+    }
+    engine.shutdown();
+    return 0;
+}
+
+}  // namespace corvel::window

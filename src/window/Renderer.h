@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "window/DrawList.h"
+#include "window/Shaders.h"
+
+namespace corvel::window {
+
+// Where the world is seen from for one frame.
+struct View {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 eye{0.0f};
+    float farDistance = 700.0f;
+};
+
+// The light and the air of the world.
+struct Atmosphere {
+    glm::vec3 sunDirection = glm::normalize(glm::vec3(0.45f, 0.8f, -0.35f));
+    glm::vec3 sunColour{1.0f, 0.95f, 0.85f};
+    glm::vec3 skyAmbient{0.42f, 0.47f, 0.56f};
+    glm::vec3 groundAmbient{0.30f, 0.28f, 0.24f};
+    glm::vec3 fogColour{0.72f, 0.80f, 0.88f};
+    glm::vec3 zenith{0.30f, 0.50f, 0.82f};
+    float fogDensity = 1.0f / 520.0f;
+};
+
+// Draws a frame's DrawList with OpenGL: the sky, the solids instanced by mesh, then the glows.
+// Everything it needs (programs, meshes, instance buffers) is made in init, so a machine without
+// the needed GL fails there, before the game starts.
+class Renderer {
+  public:
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Builds the programs and meshes on the current context; false with a message naming what
+    // failed (a shader that does not compile, a program that does not link).
+    bool init(GlslDialect dialect, std::string& error);
+
+    // Draws into the bound framebuffer's viewport of width x height pixels.
+    void draw(const DrawList& list, const View& view, const Atmosphere& air, int width, int height,
+              float time);
+
+    // Triangles and draw calls of the last frame, for the benchmark.
+    std::size_t lastDrawCalls() const { return drawCalls_; }
+
+  private:
+    struct GpuMesh {
+        unsigned vao = 0;
+        unsigned vertexBuffer = 0;
+        unsigned indexBuffer = 0;
+        unsigned instanceBuffer = 0;
+        int indexCount = 0;
+        std::size_t instanceCapacity = 0;
+    };
+    void drawInstances(GpuMesh& mesh, const std::vector<Instance>& instances);
+
+    unsigned solidProgram_ = 0;
+    unsigned skyProgram_ = 0;
+    unsigned skyVao_ = 0;
+    std::array<GpuMesh, kMeshCount> meshes_{};
+    std::size_t drawCalls_ = 0;
+};
+
+// Compiles and links a program from a vertex and a fragment source of the dialect; 0 with a
+// message naming the shader (name) and the compiler's first lines when it fails.
+unsigned buildProgram(GlslDialect dialect, const char* vertex, const char* fragment,
+                      const std::string& name, std::string& error);
+
+}  // namespace corvel::window

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <unordered_map>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "window/DrawList.h"
+#include "window/Renderer.h"
+
+namespace corvel {
+class Camera;
+class Engine;
+class GameObject;
+class Shape;
+}  // namespace corvel
+
+namespace corvel::window {
+
+// How the player looks at the bus while the driving camera is in charge: the scene's own follow
+// view, from the driver's seat, or from high behind.
+enum class DrivingView { Follow, Cab, High };
+
+// Reads the scene view and turns it into the frame's solids: every shown shape, with the objects
+// the world is made of drawn as what they stand for (a bus with windows, turning and steering
+// wheels, lights; passengers as walking figures; the stops' shelters, signs and glowing volumes;
+// the toll booths and striped arms; the pumps under their canopy; the destination's beacon), and
+// the view from the scene's active camera.
+class SceneDrawables {
+  public:
+    // The view of the scene view's active camera; false when the scene shows none.
+    bool view(const Engine& engine, DrivingView driving, float aspect, View& out) const;
+
+    // Adds the scene's solids; dt (seconds of game time) turns the wheels.
+    void collect(const Engine& engine, DrawList& list, float dt, float time);
+
+    // Forgets the wheels of the last scene.
+    void reset() { wheels_.clear(); }
+
+  private:
+    void drawShape(const GameObject& object, const Shape& shape, DrawList& list, float dt,
+                   float time);
+    void drawBus(const GameObject& object, const Shape& shape, DrawList& list, float dt);
+    void drawFigure(const GameObject& object, const Shape& shape, DrawList& list, float time);
+
+    struct Wheels {
+        float spin = 0.0f;
+    };
+    std::unordered_map<const GameObject*, Wheels> wheels_;
+};
+
+}  // namespace corvel::window

@@ -1,0 +1,484 @@
+#include "window/UiCanvas.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include <imgui.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/roads/Minimap.h"
+#include "platform/roads/RoadNavigator.h"
+#include "platform/roads/RoadNetwork.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/view/SceneView.h"
+
+namespace corvel::window {
+
+namespace {
+
+unsigned rgba(float r, float g, float b, float a = 1.0f) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a));
+}
+
+// How a sprite is drawn without artwork: a fill, a rim, rounding, and a word or sign on it.
+struct SpriteLook {
+    const char* sprite;
+    float r, g, b, a;
+    float rounding;  // share of the smaller side
+    const char* caption;
+    bool lamp;  // drawn as a round lamp
+};
+
+constexpr SpriteLook kLooks[] = {
+    {"panel", 0.09f, 0.12f, 0.20f, 0.92f, 0.06f, "", false},
+    {"manual", 0.12f, 0.16f, 0.26f, 0.95f, 0.05f, "", false},
+    {"dashboard", 0.04f, 0.05f, 0.07f, 0.78f, 0.12f, "", false},
+    {"engine-on", 0.20f, 0.85f, 0.30f, 1.0f, 0.5f, "", true},
+    {"engine-off", 0.85f, 0.18f, 0.15f, 1.0f, 0.5f, "", true},
+    {"door-lamp", 0.95f, 0.70f, 0.15f, 1.0f, 0.5f, "", true},
+    {"gear-drive", 0.20f, 0.80f, 0.35f, 0.9f, 0.2f, "D", false},
+    {"gear-reverse", 0.95f, 0.55f, 0.15f, 0.9f, 0.2f, "R", false},
+    {"music-on", 0.20f, 0.75f, 0.30f, 1.0f, 0.5f, "ON", true},
+    {"sound-on", 0.20f, 0.75f, 0.30f, 1.0f, 0.5f, "ON", true},
+    {"music-off", 0.80f, 0.20f, 0.18f, 1.0f, 0.5f, "OFF", true},
+    {"sound-off", 0.80f, 0.20f, 0.18f, 1.0f, 0.5f, "OFF", true},
+    {"glow", 0.30f, 1.00f, 0.45f, 1.0f, 0.5f, "", false},
+    {"mirror-left", 0.55f, 0.65f, 0.75f, 0.95f, 0.3f, "", false},
+    {"mirror-right", 0.55f, 0.65f, 0.75f, 0.95f, 0.3f, "", false},
+};
+
+const SpriteLook* lookOf(const std::string& sprite) {
+    for (const SpriteLook& look : kLooks)
+        if (sprite == look.sprite) return &look;
+    return nullptr;
+}
+
+// Gauges that say what they measure.
+const char* gaugeFormat(const std::string& name) {
+    if (name == "KmhSlider") return "%.0f km/h";
+    if (name == "fuelSlider") return "Fuel %.0f L";
+    return "%.0f";
+}
+
+bool isPanel(const Widget& w) {
+    const Image* image = dynamic_cast<const Image*>(&w);
+    return image && (image->sprite == "panel" || image->sprite == "manual");
+}
+
+}  // namespace
+
+CanvasBox CanvasBox::fit(float windowWidth, float windowHeight, float aspect) {
+    CanvasBox box;
+    if (windowWidth <= 0.0f || windowHeight <= 0.0f) return box;
+    if (windowWidth / windowHeight > aspect) {
+        box.height = windowHeight;
+        box.width = windowHeight * aspect;
+        box.x = (windowWidth - box.width) * 0.5f;
+        box.y = 0.0f;
+    } else {
+        box.width = windowWidth;
+        box.height = windowWidth / aspect;
+        box.x = 0.0f;
+        box.y = (windowHeight - box.height) * 0.5f;
+    }
+    return box;
+}
+
+std::vector<Widget*> shownWidgets(const Engine& engine) {
+    std::vector<Widget*> widgets;
+    // The view only reads the widgets; the canvas also presses them, as the player would.
+    for (const SceneView::WidgetView& w : SceneView(engine).widgets())
+        widgets.push_back(const_cast<Widget*>(w.widget));
+    return widgets;
+}
+
+void UiCanvas::layout(float windowWidth, float windowHeight) {
+    canvas_ = CanvasBox::fit(windowWidth, windowHeight, kAspect);
+}
+
+void UiCanvas::text(ImDrawList& list, const std::string& s, float x0, float y0, float x1, float y1,
+                    float size, unsigned colour, bool centred, bool wrap) {
+    if (s.empty() || !font_) return;
+    const float width = std::max(x1 - x0, 1.0f);
+    const float height = std::max(y1 - y0, 1.0f);
+    ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, wrap ? width : 0.0f, s.c_str());
+    // Shrinks until the text fits its box.
+    for (int i = 0; i < 8 && (extent.x > width * 1.02f || extent.y > height * 1.05f); ++i) {
+        size *= 0.85f;
+        extent = font_->CalcTextSizeA(size, FLT_MAX, wrap ? width : 0.0f, s.c_str());
+    }
+    const float x = centred ? x0 + (width - extent.x) * 0.5f : x0;
+    const float y = y0 + (height - extent.y) * 0.5f;
+    list.AddText(font_, size, ImVec2(x + 1.5f, y + 1.5f), rgba(0, 0, 0, 0.55f), s.c_str(), nullptr,
+                 wrap ? width : 0.0f);
+    list.AddText(font_, size, ImVec2(x, y), colour, s.c_str(), nullptr, wrap ? width : 0.0f);
+}
+
+void UiCanvas::draw(const Engine& engine, ImDrawList& list, float time) {
+    for (const Widget* w : shownWidgets(engine)) drawWidget(engine, list, *w, time);
+}
+
+void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& w, float time) {
+    const float x0 = canvas_.left(w.rect), y0 = canvas_.top(w.rect);
+    const float x1 = canvas_.right(w.rect), y1 = canvas_.bottom(w.rect);
+    const float scale = canvas_.scale();
+    const float shorter = std::min(x1 - x0, y1 - y0);
+
+    if (const auto* b = dynamic_cast<const Button*>(&w)) {
+        const bool hover = pointerX_ >= x0 && pointerX_ < x1 && pointerY_ >= y0 && pointerY_ < y1;
+        const Input* input = engine.findService<Input>();
+        const bool down = hover && input && input->pressedObject() == &b->gameObject();
+        const float shift = down ? 2.0f * scale : 0.0f;
+        unsigned top = rgba(0.22f, 0.55f, 0.95f), bottom = rgba(0.12f, 0.36f, 0.75f);
+        unsigned caption = rgba(1, 1, 1);
+        if (!b->interactable) {
+            top = rgba(0.42f, 0.44f, 0.47f, 0.9f);
+            bottom = rgba(0.32f, 0.33f, 0.36f, 0.9f);
+            caption = rgba(0.72f, 0.72f, 0.72f);
+        } else if (down) {
+            top = rgba(0.08f, 0.26f, 0.55f);
+            bottom = rgba(0.10f, 0.30f, 0.62f);
+        } else if (hover) {
+            top = rgba(0.35f, 0.66f, 1.0f);
+            bottom = rgba(0.18f, 0.45f, 0.85f);
+        }
+        const float rounding = shorter * 0.25f;
+        if (!down)
+            list.AddRectFilled(ImVec2(x0 + 2 * scale, y0 + 3 * scale),
+                               ImVec2(x1 + 2 * scale, y1 + 3 * scale), rgba(0, 0, 0, 0.35f),
+                               rounding);
+        list.AddRectFilled(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift), bottom,
+                           rounding);
+        list.AddRectFilled(ImVec2(x0 + shift, y0 + shift),
+                           ImVec2(x1 + shift, y0 + shift + (y1 - y0) * 0.55f), top, rounding,
+                           ImDrawFlags_RoundCornersTop);
+        list.AddRect(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
+                     rgba(1, 1, 1, b->interactable ? 0.55f : 0.2f), rounding, 0, 1.5f * scale);
+        const std::string& label = b->label.empty() ? b->gameObject().name() : b->label;
+        text(list, label, x0 + shift + 4 * scale, y0 + shift, x1 + shift - 4 * scale, y1 + shift,
+             (y1 - y0) * 0.5f, caption, true, false);
+        return;
+    }
+    if (const auto* l = dynamic_cast<const TextLabel*>(&w)) {
+        const bool wrap = l->text.size() > 40;
+        text(list, l->text, x0, y0, x1, y1, std::min(l->fontSize * scale, (y1 - y0) * 0.9f),
+             rgba(1, 1, 1), false, wrap);
+        return;
+    }
+    if (const auto* s = dynamic_cast<const Slider*>(&w)) {
+        const float range = s->maxValue - s->minValue;
+        const float share =
+            range != 0.0f ? std::clamp((s->value() - s->minValue) / range, 0.0f, 1.0f) : 0.0f;
+        const float r = (y1 - y0) * 0.5f;
+        list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.1f, 0.1f, 0.12f, 0.85f), r);
+        const unsigned fill =
+            s->gameObject().name() == "fuelSlider"
+                ? (share < 0.2f ? rgba(0.95f, 0.3f, 0.2f) : rgba(0.95f, 0.7f, 0.2f))
+                : rgba(0.25f, 0.8f, 0.4f);
+        if (share > 0.0f)
+            list.AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + std::max((x1 - x0) * share, 2 * r), y1),
+                               fill, r);
+        list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(1, 1, 1, 0.5f), r, 0, 1.0f * scale);
+        char value[48];
+        std::snprintf(value, sizeof value, gaugeFormat(s->gameObject().name()),
+                      static_cast<double>(s->value()));
+        text(list, value, x0, y0, x1, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1), true, false);
+        return;
+    }
+    if (const auto* field = dynamic_cast<const InputField*>(&w)) {
+        const bool focused = focusedField(engine) == field;
+        list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.96f, 0.96f, 0.96f),
+                           shorter * 0.15f);
+        list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1),
+                     focused ? rgba(0.25f, 0.6f, 1.0f) : rgba(0.4f, 0.4f, 0.4f), shorter * 0.15f, 0,
+                     (focused ? 3.0f : 1.5f) * scale);
+        std::string shown = field->text;
+        if (focused && std::fmod(time, 1.0f) < 0.6f) shown += "|";
+        text(list, shown, x0 + 8 * scale, y0, x1 - 8 * scale, y1, (y1 - y0) * 0.6f,
+             rgba(0.1f, 0.1f, 0.1f), false, false);
+        return;
+    }
+    if (const auto* image = dynamic_cast<const Image*>(&w)) {
+        if (image->sprite == "minimap") {
+            drawMinimap(engine, list, w.rect, time);
+            return;
+        }
+        if (image->sprite == "pointer") {
+            // A hand pointing at the button beside it, nudging towards it.
+            const float nudge = std::sin(time * 6.0f) * (x1 - x0) * 0.15f;
+            const float cy = (y0 + y1) * 0.5f;
+            list.AddTriangleFilled(ImVec2(x0 + nudge, y0), ImVec2(x1 + nudge, cy),
+                                   ImVec2(x0 + nudge, y1), rgba(1.0f, 0.85f, 0.2f));
+            return;
+        }
+        const SpriteLook* look = lookOf(image->sprite);
+        const float red = (look ? look->r : 0.5f) * image->color.x;
+        const float green = (look ? look->g : 0.5f) * image->color.y;
+        const float blue = (look ? look->b : 0.55f) * image->color.z;
+        const float alpha = look ? look->a : 0.9f;
+        if (look && look->lamp) {
+            const float radius = shorter * 0.45f;
+            const ImVec2 c((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
+            list.AddCircleFilled(c, radius * 1.25f, rgba(red, green, blue, 0.25f));
+            list.AddCircleFilled(c, radius, rgba(red, green, blue, alpha));
+            list.AddCircle(c, radius, rgba(1, 1, 1, 0.6f), 0, 1.5f * scale);
+            text(list, look->caption, x0, y0, x1, y1, shorter * 0.4f, rgba(1, 1, 1), true, false);
+            return;
+        }
+        const float rounding = shorter * (look ? look->rounding : 0.1f);
+        list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(red, green, blue, alpha), rounding);
+        if (isPanel(w) || image->sprite == "dashboard")
+            list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.55f, 0.70f, 1.0f, 0.6f), rounding,
+                         0, 2.0f * scale);
+        if (image->sprite.rfind("mirror", 0) == 0) {
+            list.AddRectFilledMultiColor(ImVec2(x0 + 4 * scale, y0 + 4 * scale),
+                                         ImVec2(x1 - 4 * scale, y1 - 4 * scale),
+                                         rgba(0.55f, 0.72f, 0.9f), rgba(0.55f, 0.72f, 0.9f),
+                                         rgba(0.35f, 0.38f, 0.36f), rgba(0.35f, 0.38f, 0.36f));
+            list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.15f, 0.15f, 0.15f), rounding, 0,
+                         3.0f * scale);
+        }
+        if (look && look->caption[0])
+            text(list, look->caption, x0, y0, x1, y1, (y1 - y0) * 0.7f, rgba(1, 1, 1), true, false);
+        return;
+    }
+}
+
+void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const Rect& rect, float time) {
+    const float x0 = canvas_.left(rect), y0 = canvas_.top(rect);
+    const float x1 = canvas_.right(rect), y1 = canvas_.bottom(rect);
+    const float scale = canvas_.scale();
+    const float rounding = 10.0f * scale;
+    list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.16f, 0.30f, 0.16f, 0.92f), rounding);
+    const Minimap* map = engine.findObjectOfType<Minimap>();
+    const Transform* player = map ? map->player() : nullptr;
+    if (map && player) {
+        // The map keeps north (+z) up and shows viewSize metres across its shorter side.
+        const glm::vec3 centre = player->position();
+        const float pixelsPerMetre = std::min(x1 - x0, y1 - y0) / std::max(map->viewSize, 1.0f);
+        const ImVec2 mid((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
+        auto toMap = [&](const glm::vec3& p) {
+            return ImVec2(mid.x + (p.x - centre.x) * pixelsPerMetre,
+                          mid.y - (p.z - centre.z) * pixelsPerMetre);
+        };
+        list.PushClipRect(ImVec2(x0, y0), ImVec2(x1, y1), true);
+        if (const RoadNetwork* roads = RoadNetwork::find(engine)) {
+            const RoadGraph& g = roads->graph;
+            for (const auto& road : g.roads())
+                list.AddLine(toMap(g.nodePosition(road.a)), toMap(g.nodePosition(road.b)),
+                             rgba(0.55f, 0.55f, 0.58f),
+                             std::max(9.0f * pixelsPerMetre, 3.0f * scale));
+        }
+        const std::vector<Vector3>& route = map->route();
+        if (route.size() >= 2) {
+            std::vector<ImVec2> points;
+            points.reserve(route.size());
+            for (const Vector3& p : route) points.push_back(toMap(p));
+            list.AddPolyline(points.data(), static_cast<int>(points.size()),
+                             rgba(0.2f, 0.85f, 1.0f), 0, 3.0f * scale);
+        }
+        const RoadNavigator* navigator = engine.findObjectOfType<RoadNavigator>(true);
+        if (navigator && navigator->hasTarget()) {
+            ImVec2 goal = toMap(navigator->target());
+            goal.x = std::clamp(goal.x, x0 + 6 * scale, x1 - 6 * scale);
+            goal.y = std::clamp(goal.y, y0 + 6 * scale, y1 - 6 * scale);
+            const float pulse = 5.0f + 2.0f * std::sin(time * 4.0f);
+            list.AddCircleFilled(goal, pulse * scale, rgba(0.3f, 1.0f, 0.4f));
+            list.AddCircle(goal, (pulse + 2.0f) * scale, rgba(1, 1, 1), 0, 1.5f * scale);
+        }
+        // The bus: an arrow along its heading.
+        const glm::vec3 f = player->forward();
+        glm::vec2 d(f.x, -f.z);
+        d = glm::length(d) > 1e-4f ? glm::normalize(d) : glm::vec2(0, -1);
+        const glm::vec2 side(-d.y, d.x);
+        const float s = 8.0f * scale;
+        list.AddTriangleFilled(ImVec2(mid.x + d.x * s, mid.y + d.y * s),
+                               ImVec2(mid.x - d.x * s * 0.7f + side.x * s * 0.6f,
+                                      mid.y - d.y * s * 0.7f + side.y * s * 0.6f),
+                               ImVec2(mid.x - d.x * s * 0.7f - side.x * s * 0.6f,
+                                      mid.y - d.y * s * 0.7f - side.y * s * 0.6f),
+                               rgba(1.0f, 0.85f, 0.2f));
+        list.PopClipRect();
+
+        // The navigator's arrow and distance above the map, the arrow turned to the bus's heading.
+        if (navigator && navigator->hasTarget()) {
+            const glm::vec3 toGoal = navigator->directionFrom(player->position());
+            const float heading = std::atan2(f.x, f.z);
+            const float bearing = std::atan2(toGoal.x, toGoal.z) - heading;
+            const ImVec2 c(x0 + 22.0f * scale, y0 + 22.0f * scale);
+            list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y0 + 44.0f * scale),
+                               rgba(0.05f, 0.07f, 0.12f, 0.8f), 10.0f * scale,
+                               ImDrawFlags_RoundCornersTop);
+            const glm::vec2 a(std::sin(bearing), -std::cos(bearing));
+            const glm::vec2 n(-a.y, a.x);
+            const float r = 16.0f * scale;
+            list.AddTriangleFilled(ImVec2(c.x + a.x * r, c.y + a.y * r),
+                                   ImVec2(c.x - a.x * r * 0.6f + n.x * r * 0.7f,
+                                          c.y - a.y * r * 0.6f + n.y * r * 0.7f),
+                                   ImVec2(c.x - a.x * r * 0.6f - n.x * r * 0.7f,
+                                          c.y - a.y * r * 0.6f - n.y * r * 0.7f),
+                                   rgba(0.3f, 1.0f, 0.45f));
+            char distance[32];
+            const float metres = navigator->distanceFrom(player->position());
+            if (metres >= 1000.0f)
+                std::snprintf(distance, sizeof distance, "%.1f km",
+                              static_cast<double>(metres / 1000.0f));
+            else
+                std::snprintf(distance, sizeof distance, "%.0f m", static_cast<double>(metres));
+            text(list, distance, x0 + 46.0f * scale, y0 + 2.0f * scale, x1 - 6.0f * scale,
+                 y0 + 42.0f * scale, 26.0f * scale, rgba(1, 1, 1), false, false);
+        }
+    }
+    list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(1, 1, 1, 0.7f), rounding, 0, 2.0f * scale);
+}
+
+void UiCanvas::drawLoading(ImDrawList& list, float windowWidth, float windowHeight,
+                           float progress) {
+    list.AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(windowWidth, windowHeight),
+                                 rgba(0.08f, 0.12f, 0.25f), rgba(0.08f, 0.12f, 0.25f),
+                                 rgba(0.02f, 0.03f, 0.06f), rgba(0.02f, 0.03f, 0.06f));
+    const CanvasBox& c = canvas_;
+    const float s = c.scale();
+    text(list, "Corvel Bus", c.x, c.y + c.height * 0.30f, c.x + c.width, c.y + c.height * 0.45f,
+         84.0f * s, rgba(1.0f, 0.8f, 0.2f), true, false);
+    text(list, "Loading...", c.x, c.y + c.height * 0.52f, c.x + c.width, c.y + c.height * 0.60f,
+         32.0f * s, rgba(1, 1, 1), true, false);
+    const float bx0 = c.x + c.width * 0.3f, bx1 = c.x + c.width * 0.7f;
+    const float by0 = c.y + c.height * 0.64f, by1 = by0 + 14.0f * s;
+    list.AddRectFilled(ImVec2(bx0, by0), ImVec2(bx1, by1), rgba(1, 1, 1, 0.15f), 7.0f * s);
+    list.AddRectFilled(ImVec2(bx0, by0),
+                       ImVec2(bx0 + (bx1 - bx0) * std::clamp(progress, 0.05f, 1.0f), by1),
+                       rgba(1.0f, 0.8f, 0.2f), 7.0f * s);
+}
+
+void UiCanvas::drawHelp(ImDrawList& list,
+                        const std::vector<std::pair<std::string, std::string>>& keys) {
+    const CanvasBox& c = canvas_;
+    const float s = c.scale();
+    const float x0 = c.x + c.width * 0.25f, x1 = c.x + c.width * 0.75f;
+    const float lineHeight = 30.0f * s;
+    const float y0 = c.y + c.height * 0.08f;
+    const float y1 = y0 + lineHeight * (static_cast<float>(keys.size()) + 2.2f);
+    list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.03f, 0.05f, 0.10f, 0.94f), 16.0f * s);
+    list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(1.0f, 0.8f, 0.2f, 0.8f), 16.0f * s, 0,
+                 2.0f * s);
+    text(list, "Keys (F1 closes)", x0, y0 + 6 * s, x1, y0 + lineHeight + 6 * s, 28.0f * s,
+         rgba(1.0f, 0.8f, 0.2f), true, false);
+    float y = y0 + lineHeight * 1.4f;
+    for (const auto& [key, what] : keys) {
+        text(list, key, x0 + 24 * s, y, x0 + (x1 - x0) * 0.38f, y + lineHeight, 22.0f * s,
+             rgba(0.6f, 0.85f, 1.0f), false, false);
+        text(list, what, x0 + (x1 - x0) * 0.40f, y, x1 - 16 * s, y + lineHeight, 22.0f * s,
+             rgba(1, 1, 1), false, false);
+        y += lineHeight;
+    }
+}
+
+void UiCanvas::centreOf(const Widget& widget, float& x, float& y) const {
+    x = (canvas_.left(widget.rect) + canvas_.right(widget.rect)) * 0.5f;
+    y = (canvas_.top(widget.rect) + canvas_.bottom(widget.rect)) * 0.5f;
+}
+
+void UiCanvas::pointerMove(Engine& engine, float x, float y) {
+    Input& input = engine.service<Input>();
+    const CanvasPoint at = canvas_.toCanvas(x, y);
+    const CanvasPoint from = input.pointerPosition();
+    input.movePointer({at.x - from.x, at.y - from.y});
+    input.placePointer(at);
+    input.pointerOver(SceneView(engine).objectAt(at));
+    pointerX_ = x;
+    pointerY_ = y;
+    if (Slider* s = dragging_.get()) {
+        const float share =
+            std::clamp((x - canvas_.left(s->rect)) /
+                           std::max(canvas_.right(s->rect) - canvas_.left(s->rect), 1.0f),
+                       0.0f, 1.0f);
+        s->setValue(s->minValue + (s->maxValue - s->minValue) * share);
+    }
+}
+
+bool UiCanvas::pointerDown(Engine& engine, float x, float y) {
+    pointerMove(engine, x, y);
+    const CanvasPoint at = canvas_.toCanvas(x, y);
+    const SceneView view(engine);
+    GameObject* target = view.objectAt(at);
+    engine.service<Input>().pressPointer(target);
+    dragging_ = nullptr;
+    // Sliders are dragged here: the input service has no handle to move.
+    if (auto* s = dynamic_cast<Slider*>(const_cast<Widget*>(view.widgetAt(at)))) {
+        dragging_ = s;
+        pointerMove(engine, x, y);
+    }
+    return target != nullptr;
+}
+
+Button* UiCanvas::pointerUp(Engine& engine, float x, float y) {
+    pointerMove(engine, x, y);
+    dragging_ = nullptr;
+    Input& input = engine.service<Input>();
+    GameObject* pressed = input.pressedObject();
+    GameObject* under = SceneView(engine).objectAt(canvas_.toCanvas(x, y));
+    Button* button = pressed ? pressed->getComponent<Button>() : nullptr;
+    const bool clicks =
+        button && pressed == under && button->interactable && button->isActiveAndEnabled();
+    // The release clicks the button when it was pressed and released on it.
+    input.releasePointer();
+    return clicks ? button : nullptr;
+}
+
+InputField* UiCanvas::focusedField(const Engine& engine) const {
+    const Input* input = engine.findService<Input>();
+    InputField* field = input ? input->focusedField() : nullptr;
+    return field && field->isActiveAndEnabled() ? field : nullptr;
+}
+
+void UiCanvas::typeText(Engine& engine, const std::string& utf8) {
+    engine.service<Input>().typeText(utf8);
+}
+
+void UiCanvas::backspace(Engine& engine) {
+    Input& input = engine.service<Input>();
+    input.setKey("backspace", true);
+    input.setKey("backspace", false);
+}
+
+void UiCanvas::endTyping(Engine& engine) {
+    // A press on nothing takes the focus away and touches no widget.
+    Input& input = engine.service<Input>();
+    input.pressPointer(nullptr);
+    input.releasePointer();
+}
+
+Button* UiCanvas::clickNamed(Engine& engine, const std::vector<std::string>& names) {
+    const std::vector<Widget*> widgets = shownWidgets(engine);
+    for (const std::string& name : names)
+        for (Widget* w : widgets)
+            if (auto* b = dynamic_cast<Button*>(w);
+                b && b->interactable && b->gameObject().name() == name)
+                return b->click() ? b : nullptr;
+    return nullptr;
+}
+
+Button* UiCanvas::confirm(Engine& engine) {
+    const std::vector<Widget*> widgets = shownWidgets(engine);
+    for (auto panel = widgets.rbegin(); panel != widgets.rend(); ++panel) {
+        if (!isPanel(**panel)) continue;
+        const Transform& holder = (*panel)->gameObject().transform();
+        for (Widget* w : widgets)
+            if (auto* b = dynamic_cast<Button*>(w);
+                b && b->interactable && b->gameObject().transform().isChildOf(holder))
+                return b->click() ? b : nullptr;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace corvel::window

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/ui/CanvasPoint.h"
+#include "platform/ui/Widget.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace corvel {
+class Button;
+class Engine;
+class InputField;
+class Slider;
+}  // namespace corvel
+
+namespace corvel::window {
+
+// The reference canvas the widgets' rects are laid out on, fitted into the window with bars where
+// the aspect differs (letterboxed), in window pixels.
+struct CanvasBox {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 1280.0f;
+    float height = 720.0f;
+
+    // The canvas of a reference aspect fitted into a window.
+    static CanvasBox fit(float windowWidth, float windowHeight, float aspect);
+    // A widget rect (fractions of the canvas) in window pixels, and back.
+    float left(const Rect& r) const { return x + r.x * width; }
+    float top(const Rect& r) const { return y + r.y * height; }
+    float right(const Rect& r) const { return x + (r.x + r.width) * width; }
+    float bottom(const Rect& r) const { return y + (r.y + r.height) * height; }
+    bool contains(const Rect& r, float px, float py) const {
+        return px >= left(r) && px < right(r) && py >= top(r) && py < bottom(r);
+    }
+    // Window pixels per pixel of a 1280 x 720 screen, the size the looks are drawn for.
+    float scale() const { return height / 720.0f; }
+    // A window pixel as a point of the reference canvas the input service works in.
+    CanvasPoint toCanvas(float px, float py) const {
+        return {(px - x) / width * ReferenceCanvas::kWidth,
+                (py - y) / height * ReferenceCanvas::kHeight};
+    }
+};
+
+// Every shown widget of the scene view drawn at its rect with ImGui's draw lists, in drawing
+// order (a panel before what it holds), and the mouse and keyboard passed to the input service:
+// presses and releases on the object under the pointer (a press and release on one button clicks
+// it, when interactable), typing into the focused input field; sliders are dragged here. Also the
+// minimap with the navigator's arrow and distance, the loading screen and the help overlay.
+class UiCanvas {
+  public:
+    static constexpr float kAspect = 16.0f / 9.0f;
+
+    void setFont(ImFont* font) { font_ = font; }
+    void layout(float windowWidth, float windowHeight);
+    const CanvasBox& canvas() const { return canvas_; }
+
+    // Draws the scene's widgets into list.
+    void draw(const Engine& engine, ImDrawList& list, float time);
+    // The loading screen over the whole window.
+    void drawLoading(ImDrawList& list, float windowWidth, float windowHeight, float progress);
+    // The keys, over everything.
+    void drawHelp(ImDrawList& list, const std::vector<std::pair<std::string, std::string>>& keys);
+
+    // ---- pointer (window pixels)
+    void pointerMove(Engine& engine, float x, float y);
+    // Presses what is under the pointer; returns true when the press landed on a widget.
+    bool pointerDown(Engine& engine, float x, float y);
+    // Releases; returns the button clicked (pressed and released over it), if any.
+    Button* pointerUp(Engine& engine, float x, float y);
+
+    // ---- keyboard
+    // The input field being typed into, or nullptr.
+    InputField* focusedField(const Engine& engine) const;
+    void typeText(Engine& engine, const std::string& utf8);
+    void backspace(Engine& engine);
+    void endTyping(Engine& engine);
+
+    // The first shown, interactable button of one of these names (in that order); clicked.
+    Button* clickNamed(Engine& engine, const std::vector<std::string>& names);
+    // Confirms: the first interactable button of the panel on top, or nullptr.
+    Button* confirm(Engine& engine);
+
+    // A button's centre in window pixels.
+    void centreOf(const Widget& widget, float& x, float& y) const;
+
+  private:
+    void drawWidget(const Engine& engine, ImDrawList& list, const Widget& widget, float time);
+    void drawMinimap(const Engine& engine, ImDrawList& list, const Rect& rect, float time);
+    void text(ImDrawList& list, const std::string& s, float x0, float y0, float x1, float y1,
+              float size, unsigned colour, bool centred, bool wrap);
+
+    ImFont* font_ = nullptr;
+    CanvasBox canvas_;
+    float pointerX_ = -1.0f;
+    float pointerY_ = -1.0f;
+    Ref<Slider> dragging_;
+};
+
+// The shown widgets of a scene in drawing order (the scene view's), to draw and to press.
+std::vector<Widget*> shownWidgets(const Engine& engine);
+
+}  // namespace corvel::window

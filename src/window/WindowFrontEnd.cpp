@@ -1,0 +1,507 @@
+#include "window/WindowFrontEnd.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/vehicle/DashboardInputs.h"
+#include "window/DrawList.h"
+#include "window/Gl.h"
+#include "window/KeyboardControls.h"
+#include "window/Renderer.h"
+#include "window/SceneDrawables.h"
+#include "window/UiCanvas.h"
+#include "window/WorldDressing.h"
+
+#ifndef CORVEL_FONT_FILE
+#define CORVEL_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#endif
+
+namespace corvel::window {
+
+namespace {
+
+std::string sdlError() {
+    const char* e = SDL_GetError();
+    return e && *e ? e : "no reason given";
+}
+
+SDL_Keycode keycodeOf(const std::string& name) {
+    return SDL_GetKeyFromName(name.c_str());
+}
+
+// The input service's name of a key ("a", "space", "left shift"), empty for keys it does not name.
+std::string inputKeyName(SDL_Keycode code) {
+    if ((code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9))
+        return std::string(1, static_cast<char>(code));
+    switch (code) {
+        case SDLK_SPACE:
+            return "space";
+        case SDLK_RETURN:
+            return "return";
+        case SDLK_ESCAPE:
+            return "escape";
+        case SDLK_BACKSPACE:
+            return "backspace";
+        case SDLK_TAB:
+            return "tab";
+        case SDLK_LEFT:
+            return "left";
+        case SDLK_RIGHT:
+            return "right";
+        case SDLK_UP:
+            return "up";
+        case SDLK_DOWN:
+            return "down";
+        case SDLK_LSHIFT:
+            return "left shift";
+        case SDLK_RSHIFT:
+            return "right shift";
+        case SDLK_LCTRL:
+            return "left ctrl";
+        case SDLK_RCTRL:
+            return "right ctrl";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+struct WindowFrontEnd::State {
+    WindowOptions options;
+    bool sdlUp = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imguiUp = false;
+    std::unique_ptr<Renderer> renderer;
+    DrawList list;
+    SceneDrawables scene;
+    WorldDressing dressing;
+    UiCanvas canvas;
+    Atmosphere air;
+    KeyboardDriving driving;
+    DrivingKeys keys;
+    DrivingView view = DrivingView::Follow;
+    bool help = false;
+    bool closed = false;
+    std::string sceneName;
+    std::uint64_t sceneFrames = 0;
+    bool sceneKnown = false;
+
+    ~State() {
+        renderer.reset();
+        if (imguiUp) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        if (sdlUp) SDL_Quit();
+    }
+
+    // Window points to drawable pixels (they differ on high-density screens).
+    float pixelRatio() const {
+        int w = 0, h = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_GL_GetDrawableSize(window, &pw, &ph);
+        return w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    }
+
+    void afterClick(const Button* b) {
+        if (!b) return;
+        // The game's view buttons prepare the dashboard and mirrors; the window moves the eye.
+        if (b->operation == "FPSCamera") view = DrivingView::Cab;
+        if (b->operation == "OtherCamera") view = DrivingView::Follow;
+    }
+
+    void pauseGame(Engine& engine) {
+        if (options.pauseWhenAway) canvas.clickNamed(engine, {"PauseButton"});
+    }
+
+    void key(Engine& engine, const SDL_KeyboardEvent& k) {
+        const SDL_Keycode code = k.keysym.sym;
+        if (canvas.focusedField(engine)) {
+            // The first press reaches the field as a key of the input service; held, it repeats.
+            if (code == SDLK_BACKSPACE && k.repeat) canvas.backspace(engine);
+            if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_ESCAPE) {
+                canvas.endTyping(engine);
+                SDL_StopTextInput();
+            }
+            return;
+        }
+        if (k.repeat) return;
+        if (code == SDLK_F1) {
+            help = !help;
+            return;
+        }
+        if (code == SDLK_F11) {
+            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        if (code == SDLK_ESCAPE && help) {
+            help = false;
+            return;
+        }
+        if (code == SDLK_c) {
+            view = view == DrivingView::Follow ? DrivingView::Cab
+                   : view == DrivingView::Cab  ? DrivingView::High
+                                               : DrivingView::Follow;
+            return;
+        }
+        if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
+            const Button* b = canvas.confirm(engine);
+            if (!b) b = canvas.clickNamed(engine, {"mainStartBtn"});
+            afterClick(b);
+            return;
+        }
+        for (const KeyBinding& binding : buttonKeys())
+            if (keycodeOf(binding.key) == code) {
+                afterClick(canvas.clickNamed(engine, binding.buttons));
+                return;
+            }
+    }
+};
+
+WindowFrontEnd::WindowFrontEnd() : state_(std::make_unique<State>()) {}
+WindowFrontEnd::~WindowFrontEnd() = default;
+
+std::string WindowFrontEnd::missingDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return {};
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return {};
+    return "there is no display to open the game's window on (neither DISPLAY nor "
+           "WAYLAND_DISPLAY is set); corvelbus run SCRIPT plays without one";
+}
+
+bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
+    State& s = *state_;
+    s.options = options;
+    if (std::string missing = missingDisplay(); !missing.empty()) {
+        error = missing;
+        return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = "the video system cannot start: " + sdlError();
+        return false;
+    }
+    s.sdlUp = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow("Corvel Bus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.width, options.height, flags);
+    if (!s.window) {
+        error = "the window cannot be created: " + sdlError();
+        return false;
+    }
+    s.gl = SDL_GL_CreateContext(s.window);
+    if (!s.gl) {
+        error = "there is no OpenGL 3.3 core context here: " + sdlError();
+        return false;
+    }
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major < 3 || (major == 3 && minor < 3)) {
+        error = "there is no OpenGL 3.3 core context here: the driver gives " +
+                std::to_string(major) + "." + std::to_string(minor);
+        return false;
+    }
+    // Under some X servers the swap interval cannot be set; the game then runs unpaced.
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+
+    s.renderer = std::make_unique<Renderer>();
+    if (!s.renderer->init(GlslDialect::Core330, error)) return false;
+
+    const char* fontFile = CORVEL_FONT_FILE;
+    if (SDL_RWops* probe = SDL_RWFromFile(fontFile, "rb")) {
+        SDL_RWclose(probe);
+    } else {
+        error = std::string("the font ") + fontFile + " cannot be read";
+        return false;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    s.imguiUp = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImFont* font = io.Fonts->AddFontFromFileTTF(fontFile, 40.0f);
+    if (!font) {
+        error = std::string("the font ") + fontFile + " cannot be loaded";
+        return false;
+    }
+    s.canvas.setFont(font);
+    ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    // Text input runs only while an input field is being typed into.
+    SDL_StopTextInput();
+    return true;
+}
+
+bool WindowFrontEnd::handleEvents(Engine& engine) {
+    State& s = *state_;
+    SDL_Event e;
+    const float ratio = s.pixelRatio();
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        switch (e.type) {
+            case SDL_QUIT:
+                s.closed = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    s.pauseGame(engine);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (const std::string name = inputKeyName(e.key.keysym.sym);
+                    !name.empty() && !e.key.repeat)
+                    engine.service<Input>().setKey(name, e.type == SDL_KEYDOWN);
+                if (e.type == SDL_KEYDOWN) s.key(engine, e.key);
+                break;
+            case SDL_TEXTINPUT:
+                s.canvas.typeText(engine, e.text.text);
+                break;
+            case SDL_MOUSEWHEEL:
+                engine.service<Input>().scroll(static_cast<float>(e.wheel.y));
+                break;
+            case SDL_MOUSEMOTION:
+                s.canvas.pointerMove(engine, static_cast<float>(e.motion.x) * ratio,
+                                     static_cast<float>(e.motion.y) * ratio);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    s.canvas.pointerDown(engine, static_cast<float>(e.button.x) * ratio,
+                                         static_cast<float>(e.button.y) * ratio);
+                    if (s.canvas.focusedField(engine))
+                        SDL_StartTextInput();
+                    else
+                        SDL_StopTextInput();
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    s.afterClick(s.canvas.pointerUp(engine, static_cast<float>(e.button.x) * ratio,
+                                                    static_cast<float>(e.button.y) * ratio));
+                break;
+            default:
+                break;
+        }
+    }
+    // The driving keys as held now (none while typing).
+    const Uint8* held = SDL_GetKeyboardState(nullptr);
+    DrivingKeys k;
+    if (!s.canvas.focusedField(engine) && !s.help) {
+        k.throttle = held[SDL_SCANCODE_W] || held[SDL_SCANCODE_UP];
+        k.brake = held[SDL_SCANCODE_S] || held[SDL_SCANCODE_DOWN];
+        k.left = held[SDL_SCANCODE_A] || held[SDL_SCANCODE_LEFT];
+        k.right = held[SDL_SCANCODE_D] || held[SDL_SCANCODE_RIGHT];
+        k.handbrake = held[SDL_SCANCODE_SPACE];
+    }
+    s.keys = k;
+    // The game shows, hides and locks the pointer's cursor through the input service.
+    const Input& input = engine.service<Input>();
+    SDL_ShowCursor(input.cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetRelativeMouseMode(input.cursorLocked() ? SDL_TRUE : SDL_FALSE);
+    return !s.closed && !engine.quitRequested();
+}
+
+void WindowFrontEnd::drive(Engine& engine, float dt) {
+    State& s = *state_;
+    s.driving.update(s.keys, dt);
+    if (!s.driving.engaged()) return;
+    // Through the dashboard, as its on-screen controls would: only changes are passed on.
+    if (DashboardInputs* dash = engine.findObjectOfType<DashboardInputs>()) {
+        dash->setThrottle(s.driving.throttle());
+        dash->setBrake(s.driving.brake());
+        dash->setSteer(s.driving.steer());
+        dash->setHandbrake(s.driving.handbrake());
+    }
+}
+
+bool WindowFrontEnd::minimised() const {
+    return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool WindowFrontEnd::waitUntilShown(Engine& engine) {
+    while (minimised() && !state_->closed) {
+        SDL_WaitEventTimeout(nullptr, 200);
+        if (!handleEvents(engine)) return false;
+    }
+    return !state_->closed;
+}
+
+int WindowFrontEnd::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(state_->window, &w, &h);
+    return w;
+}
+
+int WindowFrontEnd::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(state_->window, &w, &h);
+    return h;
+}
+
+void WindowFrontEnd::render(Engine& engine, float gameDt) {
+    State& s = *state_;
+    const int w = std::max(width(), 1);
+    const int h = std::max(height(), 1);
+    s.canvas.layout(static_cast<float>(w), static_cast<float>(h));
+    const float time = static_cast<float>(engine.unscaledClock());
+
+    auto overlay = [&](const std::function<void(ImDrawList&)>& paint) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        paint(*ImGui::GetBackgroundDrawList());
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    };
+    auto loading = [&](float progress) {
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        overlay([&](ImDrawList& list) {
+            s.canvas.drawLoading(list, static_cast<float>(w), static_cast<float>(h), progress);
+        });
+    };
+
+    const std::string& name = engine.activeSceneName();
+    if (name.empty()) {
+        loading(0.1f);
+        return;
+    }
+    // A scene just built (a new one, or the same one again): dress it behind the loading screen.
+    if (!s.sceneKnown || name != s.sceneName || engine.sceneFrames() < s.sceneFrames) {
+        loading(0.6f);
+        present();
+        s.dressing.build(engine, s.options.dressingSeed ^
+                                     static_cast<std::uint32_t>(std::hash<std::string>{}(name)));
+        s.scene.reset();
+        s.sceneName = name;
+        s.sceneKnown = true;
+    }
+    s.sceneFrames = engine.sceneFrames();
+
+    View v;
+    if (!s.scene.view(engine, s.view, static_cast<float>(w) / static_cast<float>(h), v)) {
+        // A scene without a camera is looked at from above its middle.
+        v.eye = {0.0f, 120.0f, -160.0f};
+        v.view = glm::lookAtLH(v.eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+        v.projection = glm::perspectiveLH_NO(glm::radians(60.0f),
+                                             static_cast<float>(w) / static_cast<float>(h), 0.5f,
+                                             v.farDistance);
+    }
+    s.list.begin(v.projection * v.view, v.eye, v.farDistance);
+    s.dressing.draw(s.list);
+    s.scene.collect(engine, s.list, gameDt, time);
+    s.renderer->draw(s.list, v, s.air, w, h, time);
+    overlay([&](ImDrawList& list) {
+        s.canvas.draw(engine, list, time);
+        if (s.help) s.canvas.drawHelp(list, helpLines());
+    });
+}
+
+void WindowFrontEnd::present() {
+    SDL_GL_SwapWindow(state_->window);
+}
+
+void WindowFrontEnd::finish() {
+    glFinish();
+}
+
+Picture WindowFrontEnd::capture(Engine& engine) {
+    render(engine, 0.0f);
+    Picture picture;
+    picture.width = width();
+    picture.height = height();
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
+    std::vector<unsigned char> pixels(row * static_cast<std::size_t>(picture.height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom-up.
+    picture.rgb.resize(pixels.size());
+    for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y)
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(
+                                         (static_cast<std::size_t>(picture.height) - 1 - y) * row),
+                    row, picture.rgb.begin() + static_cast<std::ptrdiff_t>(y * row));
+    return picture;
+}
+
+bool WindowFrontEnd::screenshot(Engine& engine, const std::filesystem::path& file,
+                                std::string& error) {
+    const Picture picture = capture(engine);
+    std::error_code ignored;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 3, picture.rgb.data(),
+                        picture.width * 3)) {
+        error = "cannot write the screenshot " + file.string();
+        return false;
+    }
+    return true;
+}
+
+void WindowFrontEnd::queueClick(float x, float y) {
+    State& s = *state_;
+    const float ratio = s.pixelRatio();
+    const Uint32 id = SDL_GetWindowID(s.window);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = id;
+    e.motion.x = static_cast<Sint32>(x / ratio);
+    e.motion.y = static_cast<Sint32>(y / ratio);
+    SDL_PushEvent(&e);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.windowID = id;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = static_cast<Sint32>(x / ratio);
+        b.button.y = static_cast<Sint32>(y / ratio);
+        SDL_PushEvent(&b);
+    }
+}
+
+void WindowFrontEnd::canvasPoint(float fx, float fy, float& x, float& y) const {
+    State& s = *state_;
+    s.canvas.layout(static_cast<float>(width()), static_cast<float>(height()));
+    const CanvasBox& c = s.canvas.canvas();
+    x = c.x + fx * c.width;
+    y = c.y + fy * c.height;
+}
+
+std::size_t WindowFrontEnd::lastSolids() const {
+    return state_->list.keptCount();
+}
+std::size_t WindowFrontEnd::lastCulled() const {
+    return state_->list.culledCount();
+}
+std::size_t WindowFrontEnd::lastDrawCalls() const {
+    return state_->renderer ? state_->renderer->lastDrawCalls() : 0;
+}
+
+}  // namespace corvel::window

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvel {
+class Engine;
+}
+
+namespace corvel::window {
+
+// A frame read back from the window: rows from the top, three bytes (red, green, blue) a pixel.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// How the window is opened.
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    // Waits for the display's refresh when presenting (play); scripts run unpaced.
+    bool vsync = true;
+    // Losing focus or being minimised presses the game's pause button (play, not scripts).
+    bool pauseWhenAway = true;
+    // Seed of the world's dressing (buildings and trees).
+    std::uint32_t dressingSeed = 1;
+};
+
+// The game in a window: an SDL2 window with an OpenGL 3.3 core context, the world drawn from the
+// scene's objects and cameras, the widgets on the reference canvas, and the keyboard and mouse
+// fed to the scene. It never runs the engine's frames itself; the play loop and the script
+// runner do, and call it between them.
+class WindowFrontEnd {
+  public:
+    WindowFrontEnd();
+    ~WindowFrontEnd();
+    WindowFrontEnd(const WindowFrontEnd&) = delete;
+    WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+    // Why a window cannot be opened here before trying: no display to show it on. Empty when
+    // there may be one (or an off-screen driver was asked for).
+    static std::string missingDisplay();
+
+    // Opens the window, the GL context, the renderer and the panels; false with one line naming
+    // what failed (no display, no GL 3.3 core context, a shader, the font).
+    bool open(const WindowOptions& options, std::string& error);
+
+    // Handles the window's pending events: keys, mouse, text, resizing, focus. Returns false once
+    // the player has closed the window (or the process was asked to stop).
+    bool handleEvents(Engine& engine);
+    // Applies the held driving keys to the bus in play for dt seconds of real time.
+    void drive(Engine& engine, float dt);
+    // True while the window is minimised (nothing to draw; the play loop waits).
+    bool minimised() const;
+    // Blocks until the window is shown again or closed; false when closed.
+    bool waitUntilShown(Engine& engine);
+
+    // Draws the current state of the engine's scene; gameDt turns the wheels.
+    void render(Engine& engine, float gameDt);
+    // Shows what was drawn.
+    void present();
+    // Waits until the GL has drawn everything asked of it (for timing).
+    void finish();
+    // Draws the current frame again and reads it back.
+    Picture capture(Engine& engine);
+    // Draws the current frame again and writes it as a PNG file; false with a message.
+    bool screenshot(Engine& engine, const std::filesystem::path& file, std::string& error);
+
+    // Queues a press and release of the primary mouse button at a window pixel, as the player
+    // clicking there would; handled by the next handleEvents.
+    void queueClick(float x, float y);
+    // The window pixel at the centre of a widget rect's (x, y, width, height in fractions).
+    void canvasPoint(float fx, float fy, float& x, float& y) const;
+
+    // Size of the drawable in pixels.
+    int width() const;
+    int height() const;
+
+    // Figures of the last frame, for the benchmark.
+    std::size_t lastSolids() const;
+    std::size_t lastCulled() const;
+    std::size_t lastDrawCalls() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace corvel::window

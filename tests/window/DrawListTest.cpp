@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "window/DrawList.h"
+
+namespace corvel::window {
+namespace {
+
+glm::mat4 boxAt(const glm::vec3& at, float size) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), at), glm::vec3(size));
+}
+
+// A camera at the origin looking along +z (the world's forward), 60 degrees high, 16:9.
+DrawList lookingForward(float farDistance) {
+    DrawList list;
+    const glm::mat4 view = glm::lookAtLH(glm::vec3(0), glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+    const glm::mat4 projection =
+        glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9.0f, 0.5f, farDistance);
+    list.begin(projection * view, glm::vec3(0), farDistance);
+    return list;
+}
+
+TEST(DrawList, OnlyWhatMayBeSeenIsKept) {
+    struct Case {
+        const char* name;
+        glm::vec3 at;
+        float size;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 20}, 2, true},
+        {"behind", {0, 0, -20}, 2, false},
+        {"far to the right", {200, 0, 20}, 2, false},
+        {"beyond the draw distance", {0, 0, 900}, 2, false},
+        {"big, its centre just behind", {0, 0, -3}, 20, true},
+        {"a speck far away", {0, 0, 500}, 0.05f, false},
+    };
+    for (const Case& c : cases) {
+        DrawList list = lookingForward(700.0f);
+        EXPECT_EQ(list.add(MeshId::Box, boxAt(c.at, c.size), glm::vec4(1)), c.kept) << c.name;
+        EXPECT_EQ(list.solids(MeshId::Box).size(), c.kept ? 1u : 0u) << c.name;
+        EXPECT_EQ(list.culledCount(), c.kept ? 0u : 1u) << c.name;
+    }
+}
+
+TEST(DrawList, SolidsAndGlowsAreKeptApartByMesh) {
+    DrawList list = lookingForward(700.0f);
+    list.add(MeshId::Cylinder, boxAt({0, 0, 10}, 1), glm::vec4(1));
+    list.add(MeshId::Box, boxAt({0, 0, 10}, 1), glm::vec4(1));
+    list.addSeeThrough(MeshId::Cylinder, boxAt({0, 0, 10}, 1), glm::vec4(1, 1, 1, 0.2f));
+    EXPECT_EQ(list.solids(MeshId::Cylinder).size(), 1u);
+    EXPECT_EQ(list.solids(MeshId::Box).size(), 1u);
+    EXPECT_EQ(list.seeThrough(MeshId::Cylinder).size(), 1u);
+    EXPECT_TRUE(list.seeThrough(MeshId::Box).empty());
+    EXPECT_EQ(list.keptCount(), 2u);
+    // A new frame starts empty.
+    list.begin(glm::mat4(1.0f), glm::vec3(0), 700.0f);
+    EXPECT_TRUE(list.solids(MeshId::Box).empty());
+    EXPECT_EQ(list.keptCount(), 0u);
+}
+
+}  // namespace
+}  // namespace corvel::window
