@@ -6,6 +6,7 @@
 #include <ostream>
 #include <random>
 
+#include "automation/GameRun.h"
 #include "automation/RunOptions.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
@@ -26,26 +27,26 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         return 1;
     }
 
-    Engine engine(std::random_device{}());
+    RunOptions runOptions;
+    runOptions.storePath = options.storePath.value_or(Store::defaultPath());
+    runOptions.seed = std::random_device{}();
+    GameRun run(gameSceneSet(std::move(content)), runOptions);
+    Engine& engine = run.engine();
     // The player sees the game, not its log; what went wrong inside it still reaches the
     // terminal.
     engine.log().addSink([&err](const std::string& line) {
         if (line.rfind("error: ", 0) == 0 || line.rfind("store: ", 0) == 0) err << line << '\n';
     });
-    engine.store().open(options.storePath.value_or(Store::defaultPath()));
-    SceneSet scenes = gameSceneSet(std::move(content));
     try {
-        scenes.registerScenes(engine, RunOptions{});
+        run.open();
     } catch (const std::exception& e) {
-        err << "corvelbus play: the scenes cannot be made: " << e.what() << '\n';
+        err << "corvelbus play: the game cannot start: " << e.what() << '\n';
         engine.shutdown();
         return 1;
     }
     // With no ad network behind it, a shown ad ends by itself after its time.
     engine.service<AdService>().setEndMode(AdService::EndMode::Timed);
-    engine.loadScene(!scenes.startScene.empty() && engine.hasScene(scenes.startScene)
-                         ? scenes.startScene
-                         : "GameScene");
+    if (!run.requestStart()) engine.loadScene("GameScene");
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
