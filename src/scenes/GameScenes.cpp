@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include <cmath>
+#include <optional>
 
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
@@ -34,6 +35,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/GameServices.h"
+#include "scenes/GameplayUi.h"
 #include "scenes/MenuScene.h"
 #include "scenes/SceneKit.h"
 
@@ -61,6 +63,7 @@ class GameplayBuilder {
     void build() {
         buildServices();
         level_ = kit_.object("GameManager")->addComponent<GameManager>();
+        ui_.emplace(engine_, "gameplay", *level_);
         buildWorld();
         buildUi();
         buildStops();
@@ -138,10 +141,7 @@ class GameplayBuilder {
             stop->arrow = kit_.prop("Arrow", stopObject, s.position + Vector3(0.0f, 6.0f, 0.0f),
                                     {1.0f, 2.0f, 1.0f}, kHighlight);
             // The open-door prompt carries the door button.
-            Button* prompt = kit_.button("OpenDoor " + s.name, hud_, "Open doors", level_,
-                                         "doorOpen", {0.80f, 0.55f, 0.16f, 0.10f});
-            stop->openDoor = &prompt->gameObject();
-            kit_.hidden(&prompt->gameObject());
+            ui_->build(stopDoorPrompt(s.name), stop);
             for (int i = 0; i < s.passengers; ++i) {
                 // Waiting in a row along the kerb, away from the road.
                 const float along =
@@ -466,10 +466,7 @@ class GameplayBuilder {
 
             FuelManager* fuel = bus->addComponent<FuelManager>();
             fuel->Petrol_pump_Panel = pumpPanel_;
-            fuel->LeftMirror = kit_.hidden(
-                kit_.imageObject("LeftMirror", dash_, "mirror-left", {0.02f, 0.05f, 0.16f, 0.10f}));
-            fuel->RightMirror = kit_.hidden(kit_.imageObject("RightMirror", dash_, "mirror-right",
-                                                             {0.82f, 0.05f, 0.16f, 0.10f}));
+            for (const UiRow& mirror : busMirrors()) ui_->build(mirror, fuel);
             level_->Buses.emplace_back(bus);
         }
     }
@@ -495,242 +492,11 @@ class GameplayBuilder {
     // ------------------------------------------------------------ user interface
 
     void buildUi() {
-        GameManager& gm = *level_;
-        // The driving UI, shown at the hand-over.
-        GameObject* main = kit_.hidden(kit_.object("MainCanvus"));
-        gm.MainCanvus = main;
-        GameObject* info = kit_.panel("LevelInfoPanel", main, {0.30f, 0.25f, 0.40f, 0.45f});
-        gm.LevelInfoPanel = info;
-        kit_.label("InfoTitle", info, "Pick up the passengers!", {0.32f, 0.27f, 0.36f, 0.06f});
-        kit_.label("InfoPassengersCaption", info, "Passengers", {0.32f, 0.36f, 0.20f, 0.05f});
-        gm.PassengerInfotext =
-            kit_.label("PassengerInfotext", info, "", {0.54f, 0.36f, 0.14f, 0.05f});
-        kit_.label("InfoTimeCaption", info, "Time", {0.32f, 0.44f, 0.20f, 0.05f});
-        gm.timerInfoText = kit_.label("timerInfoText", info, "", {0.54f, 0.44f, 0.14f, 0.05f});
-        kit_.button("OkButton", info, "OK", level_, "ok", {0.42f, 0.58f, 0.16f, 0.08f});
-
-        GameObject* hud = kit_.object("GamePlayCanvus", main);
-        gm.GamePlayCanvus = hud;
-        hud_ = hud;
-        kit_.label("PassengersCaption", hud, "Passengers", {0.02f, 0.02f, 0.12f, 0.04f});
-        gm.passengers_text = kit_.label("passengers_text", hud, "0", {0.14f, 0.02f, 0.05f, 0.04f});
-        kit_.label("Of", hud, "/", {0.19f, 0.02f, 0.02f, 0.04f});
-        gm.minimum_pass_text =
-            kit_.label("minimum_pass_text", hud, "", {0.21f, 0.02f, 0.05f, 0.04f});
-        gm.MinT = kit_.label("MinT", hud, "", {0.45f, 0.02f, 0.04f, 0.05f});
-        kit_.label("Colon", hud, ":", {0.49f, 0.02f, 0.01f, 0.05f});
-        gm.SecT = kit_.label("SecT", hud, "", {0.50f, 0.02f, 0.04f, 0.05f});
-        kit_.button("PauseButton", hud, "Pause", level_, "pause", {0.90f, 0.02f, 0.08f, 0.07f});
-        kit_.button("ManualButton", hud, "?", level_, "UserManualButton",
-                    {0.80f, 0.02f, 0.08f, 0.07f});
-        gm.doorBlue = &kit_.button("DoorButton", hud, "Doors", level_, "doorOpen",
-                                   {0.80f, 0.66f, 0.16f, 0.08f})
-                           ->gameObject();
-        gm.DoorAnim = kit_.hidden(
-            &kit_.image("DoorAnim", hud, "pointer", {0.76f, 0.60f, 0.06f, 0.06f})->gameObject());
-
-        // The vehicle's own driving controls.
-        GameObject* dash = kit_.hidden(kit_.object("dashCanvus"));
-        dash_ = dash;
-        gm.dashCanvus = dash;
-        dash->addComponent<DashboardInputs>();
-        GameObject* board =
-            kit_.panel("CarDashBoard", dash, {0.30f, 0.80f, 0.40f, 0.18f}, "dashboard");
-        gm.CarDashBoard = board;
-        gm.KmhSlider = kit_.slider("KmhSlider", board, 0.0f, 100.0f, {0.32f, 0.82f, 0.16f, 0.04f});
-        gm.fuelSlider = kit_.slider("fuelSlider", board, 0.0f, GameManager::kTankCapacity,
-                                    {0.52f, 0.82f, 0.16f, 0.04f});
-        gm.doorDasboard =
-            kit_.imageObject("doorDasboard", board, "door-lamp", {0.32f, 0.90f, 0.04f, 0.05f});
-        gm.EngineOnIndicator = kit_.hidden(kit_.imageObject("EngineOnIndicator", board, "engine-on",
-                                                            {0.40f, 0.90f, 0.04f, 0.05f}));
-        gm.EngineOffIndicator = kit_.imageObject("EngineOffIndicator", board, "engine-off",
-                                                 {0.40f, 0.90f, 0.04f, 0.05f});
-        gm.EngineOnBtn = kit_.hidden(&kit_.button("EngineOnBtn", dash, "Engine on", level_,
-                                                  "startEngine", {0.02f, 0.70f, 0.10f, 0.08f})
-                                          ->gameObject());
-        gm.EngineOffbtn = &kit_.button("EngineOffbtn", dash, "Engine off", level_, "startEngine",
-                                       {0.02f, 0.70f, 0.10f, 0.08f})
-                               ->gameObject();
-        Button* start = kit_.button("mainStartBtn", dash, "START", level_, "startEngine",
-                                    {0.40f, 0.55f, 0.20f, 0.12f});
-        gm.mainStartBtn = kit_.hidden(&start->gameObject());
-        GameObject* gear = kit_.object("gear", dash);
-        gear->addComponent<DashboardButton>();
-        gm.gear = gear;
-        kit_.button("DriveButton", gear, "D", level_, "Gears", {0.14f, 0.70f, 0.05f, 0.08f},
-                    Arg{0LL});
-        kit_.button("ReverseButton", gear, "R", level_, "Gears", {0.20f, 0.70f, 0.05f, 0.08f},
-                    Arg{1LL});
-        gm.driveImage =
-            kit_.imageObject("driveImage", gear, "gear-drive", {0.14f, 0.62f, 0.05f, 0.06f});
-        gm.ReverseImage = kit_.hidden(
-            kit_.imageObject("ReverseImage", gear, "gear-reverse", {0.20f, 0.62f, 0.05f, 0.06f}));
-        kit_.button("HornButton", dash, "Horn", level_, "horn", {0.02f, 0.80f, 0.10f, 0.08f});
-        kit_.button("ResetButton", dash, "Reset", level_, "ResetCar", {0.02f, 0.60f, 0.10f, 0.08f});
-        kit_.button("InsideViewButton", dash, "Inside", level_, "FPSCamera",
-                    {0.88f, 0.12f, 0.10f, 0.06f});
-        kit_.button("OutsideViewButton", dash, "Outside", level_, "OtherCamera",
-                    {0.88f, 0.19f, 0.10f, 0.06f});
-        kit_.button("DashboardButton", dash, "Dash", level_, "OpenDashboard",
-                    {0.88f, 0.26f, 0.10f, 0.06f});
-        kit_.button("EngineRunningButton", dash, "Run", level_, "engineRunning",
-                    {0.02f, 0.50f, 0.10f, 0.08f});
-        GameObject* startKey = kit_.object("EngineKey", dash);
-        GamePlay_buttons_control* keyControl = startKey->addComponent<GamePlay_buttons_control>();
-        kit_.button("EngineKeyButton", startKey, "Key", keyControl, "ButtonPress",
-                    {0.14f, 0.80f, 0.06f, 0.08f}, Arg{std::string("start")});
-
-        GameObject* mapCanvas = kit_.hidden(kit_.object("MapCanvus"));
-        map_ = mapCanvas;
-        gm.MapCanvus = mapCanvas;
-        kit_.panel("MinimapFrame", mapCanvas, {0.80f, 0.78f, 0.18f, 0.20f}, "minimap");
-
-        // Pop-ups stand above everything and can open at any time of the level.
-        GameObject* popups = kit_.object("PopupCanvas");
-        buildPumpPanel(popups);
-        buildEndPanels(popups);
-        buildTollPanel(popups);
-        buildPausePanels(popups);
-        gm.not_Enough_coins_text =
-            kit_.hidden(&kit_.label("not_Enough_coins_text", popups, "Not enough coins",
-                                    {0.35f, 0.15f, 0.30f, 0.06f})
-                             ->gameObject());
-        gm.passengerLimitText =
-            kit_.hidden(&kit_.label("passengerLimitText", popups, "The bus is full",
-                                    {0.35f, 0.22f, 0.30f, 0.06f})
-                             ->gameObject());
-        GameObject* manual =
-            kit_.hidden(kit_.panel("UserManual", popups, {0.15f, 0.15f, 0.70f, 0.70f}, "manual"));
-        gm.UserManual = manual;
-        kit_.label("ManualText", manual,
-                   "Start the engine, drive to the bus stops, open the doors to let passengers "
-                   "board, and reach "
-                   "the destination before the time runs out.",
-                   {0.18f, 0.20f, 0.64f, 0.40f});
-        kit_.button("ManualClose", manual, "Close", level_, "UserManualButton",
-                    {0.42f, 0.72f, 0.16f, 0.08f});
-    }
-
-    void buildPumpPanel(GameObject* popups) {
-        GameManager& gm = *level_;
-        GameObject* pump =
-            kit_.hidden(kit_.panel("Petrol_pump_Panel", popups, {0.25f, 0.20f, 0.50f, 0.60f}));
-        gm.Petrol_pump_Panel = pump;
-        pumpPanel_ = pump;
-        kit_.label("PumpTitle", pump, "Fuel station", {0.27f, 0.22f, 0.46f, 0.06f});
-        kit_.label("LitresCaption", pump, "Litres", {0.27f, 0.30f, 0.15f, 0.05f});
-        gm.orderdFuel = kit_.label("orderdFuel", pump, "0", {0.44f, 0.30f, 0.10f, 0.05f});
-        kit_.label("PriceCaption", pump, "Price", {0.27f, 0.36f, 0.15f, 0.05f});
-        gm.totalFP = kit_.label("totalFP", pump, "0", {0.44f, 0.36f, 0.10f, 0.05f});
-        float x = 0.27f;
-        for (int litres : data_.world.fuelPanel.presets) {
-            kit_.button("Preset " + intText(litres), pump, intText(litres) + " L", level_,
-                        "addAutoFuel", {x, 0.45f, 0.10f, 0.07f},
-                        Arg{static_cast<long long>(litres)});
-            x += 0.115f;
-        }
-        x = 0.27f;
-        for (int step : data_.world.fuelPanel.steps) {
-            kit_.button("Step " + intText(step), pump, (step > 0 ? "+" : "") + intText(step),
-                        level_, "addManualFuel", {x, 0.55f, 0.10f, 0.07f},
-                        Arg{static_cast<long long>(step)});
-            x += 0.115f;
-        }
-        kit_.button("PayFuel", pump, "Pay", level_, "payForFuel", {0.27f, 0.68f, 0.14f, 0.08f});
-        kit_.button("FuelAd", pump, "Watch ad", level_, "FuelAdButton",
-                    {0.43f, 0.68f, 0.14f, 0.08f});
-        kit_.button("CloseFuel", pump, "Close", level_, "cancelFuel", {0.59f, 0.68f, 0.14f, 0.08f});
-    }
-
-    void buildEndPanels(GameObject* popups) {
-        GameManager& gm = *level_;
-        GameObject* complete =
-            kit_.hidden(kit_.panel("gameComPanel", popups, {0.25f, 0.15f, 0.50f, 0.70f}));
-        gm.gameComPanel = complete;
-        kit_.label("CompleteTitle", complete, "Level complete", {0.27f, 0.17f, 0.46f, 0.07f});
-        kit_.label("EndPassCaption", complete, "Passengers", {0.27f, 0.28f, 0.20f, 0.05f});
-        gm.endPassText = kit_.label("endPassText", complete, "", {0.50f, 0.28f, 0.10f, 0.05f});
-        kit_.label("EndTollCaption", complete, "Toll", {0.27f, 0.35f, 0.20f, 0.05f});
-        gm.EndTollText = kit_.label("EndTollText", complete, "", {0.50f, 0.35f, 0.10f, 0.05f});
-        kit_.label("RewardCaption", complete, "Reward", {0.27f, 0.42f, 0.20f, 0.05f});
-        gm.rewardText = kit_.label("rewardText", complete, "", {0.50f, 0.42f, 0.10f, 0.05f});
-        kit_.button("DoubleRewardButton", complete, "Double it (ad)", ads(), "ShowRewardedAd",
-                    {0.27f, 0.55f, 0.46f, 0.07f});
-        kit_.button("NextLevelButton", complete, "Next", level_, "nextLevelBtn",
-                    {0.27f, 0.70f, 0.14f, 0.08f});
-        kit_.button("RetryButton", complete, "Retry", level_, "RetryBtn",
-                    {0.43f, 0.70f, 0.14f, 0.08f});
-        kit_.button("HomeButton", complete, "Home", level_, "HomeBtn",
-                    {0.59f, 0.70f, 0.14f, 0.08f});
-
-        GameObject* fail =
-            kit_.hidden(kit_.panel("FailPanel", popups, {0.25f, 0.15f, 0.50f, 0.70f}));
-        gm.FailPanel = fail;
-        kit_.label("FailTitle", fail, "Level failed", {0.27f, 0.17f, 0.46f, 0.07f});
-        gm.FailReasonText = kit_.label("FailReasonText", fail, "", {0.27f, 0.30f, 0.46f, 0.06f});
-        kit_.button("FailAdButton", fail, "Watch ad", ads(), "ShowRewardedAd",
-                    {0.27f, 0.55f, 0.46f, 0.07f});
-        kit_.button("FailRetryButton", fail, "Retry", level_, "RetryBtn",
-                    {0.30f, 0.70f, 0.18f, 0.08f});
-        kit_.button("FailHomeButton", fail, "Home", level_, "HomeBtn",
-                    {0.52f, 0.70f, 0.18f, 0.08f});
-    }
-
-    void buildTollPanel(GameObject* popups) {
-        GameObject* toll =
-            kit_.hidden(kit_.panel("TPlazaPanel", popups, {0.30f, 0.25f, 0.40f, 0.40f}));
-        level_->TPlazaPanel = toll;
-        kit_.label("TollTitle", toll, "Toll plaza: 50 coins", {0.32f, 0.27f, 0.36f, 0.06f});
-        kit_.button("PayToll", toll, "Pay 50", level_, "payTool", {0.32f, 0.50f, 0.16f, 0.08f});
-        kit_.button("TollAd", toll, "Watch ad", level_, "ToolAdButton",
-                    {0.52f, 0.50f, 0.16f, 0.08f});
-    }
-
-    void buildPausePanels(GameObject* popups) {
-        GameManager& gm = *level_;
-        GameObject* pausePanel =
-            kit_.hidden(kit_.panel("pause_panel", popups, {0.35f, 0.20f, 0.30f, 0.60f}));
-        gm.pause_panel = pausePanel;
-        kit_.label("PauseTitle", pausePanel, "Paused", {0.37f, 0.22f, 0.26f, 0.06f});
-        kit_.button("ResumeButton", pausePanel, "Resume", level_, "resume",
-                    {0.40f, 0.32f, 0.20f, 0.08f});
-        kit_.button("SettingsButton", pausePanel, "Settings", level_, "PauseToSetting",
-                    {0.40f, 0.42f, 0.20f, 0.08f});
-        kit_.button("PauseRetryButton", pausePanel, "Retry", level_, "RetryBtn",
-                    {0.40f, 0.52f, 0.20f, 0.08f});
-        kit_.button("PauseHomeButton", pausePanel, "Home", level_, "HomeBtn",
-                    {0.40f, 0.62f, 0.20f, 0.08f});
-
-        GameObject* settings =
-            kit_.hidden(kit_.panel("seting_Panel", popups, {0.30f, 0.15f, 0.40f, 0.70f}));
-        gm.seting_Panel = settings;
-        kit_.label("SettingsTitle", settings, "Settings", {0.32f, 0.17f, 0.36f, 0.06f});
-        kit_.button("MusicToggle", settings, "Music", level_, "musicCheck",
-                    {0.32f, 0.27f, 0.16f, 0.08f});
-        gm.musicOn =
-            kit_.imageObject("musicOn", settings, "music-on", {0.50f, 0.27f, 0.06f, 0.08f});
-        gm.musicOff = kit_.hidden(
-            kit_.imageObject("musicOff", settings, "music-off", {0.50f, 0.27f, 0.06f, 0.08f}));
-        kit_.button("SoundToggle", settings, "Sound", level_, "SoundCheck",
-                    {0.32f, 0.37f, 0.16f, 0.08f});
-        gm.soundOn =
-            kit_.imageObject("soundOn", settings, "sound-on", {0.50f, 0.37f, 0.06f, 0.08f});
-        gm.soundOff = kit_.hidden(
-            kit_.imageObject("soundOff", settings, "sound-off", {0.50f, 0.37f, 0.06f, 0.08f}));
-        const char* schemes[] = {"Steering", "Tilt", "Buttons"};
-        for (int i = 0; i < 3; ++i) {
-            const float x = 0.32f + 0.12f * static_cast<float>(i);
-            kit_.button(std::string("Controls ") + schemes[i], settings, schemes[i], level_,
-                        "setControlls", {x, 0.50f, 0.11f, 0.08f}, Arg{static_cast<long long>(i)});
-            gm.controll_glow.emplace_back(kit_.hidden(kit_.imageObject(
-                std::string("Glow ") + schemes[i], settings, "glow", {x, 0.59f, 0.11f, 0.02f})));
-            gm.controll_text.emplace_back(
-                kit_.labelObject(std::string("ControlsText ") + schemes[i], settings, schemes[i],
-                                 {x, 0.62f, 0.11f, 0.04f}));
-        }
-        kit_.button("SettingsBack", settings, "Back", level_, "settingToPause",
-                    {0.42f, 0.72f, 0.16f, 0.08f});
+        ui_->addTarget("TeskAds", ads());
+        ui_->build(gameplayUi(data_.world.fuelPanel));
+        dash_ = ui_->object("dashCanvus");
+        map_ = ui_->object("MapCanvus");
+        pumpPanel_ = ui_->object("Petrol_pump_Panel");
     }
 
     // The ad buttons talk to the facade that will serve this scene: one kept from an earlier
@@ -755,7 +521,7 @@ class GameplayBuilder {
     GameplayVariant variant_;
     RoadGraph graph_ = makeRoadGraph(data_.world);
     GameManager* level_ = nullptr;
-    GameObject* hud_ = nullptr;
+    std::optional<UiBuilder> ui_;
     GameObject* dash_ = nullptr;
     GameObject* map_ = nullptr;
     GameObject* pumpPanel_ = nullptr;

@@ -91,6 +91,14 @@ std::string missingReferenceText(const void* where) {
                          : "missing reference " + field;
 }
 
+std::vector<Component*> componentsOf(GameObject& object) {
+    std::vector<Component*> found;
+    for (const auto& c : object.components()) found.push_back(c.get());
+    return found;
+}
+Transform* transformOf(GameObject& object) {
+    return &object.transform();
+}
 Value toValue(GameObject* v) {
     return Value::ofObject(v);
 }

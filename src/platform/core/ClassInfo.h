@@ -36,6 +36,11 @@ class ClassInfo {
         std::function<Value(const Component*)> get;  // static fields ignore the pointer
         // Set for handle fields (a Ref or a list of them): finds the handle at an address.
         std::function<long long(const Component*, const void*)> locate;
+        // Puts a scene object into the field, as a scene builder wires it: the object itself,
+        // its transform or the component of the field's type on it, or one more entry of a
+        // list of those. Returns false when the object carries no such component. Empty for
+        // fields that hold no scene reference.
+        std::function<bool(Component&, GameObject&)> wire;
     };
 
     explicit ClassInfo(std::string name) : name_(std::move(name)) {}
@@ -144,6 +149,35 @@ inline constexpr bool isHandleField<Ref<E>> = true;
 template <class E>
 inline constexpr bool isHandleField<std::vector<Ref<E>>> = true;
 
+// Wiring a scene object into a reference field (see ClassInfo::Field::wire).
+std::vector<Component*> componentsOf(GameObject& object);
+Transform* transformOf(GameObject& object);
+
+template <class C>
+bool wireInto(Ref<C>& slot, GameObject& object) {
+    if constexpr (std::is_same_v<C, GameObject>) {
+        slot = &object;
+        return true;
+    } else if constexpr (std::is_same_v<C, Transform>) {
+        slot = transformOf(object);
+        return true;
+    } else {
+        for (Component* c : componentsOf(object))
+            if (C* match = dynamic_cast<C*>(c)) {
+                slot = match;
+                return true;
+            }
+        return false;
+    }
+}
+template <class E>
+bool wireInto(std::vector<E>& list, GameObject& object) {
+    E entry;
+    if (!wireInto(entry, object)) return false;
+    list.push_back(std::move(entry));
+    return true;
+}
+
 // Reading a script argument as the type an operation takes.
 template <class P>
 std::remove_cvref_t<P> fromArg(const Arg& arg) {
@@ -191,6 +225,9 @@ class ClassBuilder {
             entry.locate = [member](const Component* c, const void* where) {
                 return detail::locateHandle(static_cast<const T*>(c)->*member, where);
             };
+            entry.wire = [member](Component& c, GameObject& object) {
+                return detail::wireInto(static_cast<T&>(c).*member, object);
+            };
         }
         info_.addField(std::move(name), std::move(entry));
         return *this;
@@ -212,12 +249,11 @@ class ClassBuilder {
     // An inspectable value computed from the instance.
     template <class Getter>
     ClassBuilder& property(std::string name, Getter getter) {
-        info_.addField(std::move(name),
-                       {false,
-                        [getter](const Component* c) {
-                            return detail::toValue(getter(*static_cast<const T*>(c)));
-                        },
-                        {}});
+        ClassInfo::Field entry;
+        entry.get = [getter](const Component* c) {
+            return detail::toValue(getter(*static_cast<const T*>(c)));
+        };
+        info_.addField(std::move(name), std::move(entry));
         return *this;
     }
     // An operation without argument.

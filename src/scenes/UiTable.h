@@ -1,0 +1,156 @@
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Value.h"
+#include "platform/ui/Widget.h"
+
+namespace corvel {
+
+// What one row of a user-interface table makes.
+enum class UiKind {
+    Object,      // an empty holder (a canvas, a group) that shows or hides what is under it
+    Panel,       // a framed background (an Image with the "panel" sprite unless named)
+    Label,       // a line of text: the caption
+    Image,       // a picture: the sprite
+    Button,      // a caption that calls an operation with its argument when pressed
+    Slider,      // a gauge between minValue and maxValue
+    InputField,  // a text box; the caption is its starting text
+};
+
+// One widget of a scene's user interface. Rows are made with the helpers below and read as a
+// table: ui::button("PayToll", "TPlazaPanel", "Pay", {...}).calls("payTool").
+struct UiRow {
+    UiKind kind = UiKind::Object;
+    std::string name;
+    std::string parent;   // the name of an earlier row; empty for a top-level canvas
+    std::string caption;  // label and input text, button caption
+    std::string sprite;   // image and panel picture
+    std::string operation;
+    Arg argument;
+    // Whom a button calls: empty for the scene's controller, else a target named with
+    // UiBuilder::addTarget or a row that attaches a component.
+    std::string target;
+    Rect rect;
+    bool shown = true;
+    bool interactable = true;
+    // The controller's reflected field that this row's object fills (a list field gets one more
+    // entry); empty for none.
+    std::string field;
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    std::size_t characterLimit = 0;
+    // A component the row's object carries besides its widget; its row name then names it as a
+    // button target.
+    Component* (*attach)(GameObject&) = nullptr;
+    const ClassInfo& (*attachedClass)() = nullptr;
+
+    // --- the fluent part of a row ---
+    UiRow& calls(std::string op, Arg arg = {}) {
+        operation = std::move(op);
+        argument = std::move(arg);
+        return *this;
+    }
+    UiRow& on(std::string targetName) {
+        target = std::move(targetName);
+        return *this;
+    }
+    UiRow& fills(std::string controllerField) {
+        field = std::move(controllerField);
+        return *this;
+    }
+    UiRow& hidden() {
+        shown = false;
+        return *this;
+    }
+    UiRow& disabled() {
+        interactable = false;
+        return *this;
+    }
+    UiRow& range(float low, float high) {
+        minValue = low;
+        maxValue = high;
+        return *this;
+    }
+    UiRow& limit(std::size_t characters) {
+        characterLimit = characters;
+        return *this;
+    }
+    template <class C>
+    UiRow& with() {
+        attach = [](GameObject& o) -> Component* { return o.addComponent<C>(); };
+        attachedClass = &classInfoOf<C>;
+        return *this;
+    }
+};
+
+// The rows of one scene's user interface, parents before their children, in building order.
+using UiTable = std::vector<UiRow>;
+
+// The row helpers, one per kind.
+namespace ui {
+UiRow object(std::string name, std::string parent = {});
+UiRow panel(std::string name, std::string parent, Rect rect, std::string sprite = "panel");
+UiRow label(std::string name, std::string parent, std::string caption, Rect rect);
+UiRow image(std::string name, std::string parent, std::string sprite, Rect rect);
+UiRow button(std::string name, std::string parent, std::string caption, Rect rect);
+UiRow slider(std::string name, std::string parent, Rect rect);
+UiRow inputField(std::string name, std::string parent, std::string caption, Rect rect);
+}  // namespace ui
+
+// A table row that cannot be built: names the table, the row and what is wrong.
+class UiTableError : public std::runtime_error {
+  public:
+    explicit UiTableError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Checks a table without building it: unique names, parents and button targets that come
+// earlier, buttons with an operation of their target, and fields the controller class can be
+// wired through. Throws a UiTableError at the first problem. targets names the targets a
+// builder will add with addTarget, with their classes.
+void checkUiTable(const std::string& tableName, const UiTable& table, const ClassInfo& controller,
+                  const std::map<std::string, const ClassInfo*>& targets = {});
+
+// Builds the rows of a table into the current scene and wires them into a controller component.
+class UiBuilder {
+  public:
+    UiBuilder(Engine& engine, std::string tableName, Component& controller)
+        : engine_(engine), tableName_(std::move(tableName)), controller_(controller) {}
+
+    // A component outside the table that buttons name as their target.
+    void addTarget(const std::string& name, Component* target);
+
+    // Builds every row in order.
+    void build(const UiTable& table);
+    // Builds one row; its field is filled on fieldOwner (the controller unless given). Rows
+    // made per stop or per bus are built this way with their own name and owner.
+    GameObject* build(const UiRow& row, Component* fieldOwner = nullptr);
+
+    // The object a row built, by row name; throws a UiTableError when there is none.
+    GameObject* object(const std::string& name) const;
+    // The widget of type W a row built.
+    template <class W>
+    W* widget(const std::string& name) const {
+        W* w = object(name)->getComponent<W>();
+        if (!w) fail(name, "the row carries no such widget");
+        return w;
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& row, const std::string& what) const;
+    Component* targetOf(const UiRow& row) const;
+
+    Engine& engine_;
+    std::string tableName_;
+    Component& controller_;
+    std::map<std::string, GameObject*> objects_;
+    std::map<std::string, Component*> targets_;
+};
+
+}  // namespace corvel
