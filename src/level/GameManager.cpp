@@ -24,6 +24,7 @@
 #include "platform/vehicle/DashboardInputs.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
+#include "progress/GameRules.h"
 #include "progress/_Player_Prefs.h"
 
 using namespace corvel;
@@ -37,6 +38,17 @@ void show(const Ref<GameObject>& object) {
 }
 void hide(const Ref<GameObject>& object) {
     object->setActive(false);
+}
+
+// Shows the on or the off picture of a settings switch, the on picture first.
+void showSwitch(const Ref<GameObject>& on, const Ref<GameObject>& off, bool isOn) {
+    if (isOn) {
+        show(on);
+        hide(off);
+    } else {
+        hide(on);
+        show(off);
+    }
 }
 
 int wrap32(long long value) {
@@ -63,6 +75,7 @@ void GameManager::reflect(ClassBuilder<GameManager>& c) {
     c.field("busesModels", &GameManager::busesModels);
     c.field("LevelTimes", &GameManager::LevelTimes);
     c.field("MinimumPasengers", &GameManager::MinimumPasengers);
+    c.field("LevelCutscenes", &GameManager::LevelCutscenes);
     c.field("curL", &GameManager::curL);
     c.field("curB", &GameManager::curB);
     c.field("instantiatedBus", &GameManager::instantiatedBus);
@@ -190,12 +203,9 @@ void GameManager::reflect(ClassBuilder<GameManager>& c) {
     c.op("SoundCheck", &GameManager::SoundCheck);
 }
 
-int GameManager::cutsceneOfLevel(int level) {
-    // Five opening cutscenes shared out over the twenty levels.
-    static constexpr int kCutscene[20] = {0, 2, 3, 4, 0, 2, 1, 0, 1, 2,
-                                          4, 0, 1, 3, 4, 3, 2, 1, 4, 3};
-    if (level < 0 || level > 19) return -1;
-    return kCutscene[level];
+int GameManager::cutsceneOfLevel(int level) const {
+    if (level < 0 || static_cast<std::size_t>(level) >= LevelCutscenes.size()) return -1;
+    return LevelCutscenes[static_cast<std::size_t>(level)];
 }
 
 int GameManager::controlModeOfScheme(int scheme) {
@@ -249,19 +259,21 @@ void GameManager::levelStartUp() {
 
 void GameManager::SoundCheckOnstart() {
     const int muted = _Player_Prefs::GetMuteOnlySound();
-    if (muted == 0) {
-        show(soundOn);
-        hide(soundOff);
-    } else if (muted == 1) {
-        hide(soundOn);
-        show(soundOff);
-    }
+    if (muted == 0 || muted == 1) showSwitch(soundOn, soundOff, muted == 0);
 }
 
 void GameManager::setControlls() {
-    for (int i = 0; i < 3; ++i) hide(at(controll_glow, i));
     const int scheme = _Player_Prefs::getControll();
+    markControlScheme(scheme);
+    applyControlScheme(scheme);
+}
+
+void GameManager::markControlScheme(int scheme) {
+    for (int i = 0; i < 3; ++i) hide(at(controll_glow, i));
     show(at(controll_glow, scheme));
+}
+
+void GameManager::applyControlScheme(int scheme) {
     const int mode = controlModeOfScheme(scheme);
     if (mode >= 0) engine().service<VehicleSettings>().mobileControlMode = mode;
 }
@@ -280,15 +292,15 @@ void GameManager::start() {
     });
     step("start", [&] {
         carController->useFuelConsumption = true;
-        // A damaged or hand-edited save never gives a tank outside 0-62: below 0 or not a number
-        // reads as empty (the pump panel opens), above 62 as full.
+        // A damaged or hand-edited save never gives a tank outside empty to full: below 0 or not a
+        // number reads as empty (the pump panel opens), above a full tank as full.
         const float stored = _Player_Prefs::GetFuel();
         carController->fuelTank =
-            std::isnan(stored) ? 0.0f : std::clamp(stored, 0.0f, kTankCapacity);
+            std::isnan(stored) ? 0.0f : std::clamp(stored, 0.0f, GameRules::kTankLitres);
     });
     step("start", [&] { KmhSlider->setMaxValue(carController->maxSpeed); });
     totalPas = 0;
-    pricePerL = 2.0f;
+    pricePerL = static_cast<float>(GameRules::kCoinsPerLitre);
     tollPaid = 0;
     step("start", [&] {
         PassengerInfotext->text = intText(at(MinimumPasengers, curL));
@@ -577,11 +589,9 @@ void GameManager::ResetCar() {
 }
 
 void GameManager::setControlls(int index) {
-    for (int i = 0; i < 3; ++i) hide(at(controll_glow, i));
-    show(at(controll_glow, index));
+    markControlScheme(index);
     _Player_Prefs::setControll(index);
-    const int mode = controlModeOfScheme(index);
-    if (mode >= 0) engine().service<VehicleSettings>().mobileControlMode = mode;
+    applyControlScheme(index);
 }
 
 // ---------------------------------------------------------------- refuelling
@@ -594,7 +604,7 @@ void GameManager::showFuelOrder() {
 void GameManager::addAutoFuel(int fuel) {
     VehicleController& vehicle = carController.require();
     fuelCounter = static_cast<float>(fuel);
-    remaining_capicity = kTankCapacity - vehicle.fuelTank;
+    remaining_capicity = GameRules::kTankLitres - vehicle.fuelTank;
     fuelCounter = std::clamp(static_cast<float>(fuel), 0.0f, std::max(0.0f, remaining_capicity));
     totalFPrice = fuelCounter * pricePerL;
     Log::info(floatText(vehicle.fuelTank));
@@ -603,7 +613,7 @@ void GameManager::addAutoFuel(int fuel) {
 
 void GameManager::addManualFuel(int fuel) {
     VehicleController& vehicle = carController.require();
-    remaining_capicity = kTankCapacity - vehicle.fuelTank;
+    remaining_capicity = GameRules::kTankLitres - vehicle.fuelTank;
     fuelCounter = std::clamp(fuelCounter + static_cast<float>(fuel), 0.0f,
                              std::max(0.0f, remaining_capicity));
     totalFPrice = fuelCounter * pricePerL;
@@ -638,7 +648,7 @@ void GameManager::FuelAdButton() {
 }
 
 void GameManager::FillFuelThroughAd() {
-    addManualFuel(kFuelAdLitres);
+    addManualFuel(GameRules::kAdFillLitres);
     refillFromOrder();
 }
 
@@ -655,12 +665,12 @@ void GameManager::deActiveCoinsText() {
 // ---------------------------------------------------------------- toll plaza
 
 void GameManager::payTool() {
-    if (_Player_Prefs::GetCoins() < kTollCoins) {
+    if (_Player_Prefs::GetCoins() < GameRules::kTollCoins) {
         show(not_Enough_coins_text);
         invoke("deActiveCoinsText", 2.0);
         return;
     }
-    _Player_Prefs::addCoins(-kTollCoins);
+    _Player_Prefs::addCoins(-GameRules::kTollCoins);
     ToolPlaza::toolPlaza->payTool();
 }
 
@@ -740,28 +750,23 @@ void GameManager::settingToPause() {
     hide(seting_Panel);
 }
 
+// The two switches turn a stored mute flag over: 0 (playing) mutes, 1 (muted) plays again.
 void GameManager::musicCheck() {
     const int muted = _Player_Prefs::GetMuteOnlyMusic();
-    if (muted == 0) {
-        hide(musicOn);
-        show(musicOff);
+    if (muted != 0 && muted != 1) return;
+    showSwitch(musicOn, musicOff, muted == 1);
+    if (muted == 0)
         SoundHandler::SoundInstance->StopOnlyMusic();
-    } else if (muted == 1) {
-        show(musicOn);
-        hide(musicOff);
+    else
         SoundHandler::SoundInstance->Startmusic();
-    }
 }
 
 void GameManager::SoundCheck() {
     const int muted = _Player_Prefs::GetMuteOnlySound();
-    if (muted == 0) {
-        hide(soundOn);
-        show(soundOff);
+    if (muted != 0 && muted != 1) return;
+    showSwitch(soundOn, soundOff, muted == 1);
+    if (muted == 0)
         SoundHandler::SoundInstance->muteButtonSound();
-    } else if (muted == 1) {
-        show(soundOn);
-        hide(soundOff);
+    else
         SoundHandler::SoundInstance->PlayButtonSound();
-    }
 }

@@ -54,6 +54,8 @@ class GameManager : public corvel::Component {
     std::vector<corvel::Ref<corvel::GameObject>> busesModels;
     std::vector<int> LevelTimes;
     std::vector<int> MinimumPasengers;
+    // The opening cutscene of each level (an index into the cutscene lists), from the level data.
+    std::vector<int> LevelCutscenes;
     int curL = 0;
     int curB = 0;
     corvel::Ref<corvel::GameObject> instantiatedBus;
@@ -138,12 +140,6 @@ class GameManager : public corvel::Component {
     bool IsGameFail = false;
     bool isToolAd = false;
 
-    // Constants of the level's operations.
-    static constexpr float kTankCapacity = 62.0f;
-    static constexpr int kTollCoins = 50;
-    static constexpr int kTollCharge = 40;
-    static constexpr int kFuelAdLitres = 10;
-
     // --- the level from load to result ---
     void awake() override;
     void start() override;
@@ -208,8 +204,8 @@ class GameManager : public corvel::Component {
     void musicCheck();
     void SoundCheck();
 
-    // The opening cutscene of a level index, or -1 outside 0-19.
-    static int cutsceneOfLevel(int level);
+    // The opening cutscene of a level index, or -1 for a level outside the level table.
+    int cutsceneOfLevel(int level) const;
     // The vehicle controller's mobile control mode a stored control scheme selects, or -1.
     static int controlModeOfScheme(int scheme);
 
@@ -220,6 +216,9 @@ class GameManager : public corvel::Component {
     void step(const char* name, F&& body) {
         engine().guarded(this, name, body);
     }
+    // The glow under a control scheme's button, and the scheme's steering mode for the bus.
+    void markControlScheme(int scheme);
+    void applyControlScheme(int scheme);
     void showFuelOrder();
     void refillFromOrder();
     bool padVisible() const;

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
+#include "progress/GameRules.h"
 
 using namespace corvel;
 
@@ -77,7 +78,7 @@ void ToolPlaza::payTool() {
     GameManager& level = GameManager::gameInstance.require();
     level.toolPaid = true;
     raise(level.anim.require());
-    level.tollPaid = kTollCharge;
+    level.tollPaid = GameRules::kTollFareCut;
     counterOut = 1;
     Time::setTimeScale(1.0);
     level.TPlazaPanel->setActive(false);

@@ -17,9 +17,6 @@ class ToolPlaza : public corvel::Component {
     int counterin = 1;   // entry volume: 1 armed, 2 entered once
     int counterOut = 1;  // exit volume: 1 armed, 2 raised for the bus
 
-    // Coins recorded against the fare once the toll is paid.
-    static constexpr int kTollCharge = 40;
-
     void start() override;
     void onTriggerEnter(corvel::Collider& other) override;
     // Marks the toll paid and raises the captured barrier.

@@ -4,6 +4,7 @@
 
 #include "platform/core/GameError.h"
 #include "platform/core/PreferenceStore.h"
+#include "progress/GameRules.h"
 
 using corvel::PreferenceStore;
 
@@ -22,8 +23,6 @@ const std::string kControll = "Controll";
 const std::string kName = "Name";
 const std::string kMuteOnlyMusic = "MuteOnlyMusic";
 const std::string kMuteOnlySound = "MuteOnlySound";
-
-constexpr float kFullTank = 62.0f;
 
 using SlotKeys =
     std::array<std::array<std::string, _Player_Prefs::kSlotCount>, _Player_Prefs::kBusCount>;
@@ -68,7 +67,7 @@ void _Player_Prefs::SetFuel(float l) {
     PreferenceStore::setFloat(kCurrentFuel, l);
 }
 float _Player_Prefs::GetFuel() {
-    return PreferenceStore::getFloat(kCurrentFuel, kFullTank);
+    return PreferenceStore::getFloat(kCurrentFuel, GameRules::kTankLitres);
 }
 
 void _Player_Prefs::SetCurrentBus(int l) {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "progress/GameRules.h"
+
 #include "platform/web/StorePageOpener.h"
 
 namespace corvel {
@@ -122,14 +124,42 @@ class Reader {
     Json root_;
 };
 
+// The driving models by name; "comment" explains them and is none.
+std::map<std::string, DrivingModel> loadDrivingModels(const Reader& r) {
+    const Json& models = r.member(r.root(), "drivingModels", "");
+    std::map<std::string, DrivingModel> found;
+    if (!models.is_object()) r.fail("drivingModels", "must name the driving models");
+    for (const auto& [name, m] : models.items()) {
+        if (name == "comment") continue;
+        const std::string entry = "driving model " + name;
+        DrivingModel d;
+        d.mass = r.number(m, "mass", entry, 1000.0, 50000.0);
+        d.enginePower = r.number(m, "enginePower", entry, 10000.0, 2000000.0);
+        d.maxDriveForce = r.number(m, "maxDriveForce", entry, 1000.0, 200000.0);
+        d.rollingResistance = r.number(m, "rollingResistance", entry, 0.0, 0.1);
+        d.dragFactor = r.number(m, "dragFactor", entry, 0.0, 20.0);
+        d.engineBrakeForce = r.number(m, "engineBrakeForce", entry, 0.0, 20000.0);
+        d.brakeDeceleration = r.number(m, "brakeDeceleration", entry, 0.5, 15.0);
+        d.handbrakeDeceleration = r.number(m, "handbrakeDeceleration", entry, 0.5, 15.0);
+        d.maxReverseSpeed = r.number(m, "maxReverseSpeed", entry, 1.0, 60.0);
+        d.wheelbase = r.number(m, "wheelbase", entry, 2.0, 15.0);
+        d.maxSteerAngle = r.number(m, "maxSteerAngle", entry, 5.0, 60.0);
+        d.maxLateralAcceleration = r.number(m, "maxLateralAcceleration", entry, 0.5, 15.0);
+        found[name] = d;
+    }
+    if (found.empty()) r.fail("drivingModels", "must name at least one driving model");
+    return found;
+}
+
 std::vector<BusData> loadBuses(const std::filesystem::path& dir, FuelBurnData& burn) {
     Reader r(dir, "buses.json");
-    // What a running engine burns; a tank of 62 litres is meant to last about three levels.
+    // What a running engine burns; a full tank is meant to last about three levels.
     const Json& fuel = r.member(r.root(), "fuelBurn", "");
     burn.idle = r.number(fuel, "idle", "fuelBurn", 0.0, 1.0);
     burn.fullThrottle = r.number(fuel, "fullThrottle", "fuelBurn", 0.0, 1.0);
     if (burn.fullThrottle < burn.idle)
         r.fail("fuelBurn", "\"fullThrottle\" must be at least \"idle\"");
+    const std::map<std::string, DrivingModel> models = loadDrivingModels(r);
     const Json& list = r.array(r.root(), "buses", "");
     if (list.size() != 8) r.fail("", "there must be exactly 8 buses");
     std::vector<BusData> buses;
@@ -142,6 +172,10 @@ std::vector<BusData> loadBuses(const std::filesystem::path& dir, FuelBurnData& b
         bus.Passlimit = r.integer(b, "Passlimit", entry, 1, 100);
         bus.Rent = r.integer(b, "Rent", entry, 0, 10000);
         bus.maxSpeed = r.number(b, "maxSpeed", entry, 10.0, 200.0);
+        const std::string model = r.text(b, "driving", entry);
+        const auto found = models.find(model);
+        if (found == models.end()) r.fail(entry, "unknown driving model " + model);
+        bus.driving = found->second;
         bus.size = r.triple(b, "size", entry);
         bus.colour = r.triple(b, "colour", entry);
         const Json& doors = r.member(b, "doors", entry);
@@ -203,10 +237,11 @@ WorldData loadWorld(const std::filesystem::path& dir) {
         world.pumps.push_back(pump);
     }
     if (world.pumps.size() < 2) r.fail("pumps", "there must be at least two fuel pumps");
-    // The pump panel's buttons: an order never exceeds the 62-litre tank.
+    // The pump panel's buttons: an order never exceeds the tank.
+    const int tank = static_cast<int>(GameRules::kTankLitres);
     const Json& panel = r.member(r.root(), "fuelPanel", "");
-    world.fuelPanel.presets = r.amounts(panel, "presets", "fuelPanel", 1, 62);
-    world.fuelPanel.steps = r.amounts(panel, "steps", "fuelPanel", -62, 62);
+    world.fuelPanel.presets = r.amounts(panel, "presets", "fuelPanel", 1, tank);
+    world.fuelPanel.steps = r.amounts(panel, "steps", "fuelPanel", -tank, tank);
     const Json& toll = r.member(r.root(), "tollPlaza", "");
     const Json& road = r.array(toll, "road", "tollPlaza");
     if (road.size() != 2 || !road[0].is_string() || !road[1].is_string())
@@ -218,8 +253,18 @@ WorldData loadWorld(const std::filesystem::path& dir) {
     return world;
 }
 
-std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldData& world) {
+std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldData& world,
+                                  std::vector<float>& cutsceneSeconds) {
     Reader r(dir, "levels.json");
+    // Five opening cutscenes, each between a few seconds and a minute long.
+    const Json& cutscenes = r.array(r.root(), "cutscenes", "");
+    if (cutscenes.size() != 5) r.fail("cutscenes", "there must be exactly 5 opening cutscenes");
+    for (std::size_t k = 0; k < cutscenes.size(); ++k) {
+        const Json& seconds = cutscenes[k];
+        if (!seconds.is_number() || seconds.get<double>() < 1.0 || seconds.get<double>() > 60.0)
+            r.fail("cutscene " + std::to_string(k + 1), "the length must be from 1 to 60 seconds");
+        cutsceneSeconds.push_back(seconds.get<float>());
+    }
     const Json& list = r.array(r.root(), "levels", "");
     if (list.size() != 20) r.fail("", "there must be exactly 20 levels");
     std::vector<LevelData> levels;
@@ -229,6 +274,8 @@ std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldD
         LevelData level;
         level.minutes = r.integer(l, "minutes", entry, 1, 60);
         level.minimumPassengers = r.integer(l, "minimumPassengers", entry, 0, 100);
+        level.cutscene =
+            r.integer(l, "cutscene", entry, 1, static_cast<int>(cutsceneSeconds.size())) - 1;
         level.start = r.placement(l, "start", entry);
         level.destination = r.placement(l, "destination", entry);
         for (const Json& stop : r.array(l, "route", entry)) {
@@ -289,7 +336,7 @@ GameData loadGameData(const std::filesystem::path& dir) {
     GameData data;
     data.buses = loadBuses(dir, data.fuelBurn);
     data.world = loadWorld(dir);
-    data.levels = loadLevels(dir, data.world);
+    data.levels = loadLevels(dir, data.world, data.cutsceneSeconds);
     data.menu = loadMenu(dir);
     return data;
 }

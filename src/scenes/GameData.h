@@ -27,9 +27,26 @@ struct Placement {
 struct LevelData {
     int minutes = 0;
     int minimumPassengers = 0;
+    int cutscene = 0;  // the opening cutscene, an index into GameData::cutsceneSeconds
     Placement start;
     Placement destination;
     std::vector<std::string> route;  // stop names, and "TollPlaza" where the route crosses it
+};
+
+// How a bus drives: the vehicle controller's tuning (units as the vehicle controller's fields).
+struct DrivingModel {
+    float mass = 0.0f;
+    float enginePower = 0.0f;
+    float maxDriveForce = 0.0f;
+    float rollingResistance = 0.0f;
+    float dragFactor = 0.0f;
+    float engineBrakeForce = 0.0f;
+    float brakeDeceleration = 0.0f;
+    float handbrakeDeceleration = 0.0f;
+    float maxReverseSpeed = 0.0f;
+    float wheelbase = 0.0f;
+    float maxSteerAngle = 0.0f;
+    float maxLateralAcceleration = 0.0f;
 };
 
 // One bus of the garage.
@@ -39,6 +56,7 @@ struct BusData {
     int Passlimit = 1;
     int Rent = 30;
     float maxSpeed = 60.0f;  // km/h
+    DrivingModel driving;
     Vector3 size{2.5f, 3.0f, 10.0f};
     Vector3 colour{1.0f};
     Vector3 rightDoor{0.0f};
@@ -106,6 +124,7 @@ struct MenuData {
 // Everything the scenes are built from.
 struct GameData {
     std::vector<LevelData> levels;
+    std::vector<float> cutsceneSeconds;  // the length of each opening cutscene
     std::vector<BusData> buses;
     FuelBurnData fuelBurn;
     WorldData world;

@@ -34,6 +34,7 @@
 #include "platform/vehicle/DashboardInputs.h"
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "progress/GameRules.h"
 #include "scenes/GameServices.h"
 #include "scenes/GameplayUi.h"
 #include "scenes/MenuScene.h"
@@ -43,7 +44,6 @@ namespace corvel {
 
 namespace {
 
-constexpr int kCutscenes = 5;
 const Vector3 kRoadGrey{0.28f, 0.28f, 0.30f};
 const Vector3 kGrass{0.32f, 0.55f, 0.28f};
 const Vector3 kSand{0.80f, 0.72f, 0.50f};
@@ -368,14 +368,15 @@ class GameplayBuilder {
     // ------------------------------------------------------------ opening cutscenes
 
     void buildCutscenes() {
-        // Each opening circles the chosen bus at its own stage, between 8 and 20 seconds long.
-        static constexpr double kLengths[kCutscenes] = {10.0, 14.0, 8.0, 18.0, 20.0};
-        for (int k = 0; k < kCutscenes; ++k) {
+        // Each opening circles the chosen bus at its own stage, as long as the level data says.
+        const int cutscenes = static_cast<int>(data_.cutsceneSeconds.size());
+        for (int k = 0; k < cutscenes; ++k) {
+            const double length = data_.cutsceneSeconds[static_cast<std::size_t>(k)];
             const Vector3 stage{-1000.0f + 500.0f * static_cast<float>(k), 0.0f, -1000.0f};
             GameObject* container =
                 kit_.hidden(kit_.object("CutScene " + intText(k + 1), nullptr, stage));
             Timeline* timeline = container->addComponent<Timeline>();
-            timeline->duration = kLengths[k];
+            timeline->duration = length;
             GameObject* parent = kit_.object("CutSceneBus " + intText(k + 1), container, stage,
                                              45.0f * static_cast<float>(k));
             kit_.prop("Stage", container, stage + Vector3(0, -0.04f, 0), {40.0f, 0.1f, 40.0f},
@@ -393,8 +394,8 @@ class GameplayBuilder {
                 const Vector3 p =
                     stage + Vector3(std::sin(angle) * radius, 2.5f + static_cast<float>(s % 3),
                                     -std::cos(angle) * radius);
-                path.keys.push_back({kLengths[k] * s / steps, p,
-                                     math::lookRotation(stage + Vector3(0, 1.5f, 0) - p)});
+                path.keys.push_back(
+                    {length * s / steps, p, math::lookRotation(stage + Vector3(0, 1.5f, 0) - p)});
             }
             timeline->paths.push_back(path);
             level_->StartcutScene.emplace_back(timeline);
@@ -424,6 +425,21 @@ class GameplayBuilder {
             kit_.volume(*bus, b.size, false, {0.0f, b.size.y * 0.5f, 0.0f});
             VehicleController* vehicle = bus->addComponent<VehicleController>();
             vehicle->maxSpeed = b.maxSpeed;
+            vehicle->fuelCapacity = GameRules::kTankLitres;
+            vehicle->fuelTank = GameRules::kTankLitres;
+            const DrivingModel& d = b.driving;
+            vehicle->mass = d.mass;
+            vehicle->enginePower = d.enginePower;
+            vehicle->maxDriveForce = d.maxDriveForce;
+            vehicle->rollingResistance = d.rollingResistance;
+            vehicle->dragFactor = d.dragFactor;
+            vehicle->engineBrakeForce = d.engineBrakeForce;
+            vehicle->brakeDeceleration = d.brakeDeceleration;
+            vehicle->handbrakeDeceleration = d.handbrakeDeceleration;
+            vehicle->maxReverseSpeed = d.maxReverseSpeed;
+            vehicle->wheelbase = d.wheelbase;
+            vehicle->maxSteerAngle = d.maxSteerAngle;
+            vehicle->maxLateralAcceleration = d.maxLateralAcceleration;
             vehicle->idleFuelBurn = data_.fuelBurn.idle;
             vehicle->fullThrottleFuelBurn = data_.fuelBurn.fullThrottle;
             vehicle->isPlayer = true;
@@ -512,6 +528,7 @@ class GameplayBuilder {
         for (const LevelData& l : data_.levels) {
             level_->LevelTimes.push_back(l.minutes);
             level_->MinimumPasengers.push_back(l.minimumPassengers);
+            level_->LevelCutscenes.push_back(l.cutscene);
         }
     }
 

@@ -127,3 +127,39 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
     std::filesystem::remove(missing.dir() / "levels.json");
     EXPECT_EQ(loadError(missing.dir()), "data/levels.json: the file is missing or unreadable");
 }
+
+TEST(GameData, OpeningCutscenesAndDrivingModelsAreCheckedByEntry) {
+    // The shipped levels open with the five cutscenes shared out as the game has always had them.
+    const GameData data = loadGameData(kData);
+    const int expected[20] = {0, 2, 3, 4, 0, 2, 1, 0, 1, 2, 4, 0, 1, 3, 4, 3, 2, 1, 4, 3};
+    ASSERT_EQ(data.cutsceneSeconds.size(), 5u);
+    for (std::size_t i = 0; i < data.levels.size(); ++i)
+        EXPECT_EQ(data.levels[i].cutscene, expected[i]) << "level " << i + 1;
+    for (const BusData& bus : data.buses) EXPECT_GT(bus.driving.mass, 0.0f) << bus.name;
+
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"levels.json", "\"cutscene\": 3,", "\"cutscene\": 6,",
+         "data/levels.json: level 2: \"cutscene\" must be from 1 to 5"},
+        {"levels.json", "\"cutscenes\": [10, 14, 8, 18, 20]", "\"cutscenes\": [10, 14, 8, 18]",
+         "data/levels.json: cutscenes: there must be exactly 5 opening cutscenes"},
+        {"levels.json", "\"cutscenes\": [10, 14,", "\"cutscenes\": [10, 0,",
+         "data/levels.json: cutscene 2: the length must be from 1 to 60 seconds"},
+        {"buses.json", "\"driving\": \"city\", \"size\": [2.5, 3.1, 11.0]",
+         "\"driving\": \"racer\", \"size\": [2.5, 3.1, 11.0]",
+         "data/buses.json: bus 2: unknown driving model racer"},
+        {"buses.json", "\"mass\": 12000", "\"mass\": 12",
+         "data/buses.json: driving model city: \"mass\" must be from 1000.000000 to "
+         "50000.000000"},
+    };
+    for (const Case& c : cases) {
+        DataCopy copy;
+        copy.replace(c.file, c.from, c.to);
+        EXPECT_EQ(loadError(copy.dir()), c.message) << c.to;
+    }
+}

@@ -36,8 +36,10 @@ class VehicleController : public Component {
     // ---- what the game reads and switches
     // The engine turns: without it the bus has no drive (brakes still work).
     bool engineRunning = false;
+    // A bus-sized tank (litres), for a vehicle whose scene sets no tank of its own.
+    static constexpr float kDefaultTank = 62.0f;
     // Fuel in the tank, in litres; never below 0.
-    float fuelTank = 62.0f;
+    float fuelTank = kDefaultTank;
     // While on, a running engine burns fuel (more under throttle); an empty tank stops it.
     bool useFuelConsumption = false;
     // While on, the gearbox changes between the forward gears by itself.
@@ -55,7 +57,7 @@ class VehicleController : public Component {
 
     // ---- tuning, set by scenes from the bus's data
     // Tank size in litres.
-    float fuelCapacity = 62.0f;
+    float fuelCapacity = kDefaultTank;
     // Mass of the loaded bus in kg.
     float mass = 12000.0f;
     // Drive power at the wheels in watts, and the most force the tyres pass on at low speed (N).
