@@ -242,11 +242,11 @@ TEST_F(LevelReward, OtherwiseEachAdDoublesTheLevelReward) {
 
 TEST_F(LevelReward, RetriedLevelStillHandlesEachAdOnce) {
     store().setInt("coins", 0);
-    GameManager& first = startLevel(0, 0);
-    first.RetryBtn();
+    const Ref<GameManager> first = &startLevel(0, 0);
+    first->RetryBtn();
     frames(2);
     GameManager& gm = level();
-    ASSERT_NE(&gm, &first);
+    ASSERT_FALSE(first) << "a new controller, the old one gone";
     gameSeconds(15.1);
     EXPECT_EQ(ads().completedListeners(), 1u);
     gm.totalPas = 2;

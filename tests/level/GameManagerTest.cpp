@@ -131,7 +131,7 @@ TEST_F(Opening, TwentySecondCutsceneIsCutOffAtFifteen) {
 }
 
 TEST_F(Opening, StartingALevelStopsTheMusicAndKeepsOneSoundHandlerAndOneAdFacade) {
-    GameManager& first = startLevel(0, 0);
+    const Ref<GameManager> first = &startLevel(0, 0);
     SoundHandler* sound = SoundHandler::SoundInstance.get();
     TeskAds* ads = TeskAds::_TeskAds.get();
     ASSERT_NE(sound, nullptr);
@@ -139,10 +139,11 @@ TEST_F(Opening, StartingALevelStopsTheMusicAndKeepsOneSoundHandlerAndOneAdFacade
     EXPECT_EQ(store().getInt("MuteOnlyMusic", -1), 1);
     sound->Startmusic();
     ASSERT_TRUE(sound->MainMusic->isPlaying());
-    first.RetryBtn();
+    first->RetryBtn();
     frames(2);
+    // A new controller (the old one is gone: its address may well be reused).
+    EXPECT_FALSE(first);
     GameManager& second = level();
-    EXPECT_NE(&second, &first);
     EXPECT_EQ(SoundHandler::SoundInstance.get(), sound) << "the first handler survives";
     EXPECT_EQ(TeskAds::_TeskAds.get(), ads);
     EXPECT_EQ(engine().liveComponents(classInfoOf<SoundHandler>()).size(), 1u);
@@ -370,15 +371,15 @@ TEST_F(LevelEnd, NextLevelStoresTheNextLevelAndLoadsTheFirstModeScene) {
 }
 
 TEST_F(LevelEnd, RetryReloadsTheRunningSceneAndHomeLandsInTheMenu) {
-    GameManager& gm = startLevel(6, 3, "GameScene2");
-    gm.GameFail();
+    const Ref<GameManager> failed = &startLevel(6, 3, "GameScene2");
+    failed->GameFail();
     ASSERT_EQ(engine().timeScale(), 0.0);
     GameObject* retry = engine().findObject("FailRetryButton");
     ASSERT_NE(retry, nullptr);
     ASSERT_TRUE(retry->getComponent<Button>()->click());
     frames(2);
     EXPECT_EQ(engine().activeSceneName(), "GameScene2");
-    EXPECT_NE(&level(), &gm);
+    EXPECT_FALSE(failed) << "a new controller, the failed one gone";
     EXPECT_EQ(level().curL, 6);
     EXPECT_FALSE(level().IsGameFail);
     EXPECT_EQ(engine().timeScale(), 1.0) << "the new scene runs again";
