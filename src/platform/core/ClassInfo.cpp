@@ -34,7 +34,13 @@ std::string ClassInfo::nameOfHandle(const Component* owner, const void* where) c
         const long long at = field.locate(owner, where);
         if (at == kNotHere) continue;
         std::string found = name_ + "." + name;
-        if (at != kWholeField) found += "[" + std::to_string(at) + "]";
+        if (at != kWholeField) {
+            // Appended piece by piece: GCC 12 at -O3 takes "[" + text + "]" for an overlapping
+            // copy.
+            found += '[';
+            found += std::to_string(at);
+            found += ']';
+        }
         return found;
     }
     return {};
