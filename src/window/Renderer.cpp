@@ -142,24 +142,16 @@ void Renderer::draw(const DrawList& list, const View& v, const Atmosphere& air, 
     drawCalls_ = 0;
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    // The unit solids wind counter-clockwise seen from outside in their own right-handed sense,
+    // which the left-handed view turns clockwise on screen; their backs are never seen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glDepthMask(GL_TRUE);
+    // Every pixel is drawn (solids, then the sky), so only the depth needs clearing.
+    glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     const glm::mat4 viewProjection = v.projection * v.view;
-
-    // The sky fills the whole picture, so no colour clear is needed.
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(skyProgram_);
-    const glm::mat4 inverse = glm::inverse(viewProjection);
-    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInverseViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(inverse));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDirection"), 1,
-                 glm::value_ptr(air.sunDirection));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uFogColour"), 1, glm::value_ptr(air.fogColour));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(air.zenith));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -178,6 +170,21 @@ void Renderer::draw(const DrawList& list, const View& v, const Atmosphere& air, 
     for (std::size_t i = 0; i < kMeshCount; ++i)
         drawInstances(meshes_[i], list.solids(static_cast<MeshId>(i)));
 
+    // The sky last, behind the solids: only the pixels they left open are shaded.
+    glUseProgram(skyProgram_);
+    const glm::mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInverseViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(inverse));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(v.eye));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDirection"), 1,
+                 glm::value_ptr(air.sunDirection));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uFogColour"), 1, glm::value_ptr(air.fogColour));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(air.zenith));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+
+    glUseProgram(solidProgram_);
     // Glows over the solids: blended, tested against the depth but not writing it.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -124,26 +124,26 @@ void main() {
 )";
 
 const char* const kSkyVertexShader = R"(
-out vec2 vClip;
+uniform mat4 uInverseViewProjection;
+out vec4 vFar;
 void main() {
-    // One triangle over the whole screen.
+    // One triangle over the whole screen, on the far plane, so only what nothing covers is sky.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vClip = p;
+    // The far point under each corner; linear in the screen, so it interpolates exactly.
+    vFar = uInverseViewProjection * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragmentShader = R"(
-in vec2 vClip;
-uniform mat4 uInverseViewProjection;
+in vec4 vFar;
+uniform vec3 uEye;
 uniform vec3 uSunDirection;
 uniform vec3 uFogColour;
 uniform vec3 uZenith;
 out vec4 fragColour;
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vClip, 1.0, 1.0);
-    vec4 near = uInverseViewProjection * vec4(vClip, -1.0, 1.0);
-    vec3 ray = normalize(far.xyz / far.w - near.xyz / near.w);
+    vec3 ray = normalize(vFar.xyz / vFar.w - uEye);
     float up = clamp(ray.y, 0.0, 1.0);
     vec3 sky = mix(uFogColour, uZenith, pow(up, 0.6));
     float sun = max(dot(ray, uSunDirection), 0.0);

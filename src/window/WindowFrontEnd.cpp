@@ -415,8 +415,9 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
                                              v.farDistance);
     }
     s.list.begin(v.projection * v.view, v.eye, v.farDistance);
-    s.dressing.draw(s.list);
+    // The scene's own solids first: its ground then hides the far ground of the dressing.
     s.scene.collect(engine, s.list, gameDt, time);
+    s.dressing.draw(s.list);
     s.renderer->draw(s.list, v, s.air, w, h, time);
     overlay([&](ImDrawList& list) {
         s.canvas.draw(engine, list, time);
