@@ -1,9 +1,11 @@
 #include "level/LevelClasses.h"
 
+#include "level/CoachingHints.h"
 #include "level/FuelManager.h"
 #include "level/GameManager.h"
 #include "level/GamePlay_buttons_control.h"
 #include "level/Signal_arm_down.h"
+#include "level/SteeringSensitivity.h"
 #include "level/TimeLineScript.h"
 #include "level/ToolPlaza.h"
 
@@ -14,4 +16,6 @@ void registerLevelClasses() {
     corvel::classInfoOf<Signal_arm_down>();
     corvel::classInfoOf<FuelManager>();
     corvel::classInfoOf<GamePlay_buttons_control>();
+    corvel::classInfoOf<CoachingHints>();
+    corvel::classInfoOf<SteeringSensitivity>();
 }

@@ -5,10 +5,12 @@
 
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
+#include "level/CoachingHints.h"
 #include "level/FuelManager.h"
 #include "level/GameManager.h"
 #include "level/GamePlay_buttons_control.h"
 #include "level/Signal_arm_down.h"
+#include "level/SteeringSensitivity.h"
 #include "level/TimeLineScript.h"
 #include "level/ToolPlaza.h"
 #include "motion/MovementScript.h"
@@ -35,6 +37,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "progress/GameRules.h"
+#include "scenes/CoachingUi.h"
 #include "scenes/GameServices.h"
 #include "scenes/GameplayUi.h"
 #include "scenes/MenuScene.h"
@@ -513,6 +516,13 @@ class GameplayBuilder {
         dash_ = ui_->object("dashCanvus");
         map_ = ui_->object("MapCanvus");
         pumpPanel_ = ui_->object("Petrol_pump_Panel");
+        // The coaching hints and the steering sensitivity, each wired into its own component.
+        const CoachingUi coaching = coachingUi();
+        ui_->build(coaching.holders);
+        auto* hints = ui_->object("CoachingHints")->getComponent<CoachingHints>();
+        auto* feel = ui_->object("SteeringFeel")->getComponent<SteeringSensitivity>();
+        for (const UiRow& row : coaching.hints) ui_->build(row, hints);
+        for (const UiRow& row : coaching.sensitivity) ui_->build(row, feel);
     }
 
     // The ad buttons talk to the facade that will serve this scene: one kept from an earlier

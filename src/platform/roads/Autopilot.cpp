@@ -373,12 +373,15 @@ float Autopilot::steerFor(const VehicleController& vehicle, const Vector3& posit
 // the tilt are the steer; the wheel follows the hand; the touch buttons only know left, nothing and
 // right, so the autopilot taps whichever brings the steering nearest.
 float Autopilot::steerInput(const VehicleController& vehicle, float wanted) const {
-    const auto mode = engine().service<VehicleSettings>().mode();
-    switch (mode) {
+    const VehicleSettings& settings = engine().service<VehicleSettings>();
+    const float sensitivity = settings.steerSensitivity();
+    switch (settings.mode()) {
         case MobileControlMode::TouchScreen: {
-            const float rate = vehicle.touchSteerTime > 0.0f
-                                   ? static_cast<float>(Engine::kFixedStep) / vehicle.touchSteerTime
-                                   : 2.0f;
+            const float rate =
+                (vehicle.touchSteerTime > 0.0f
+                     ? static_cast<float>(Engine::kFixedStep) / vehicle.touchSteerTime
+                     : 2.0f) *
+                sensitivity;
             const float now = vehicle.steering();
             float best = 0.0f;
             float bestError = 1e9f;
@@ -396,10 +399,11 @@ float Autopilot::steerInput(const VehicleController& vehicle, float wanted) cons
         case MobileControlMode::SteeringWheel:
             // A hand that holds the wheel almost straight keeps it there; let go it would drift.
             if (std::abs(wanted) <= 0.01f) return wanted >= 0.0f ? 0.011f : -0.011f;
-            return wanted;
+            return std::clamp(wanted / sensitivity, -1.0f, 1.0f);
         case MobileControlMode::Gyro:
         case MobileControlMode::Joystick:
-            return wanted;
+            // The driver's steer is scaled by the sensitivity before it turns the wheels.
+            return std::clamp(wanted / sensitivity, -1.0f, 1.0f);
     }
     return wanted;
 }

@@ -275,26 +275,28 @@ void VehicleController::fixedUpdate() {
 
 void VehicleController::updateSteering(float raw, float dt) {
     const MobileControlMode mode = settings_ ? settings_->mode() : MobileControlMode::TouchScreen;
+    const float sensitivity = settings_ ? settings_->steerSensitivity() : 1.0f;
+    const float scaled = std::clamp(raw * sensitivity, -1.0f, 1.0f);
     switch (mode) {
         case MobileControlMode::TouchScreen: {
             // Left and right buttons: held, the steer ramps to full lock; released, back to centre.
             const float target = raw > 0.1f ? 1.0f : (raw < -0.1f ? -1.0f : 0.0f);
-            const float rate = touchSteerTime > 0.0f ? dt / touchSteerTime : 2.0f;
+            const float rate = (touchSteerTime > 0.0f ? dt / touchSteerTime : 2.0f) * sensitivity;
             steer_ = moveTowards(steer_, target, rate);
             break;
         }
         case MobileControlMode::SteeringWheel:
             // The wheel follows the hand; let go, it drifts back to centre.
             if (std::abs(raw) > 0.01f) {
-                steer_ = moveTowards(steer_, raw, wheelFollowRate * dt);
+                steer_ = moveTowards(steer_, scaled, wheelFollowRate * dt);
             } else {
                 steer_ = moveTowards(steer_, 0.0f, wheelReturnRate * dt);
             }
             break;
         case MobileControlMode::Gyro:
         case MobileControlMode::Joystick:
-            // The tilt or the stick's position is the steer.
-            steer_ = raw;
+            // The tilt or the stick's position is the steer, reached at a limited rate.
+            steer_ = moveTowards(steer_, scaled, tiltSteerRate * dt);
             break;
     }
 }

@@ -94,6 +94,9 @@ class VehicleController : public Component {
     float touchSteerTime = 0.3f;
     float wheelFollowRate = 4.0f;
     float wheelReturnRate = 1.0f;
+    // The tilt and the stick turn the wheels at most this fast (full locks per second), so that a
+    // flick of the phone or of the stick does not swerve the bus.
+    float tiltSteerRate = 2.5f;
 
     // ---- driving
     // The driver's inputs, held until changed: throttle 0..1, brake 0..1, steer -1 (left) .. 1

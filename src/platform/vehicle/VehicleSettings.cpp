@@ -1,5 +1,8 @@
 #include "platform/vehicle/VehicleSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Engine.h"
 
 namespace corvel {
@@ -8,6 +11,11 @@ bool VehicleSettings::setMobileControlMode(int modeNumber) {
     if (modeNumber < 0 || modeNumber > 3) return false;
     mobileControlMode = modeNumber;
     return true;
+}
+
+void VehicleSettings::setSteerSensitivity(float sensitivity) {
+    if (std::isnan(sensitivity)) return;
+    steerSensitivity_ = std::clamp(sensitivity, kMinSteerSensitivity, kMaxSteerSensitivity);
 }
 
 MobileControlMode VehicleSettings::mode() const {

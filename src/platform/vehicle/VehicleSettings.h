@@ -25,8 +25,19 @@ class VehicleSettings : public Service {
     bool setMobileControlMode(int mode);
     MobileControlMode mode() const;
 
+    // How strongly the driver's steer turns the wheels: 1 as made, below 1 gentler, above 1
+    // sharper (the tilt, the wheel and the stick are scaled; the touch buttons ramp faster).
+    static constexpr float kMinSteerSensitivity = 0.5f;
+    static constexpr float kMaxSteerSensitivity = 2.0f;
+    float steerSensitivity() const { return steerSensitivity_; }
+    // Sets it, kept within the bounds above (a value that is not a number leaves it as it was).
+    void setSteerSensitivity(float sensitivity);
+
     // The settings of the current engine (made on first use).
     static VehicleSettings& current();
+
+  private:
+    float steerSensitivity_ = 1.0f;
 };
 
 }  // namespace corvel

@@ -131,7 +131,9 @@ TEST(VehicleController, SteeringEasesOffAtSpeed) {
     road.engine.service<VehicleSettings>().mobileControlMode =
         static_cast<int>(MobileControlMode::Joystick);
     road.moving(50.0f);
-    road.drive(0.5f, 0.0f, 1.0f, 0.1);
+    // Long enough for the stick's rate-limited steer to reach full lock.
+    road.drive(0.5f, 0.0f, 1.0f, 0.5);
+    ASSERT_NEAR(road.vehicle->steering(), 1.0f, 1e-3f);
     const float v = road.vehicle->forwardSpeed();
     const float yawRate = road.vehicle->rigidbody().yawRate;
     EXPECT_LE(v * yawRate, road.vehicle->maxLateralAcceleration + 1e-3f)
@@ -322,9 +324,10 @@ TEST(VehicleController, ControlModeDecidesHowTheRawSteerBecomesSteering) {
     };
     const std::vector<Case> cases = {
         {MobileControlMode::TouchScreen, 1.0f / 3.0f, 2.0f / 3.0f},
-        {MobileControlMode::Gyro, 1.0f, 0.0f},
+        // The tilt and the stick turn the wheels at 2.5 locks a second, so a flick cannot swerve.
+        {MobileControlMode::Gyro, 0.25f, 0.75f},
         {MobileControlMode::SteeringWheel, 0.4f, 0.9f},
-        {MobileControlMode::Joystick, 1.0f, 0.0f},
+        {MobileControlMode::Joystick, 0.25f, 0.75f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -341,6 +344,46 @@ TEST(VehicleController, ControlModeDecidesHowTheRawSteerBecomesSteering) {
     Engine engine;
     EXPECT_FALSE(engine.service<VehicleSettings>().setMobileControlMode(4));
     EXPECT_EQ(engine.service<VehicleSettings>().mobileControlMode, 0);
+}
+
+TEST(VehicleController, SteerSensitivityScalesTheSteerOfEveryMode) {
+    struct Case {
+        MobileControlMode mode;
+        float sensitivity;
+        float raw;
+        float afterTenthOfASecond;
+        float settled;  // after a second
+    };
+    const std::vector<Case> cases = {
+        {MobileControlMode::Gyro, 0.5f, 1.0f, 0.25f, 0.5f},
+        {MobileControlMode::Gyro, 2.0f, 0.3f, 0.25f, 0.6f},
+        {MobileControlMode::Joystick, 2.0f, 0.8f, 0.25f, 1.0f},
+        {MobileControlMode::SteeringWheel, 0.5f, 1.0f, 0.4f, 0.5f},
+        // The touch buttons only say left or right: a sharper setting reaches full lock sooner.
+        {MobileControlMode::TouchScreen, 2.0f, 1.0f, 2.0f / 3.0f, 1.0f},
+        {MobileControlMode::TouchScreen, 0.5f, 1.0f, 1.0f / 6.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " at " +
+                     std::to_string(c.sensitivity));
+        Road road;
+        VehicleSettings& settings = road.engine.service<VehicleSettings>();
+        ASSERT_TRUE(settings.setMobileControlMode(static_cast<int>(c.mode)));
+        settings.setSteerSensitivity(c.sensitivity);
+        road.drive(0.0f, 0.0f, c.raw, 0.1);
+        EXPECT_NEAR(road.vehicle->steering(), c.afterTenthOfASecond, 1e-3f);
+        road.run(0.9);
+        EXPECT_NEAR(road.vehicle->steering(), c.settled, 1e-3f);
+    }
+    // Kept within its bounds; not-a-number changes nothing.
+    Engine engine;
+    VehicleSettings& settings = engine.service<VehicleSettings>();
+    settings.setSteerSensitivity(9.0f);
+    EXPECT_EQ(settings.steerSensitivity(), VehicleSettings::kMaxSteerSensitivity);
+    settings.setSteerSensitivity(0.0f);
+    EXPECT_EQ(settings.steerSensitivity(), VehicleSettings::kMinSteerSensitivity);
+    settings.setSteerSensitivity(std::nanf(""));
+    EXPECT_EQ(settings.steerSensitivity(), VehicleSettings::kMinSteerSensitivity);
 }
 
 TEST(VehicleController, TheActivePlayerVehicleIsTheLastShownAndTheDashboardFollowsIt) {

@@ -1,0 +1,203 @@
+#include "level/CoachingHints.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "level/GameManager.h"
+#include "passengers/Passengers_Board.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/core/Time.h"
+#include "platform/vehicle/VehicleController.h"
+#include "progress/PlayerSettings.h"
+
+using namespace corvel;
+
+namespace {
+
+// Below this the bus counts as standing (km/h).
+constexpr float kStandingKmh = 1.0f;
+// Pressed this far, the accelerator counts as pressed.
+constexpr float kPressed = 0.1f;
+
+bool shown(const Ref<GameObject>& object) {
+    const GameObject* o = object.get();
+    return o && o->activeInHierarchy();
+}
+
+}  // namespace
+
+void CoachingHints::reflect(ClassBuilder<CoachingHints>& c) {
+    c.field("hintPanel", &CoachingHints::hintPanel)
+        .field("hintText", &CoachingHints::hintText)
+        .field("hintsOn", &CoachingHints::hintsOn)
+        .field("hintsOff", &CoachingHints::hintsOff)
+        .field("stallSeconds", &CoachingHints::stallSeconds);
+    c.property("showing", [](const CoachingHints& h) { return h.showing(); });
+    c.op("toggleHints", &CoachingHints::toggleHints);
+}
+
+const char* CoachingHints::hintFor(Cause cause) {
+    switch (cause) {
+        case Cause::NoFuel:
+            return "Out of fuel: choose the litres and press Pay, or press Watch ad for a free "
+                   "fill";
+        case Cause::EngineOff:
+            return "Press START to switch the engine on";
+        case Cause::DoorsOpen:
+            return "The doors are open: press Doors to close them and drive on";
+        case Cause::Neutral:
+            return "No gear is in: press D to drive forward";
+        case Cause::Reverse:
+            return "You are in reverse: press D to drive forward";
+        case Cause::AtStopDoorsShut:
+            return "Passengers are waiting: press Open doors to let them on";
+        case Cause::TimeShort:
+            return "Time is short: hold the accelerator and follow the route on the map";
+    }
+    return "";
+}
+
+void CoachingHints::start() {
+    if (GameObject* panel = hintPanel.get()) panel->setActive(false);
+    showToggle();
+}
+
+// The player has the bus: the hand-over is done, the level is still on, nothing is paused and no
+// panel is up. A hint never covers a panel; the pump panel, which opens by itself on an empty
+// tank, is the way out of that one, and the hint's strip stands clear above it.
+bool CoachingHints::playerDriving(bool pumpPanelAllowed) const {
+    const GameManager* level = GameManager::gameInstance.get();
+    if (!level || !level->carController.get()) return false;
+    if (!shown(level->dashCanvus) || !level->Check || level->GameCompleted || level->IsGameFail)
+        return false;
+    if (Time::timeScale() <= 0.0) return false;
+    for (const Ref<GameObject>* panel :
+         {&level->LevelInfoPanel, &level->UserManual, &level->pause_panel, &level->seting_Panel,
+          &level->FailPanel, &level->gameComPanel, &level->TPlazaPanel})
+        if (shown(*panel)) return false;
+    return pumpPanelAllowed || !shown(level->Petrol_pump_Panel);
+}
+
+bool CoachingHints::outOfFuel() const {
+    const GameManager* level = GameManager::gameInstance.get();
+    const VehicleController* bus = level ? level->carController.get() : nullptr;
+    return bus && bus->fuelTank <= 0.0f;
+}
+
+bool CoachingHints::holds(Cause cause) const {
+    const GameManager& level = GameManager::gameInstance.require();
+    const VehicleController& bus = level.carController.require();
+    const bool standing = std::abs(bus.speedKmh()) < kStandingKmh;
+    const bool pressing = bus.throttleInput() > kPressed;
+    const bool hasFuel = bus.fuelTank > 0.0f;
+    switch (cause) {
+        case Cause::NoFuel:
+            return !hasFuel;
+        case Cause::EngineOff:
+            return hasFuel && !bus.engineRunning && standing;
+        case Cause::DoorsOpen:
+            return Passengers_Board::ReadyToBoard && pressing;
+        case Cause::Neutral:
+            return bus.engineRunning && bus.NGear && pressing && !Passengers_Board::ReadyToBoard;
+        case Cause::Reverse:
+            return bus.engineRunning && !bus.NGear && bus.currentGear < 0 && pressing &&
+                   !Passengers_Board::ReadyToBoard;
+        case Cause::AtStopDoorsShut: {
+            if (Passengers_Board::ReadyToBoard || !standing) return false;
+            for (Component* c : engine().liveComponents(classInfoOf<Passengers_Board>())) {
+                const auto* stop = static_cast<const Passengers_Board*>(c);
+                // The stop shows its open-door prompt while the bus stands in its volume.
+                if (shown(stop->openDoor) && stop->CurrentPassengers < stop->TotalPassengers)
+                    return true;
+            }
+            return false;
+        }
+        case Cause::TimeShort: {
+            const int left = std::max(level.curTime, 0) * 60 + std::max(level.Sec, 0);
+            if (static_cast<float>(left) >= shortTimeSeconds) return false;
+            const float distance = math::distance(bus.transform().position(), level.destinationPos);
+            return distance > farSpeed * static_cast<float>(left);
+        }
+    }
+    return false;
+}
+
+void CoachingHints::update() {
+    const bool on = PlayerSettings::hintsOn();
+    const bool noFuelHint = showing() && shownCause() == Cause::NoFuel;
+    const bool pumpAllowed = noFuelHint || (!showing() && !given(Cause::NoFuel) && outOfFuel());
+    if (!on || !playerDriving(pumpAllowed)) {
+        // A panel, a pause or the end of the level takes the hint away; it has been given.
+        hide();
+        heldFor_.fill(0.0f);
+        return;
+    }
+    const float dt = static_cast<float>(Time::deltaTime());
+    if (showing()) {
+        shownFor_ += dt;
+        const Cause cause = shownCause();
+        const bool expired = cause == Cause::TimeShort && shownFor_ >= timeHintSeconds;
+        if (expired || !holds(cause)) hide();
+        return;
+    }
+    const bool pumpPanelUp = shown(GameManager::gameInstance->Petrol_pump_Panel);
+    for (std::size_t i = 0; i < kCauseCount; ++i) {
+        const Cause cause = static_cast<Cause>(i);
+        if (given_[i] || !holds(cause) || (pumpPanelUp && cause != Cause::NoFuel)) {
+            heldFor_[i] = 0.0f;
+            continue;
+        }
+        heldFor_[i] += dt;
+        float wait = 0.5f;
+        switch (cause) {
+            case Cause::EngineOff:
+                wait = stallSeconds;
+                break;
+            case Cause::DoorsOpen:
+            case Cause::Neutral:
+            case Cause::NoFuel:
+                wait = pressSeconds;
+                break;
+            case Cause::Reverse:
+                wait = reverseSeconds;
+                break;
+            case Cause::AtStopDoorsShut:
+                wait = stopSeconds;
+                break;
+            case Cause::TimeShort:
+                break;
+        }
+        if (heldFor_[i] >= wait) {
+            show(cause);
+            return;
+        }
+    }
+}
+
+void CoachingHints::show(Cause cause) {
+    const std::size_t i = static_cast<std::size_t>(cause);
+    given_[i] = true;
+    showing_ = static_cast<int>(i);
+    shownFor_ = 0.0f;
+    hintText.require().text = hintFor(cause);
+    hintPanel.require().setActive(true);
+}
+
+void CoachingHints::hide() {
+    if (!showing()) return;
+    showing_ = -1;
+    if (GameObject* panel = hintPanel.get()) panel->setActive(false);
+}
+
+void CoachingHints::toggleHints() {
+    PlayerSettings::setHintsOn(!PlayerSettings::hintsOn());
+    if (!PlayerSettings::hintsOn()) hide();
+    showToggle();
+}
+
+void CoachingHints::showToggle() {
+    const bool on = PlayerSettings::hintsOn();
+    if (GameObject* o = hintsOn.get()) o->setActive(on);
+    if (GameObject* o = hintsOff.get()) o->setActive(!on);
+}

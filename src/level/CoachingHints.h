@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/TextLabel.h"
+
+// Short hints for a new player who is stuck: the bus will not move (engine off, doors open, in
+// reverse or neutral, the tank empty), the bus stands at a stop with its doors shut, or the
+// countdown is short and the end point far. Each hint says what to press, is given once per
+// cause per level, never shows over a panel, and the player can switch them all off.
+class CoachingHints : public corvel::Component {
+    CORVEL_COMPONENT(CoachingHints)
+
+  public:
+    static void reflect(corvel::ClassBuilder<CoachingHints>& c);
+
+    // Why the player is stuck; the first that holds is the one hinted.
+    enum class Cause { NoFuel, EngineOff, DoorsOpen, Neutral, Reverse, AtStopDoorsShut, TimeShort };
+    static constexpr std::size_t kCauseCount = 7;
+
+    // The strip the hint shows in, and its text.
+    corvel::Ref<corvel::GameObject> hintPanel;
+    corvel::Ref<corvel::TextLabel> hintText;
+    // The look of the settings toggle: exactly one shows.
+    corvel::Ref<corvel::GameObject> hintsOn;
+    corvel::Ref<corvel::GameObject> hintsOff;
+
+    // How long a cause must hold before its hint shows, in seconds of game time.
+    float stallSeconds = 3.0f;    // standing with the engine off
+    float pressSeconds = 1.5f;    // pressing the accelerator in vain
+    float reverseSeconds = 3.0f;  // accelerating backwards
+    float stopSeconds = 2.5f;     // standing at a stop with the doors shut
+    // The countdown is short below this many seconds; the end point is far when the bus would
+    // need more than this speed (m/s, as the crow flies) to reach it in time.
+    float shortTimeSeconds = 60.0f;
+    float farSpeed = 12.0f;
+    // A hint for the time stays this long; the others stay until their cause is gone.
+    float timeHintSeconds = 6.0f;
+
+    // The text hinted for each cause.
+    static const char* hintFor(Cause cause);
+
+    void start() override;
+    void update() override;
+
+    // The settings toggle: switches the hints off or on, stored at once.
+    void toggleHints();
+
+    // The cause hinted now, if any.
+    bool showing() const { return showing_ >= 0; }
+    Cause shownCause() const { return static_cast<Cause>(showing_); }
+    // Whether a cause's hint was given in this level.
+    bool given(Cause cause) const { return given_[static_cast<std::size_t>(cause)]; }
+
+  private:
+    bool playerDriving(bool pumpPanelAllowed) const;
+    bool outOfFuel() const;
+    bool holds(Cause cause) const;
+    void show(Cause cause);
+    void hide();
+    void showToggle();
+
+    std::array<float, kCauseCount> heldFor_{};
+    std::array<bool, kCauseCount> given_{};
+    int showing_ = -1;
+    float shownFor_ = 0.0f;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Slider.h"
+
+// Applies the stored steering sensitivity of the control scheme in use to the vehicle system,
+// and keeps the settings' three sensitivity sliders (one per scheme) and the store in step: a
+// slider the player moves is stored at once.
+class SteeringSensitivity : public corvel::Component {
+    CORVEL_COMPONENT(SteeringSensitivity)
+
+  public:
+    static void reflect(corvel::ClassBuilder<SteeringSensitivity>& c);
+
+    // The sliders by control scheme 0-2 (steering wheel, tilt, touch buttons); any may be missing.
+    std::vector<corvel::Ref<corvel::Slider>> sliders;
+
+    // The control scheme (0-2) of a mobile control mode, -1 for one the game never selects.
+    static int schemeOfMode(int mobileControlMode);
+
+    void start() override;
+    void update() override;
+
+  private:
+    std::array<float, 3> shownValues_{};
+};
