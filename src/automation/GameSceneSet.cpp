@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "accessories/AccessoriesClasses.h"
 #include "ads/AdsClasses.h"
 #include "audio/AudioClasses.h"
 #include "level/LevelClasses.h"
@@ -37,6 +38,7 @@ void registerGameClasses() {
     registerLevelClasses();
     registerMenuClasses();
     registerMotionClasses();
+    registerAccessoriesClasses();
 }
 
 SceneSet gameSceneSet(GameContent content, AdService::EndMode adEnds) {

@@ -290,6 +290,62 @@ std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldD
     return levels;
 }
 
+AccessoryPart::Kind partKind(const Reader& r, const Json& part, const std::string& entry) {
+    const std::string kind = r.text(part, "shape", entry);
+    if (kind == "box") return AccessoryPart::Kind::Box;
+    if (kind == "cylinder") return AccessoryPart::Kind::Cylinder;
+    if (kind == "sphere") return AccessoryPart::Kind::Sphere;
+    r.fail(entry, "\"shape\" must be box, cylinder or sphere");
+}
+
+std::vector<AccessoryCategory> loadAccessories(const std::filesystem::path& dir) {
+    Reader r(dir, "accessories.json");
+    const Json& list = r.array(r.root(), "categories", "");
+    // The shop's tabs and the store's slots know exactly ten item types.
+    if (list.size() != 10) r.fail("", "there must be exactly 10 categories");
+    std::vector<AccessoryCategory> categories;
+    for (std::size_t t = 0; t < list.size(); ++t) {
+        const std::string entry = "category " + std::to_string(t);
+        const Json& c = list[t];
+        AccessoryCategory category;
+        category.name = r.text(c, "name", entry);
+        category.anchor = r.triple(c, "anchor", entry);
+        if (c.contains("mirrored")) {
+            if (!c.at("mirrored").is_boolean()) r.fail(entry, "\"mirrored\" must be true or false");
+            category.mirrored = c.at("mirrored").get<bool>();
+        }
+        const Json& items = r.array(c, "items", entry);
+        if (items.size() < 2 || items.size() > 20) r.fail(entry, "there must be 2 to 20 items");
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string itemEntry = entry + " item " + std::to_string(i);
+            AccessoryItem item;
+            item.name = r.text(items[i], "name", itemEntry);
+            // Item 0 is the stock look every bus owns; the others are for sale.
+            item.price =
+                r.integer(items[i], "price", itemEntry, i == 0 ? 0 : 1, i == 0 ? 0 : 1000000);
+            for (const Json& p : r.array(items[i], "parts", itemEntry)) {
+                AccessoryPart part;
+                part.kind = partKind(r, p, itemEntry);
+                part.size = r.triple(p, "size", itemEntry);
+                part.at = r.triple(p, "at", itemEntry);
+                part.colour = r.triple(p, "colour", itemEntry);
+                if (part.size.x <= 0.0f || part.size.y <= 0.0f || part.size.z <= 0.0f)
+                    r.fail(itemEntry, "\"size\" must be positive");
+                item.parts.push_back(part);
+            }
+            category.items.push_back(std::move(item));
+        }
+        categories.push_back(std::move(category));
+    }
+    // In the exclusive pairs the shop hides the partner's whole row, item 0 included, while the
+    // fitting shows the partner's item 0: the two agree only when that item 0 is empty.
+    for (std::size_t t : {2u, 3u, 6u, 7u})
+        if (!categories[t].items[0].parts.empty())
+            r.fail("category " + std::to_string(t) + " item 0",
+                   "the stock look of an exclusive category must have no parts");
+    return categories;
+}
+
 }  // namespace
 
 const StopData* WorldData::findStop(const std::string& name) const {
@@ -338,6 +394,7 @@ GameData loadGameData(const std::filesystem::path& dir) {
     data.world = loadWorld(dir);
     data.levels = loadLevels(dir, data.world, data.cutsceneSeconds);
     data.menu = loadMenu(dir);
+    data.accessories = loadAccessories(dir);
     return data;
 }
 

@@ -121,6 +121,33 @@ struct MenuData {
     std::vector<std::string> hints;           // at least three
 };
 
+// One solid of an accessory's model, placed from its category's anchor on the bus (metres; a
+// mirrored category gets a copy on the left side with x turned round).
+struct AccessoryPart {
+    enum class Kind { Box, Cylinder, Sphere };
+    Kind kind = Kind::Box;
+    Vector3 size{0.1f};
+    Vector3 at{0.0f};
+    Vector3 colour{1.0f};
+};
+
+// One item of a category: its name in the shop, its price in coins and its model.
+struct AccessoryItem {
+    std::string name;
+    int price = 0;
+    std::vector<AccessoryPart> parts;
+};
+
+// One accessory category (item type 0-9) and where its items sit on a bus: the anchor is given
+// in fractions of the bus (x of its half width, y of its height, z of its half length, +z the
+// front), so every bus carries the part in the same place for its size.
+struct AccessoryCategory {
+    std::string name;
+    Vector3 anchor{0.0f};
+    bool mirrored = false;
+    std::vector<AccessoryItem> items;
+};
+
 // Everything the scenes are built from.
 struct GameData {
     std::vector<LevelData> levels;
@@ -129,10 +156,11 @@ struct GameData {
     FuelBurnData fuelBurn;
     WorldData world;
     MenuData menu;
+    std::vector<AccessoryCategory> accessories;  // by item type, 0-9
 };
 
-// Loads and checks levels.json, buses.json, world.json and menu.json from dir; raises a DataError
-// naming the file and the entry at the first problem.
+// Loads and checks levels.json, buses.json, world.json, menu.json and accessories.json from dir;
+// raises a DataError naming the file and the entry at the first problem.
 GameData loadGameData(const std::filesystem::path& dir);
 
 }  // namespace corvel

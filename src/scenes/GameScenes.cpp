@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "accessories/AcessoriesManager.h"
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
 #include "level/CoachingHints.h"
@@ -37,6 +38,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "progress/GameRules.h"
+#include "scenes/AccessoryModels.h"
 #include "scenes/CoachingUi.h"
 #include "scenes/GameServices.h"
 #include "scenes/GameplayUi.h"
@@ -411,6 +413,9 @@ class GameplayBuilder {
 
     void buildBuses() {
         GameObject* drivable = kit_.object("Buses");
+        // The saved accessories are fitted onto the bus in play as the scene wakes.
+        AcessoriesManager* accessories =
+            kit_.object("AcessoriesManager")->addComponent<AcessoriesManager>();
         for (std::size_t i = 0; i < data_.buses.size(); ++i) {
             const BusData& b = data_.buses[i];
             const std::string n = intText(static_cast<long long>(i) + 1);
@@ -486,6 +491,8 @@ class GameplayBuilder {
             FuelManager* fuel = bus->addComponent<FuelManager>();
             fuel->Petrol_pump_Panel = pumpPanel_;
             for (const UiRow& mirror : busMirrors()) ui_->build(mirror, fuel);
+            wireAccessories(*accessories, static_cast<int>(i),
+                            buildAccessoryModels(engine_, *bus, b.size, data_.accessories));
             level_->Buses.emplace_back(bus);
         }
     }

@@ -113,6 +113,20 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
          "data/menu.json: avatars: must hold 6 to 12 entries"},
         {"menu.json", "\"Steering wheel\", ", "",
          "data/menu.json: controlSchemes: must hold 3 entries"},
+        {"accessories.json", "\"name\": \"Smiley\", \"price\": 40",
+         "\"name\": \"Smiley\", \"price\": 0",
+         "data/accessories.json: category 0 item 1: \"price\" must be from 1 to 1000000"},
+        {"accessories.json", "\"name\": \"Bare dashboard\", \"price\": 0",
+         "\"name\": \"Bare dashboard\", \"price\": 5",
+         "data/accessories.json: category 0 item 0: \"price\" must be from 0 to 0"},
+        {"accessories.json", "{\"shape\": \"cylinder\", \"size\": [0.04, 0.06, 0.04]",
+         "{\"shape\": \"cone\", \"size\": [0.04, 0.06, 0.04]",
+         "data/accessories.json: category 0 item 1: \"shape\" must be box, cylinder or sphere"},
+        {"accessories.json", "{ \"name\": \"None\", \"price\": 0, \"parts\": []}",
+         "{ \"name\": \"None\", \"price\": 0, \"parts\": [{\"shape\": \"box\", "
+         "\"size\": [1, 1, 1], \"at\": [0, 0, 0], \"colour\": [1, 1, 1]}]}",
+         "data/accessories.json: category 2 item 0: the stock look of an exclusive category "
+         "must have no parts"},
     };
     for (const Case& c : cases) {
         DataCopy copy;

@@ -1,0 +1,7 @@
+#include "accessories/AccessoriesClasses.h"
+
+#include "accessories/AcessoriesManager.h"
+
+void registerAccessoriesClasses() {
+    corvel::classInfoOf<AcessoriesManager>();
+}
