@@ -167,8 +167,19 @@ void Autopilot::plan() {
         along_[i] = along_[i - 1] + glm::length(points_[i] - points_[i - 1]);
     length_ = along_.back();
 
-    // The bends: each corner's turn, summed with its neighbours' within the window, gives the
-    // radius of the arc the bus drives round it, and from that the speed through it.
+    findCorners();
+    contactAt_ = goal_ == Goal::Touch ? contactPoint(vehicle, heading) : length_;
+
+    segment_ = 0;
+    progress_ = 0.0f;
+    track(position);
+    bestProgress_ = progress_;
+    lastProgressTime_ = elapsed_;
+}
+
+// The bends: each corner's turn, summed with its neighbours' within the window, gives the radius
+// of the arc the bus drives round it, and from that the speed through it.
+void Autopilot::findCorners() {
     std::vector<std::pair<float, float>> turns;  // (metres along, angle)
     for (std::size_t i = 1; i + 1 < points_.size(); ++i) {
         const Vector3 in = points_[i] - points_[i - 1];
@@ -190,27 +201,20 @@ void Autopilot::plan() {
         const float speed = std::sqrt(std::max(cornerAcceleration, 0.1f) * radius);
         corners_.push_back({at, std::clamp(speed, slowest, fastest)});
     }
+}
 
-    contactAt_ = length_;
-    if (goal_ == Goal::Touch) {
-        const Vector3 last =
-            points_.size() >= 2 ? points_.back() - points_[points_.size() - 2] : heading;
-        const Vector3 direction = glm::length(last) > 1e-3f ? glm::normalize(last) : heading;
-        float reach = 0.0f;
-        if (const Collider* volume = volume_.get()) {
-            const CollisionShape shape = volume->worldShape();
-            // How far before the route's end the target's near face stands.
-            reach =
-                shape.extent(direction) - glm::dot(flat(shape.center) - points_.back(), direction);
-        }
-        contactAt_ = length_ - std::max(reach, 0.0f) - halfLength(vehicle, heading);
+// Metres along the route where the bus's front meets a solid target's near face.
+float Autopilot::contactPoint(const VehicleController& vehicle, const Vector3& heading) const {
+    const Vector3 last =
+        points_.size() >= 2 ? points_.back() - points_[points_.size() - 2] : heading;
+    const Vector3 direction = glm::length(last) > 1e-3f ? glm::normalize(last) : heading;
+    float reach = 0.0f;
+    if (const Collider* volume = volume_.get()) {
+        const CollisionShape shape = volume->worldShape();
+        // How far before the route's end the target's near face stands.
+        reach = shape.extent(direction) - glm::dot(flat(shape.center) - points_.back(), direction);
     }
-
-    segment_ = 0;
-    progress_ = 0.0f;
-    track(position);
-    bestProgress_ = progress_;
-    lastProgressTime_ = elapsed_;
+    return length_ - std::max(reach, 0.0f) - halfLength(vehicle, heading);
 }
 
 float Autopilot::remaining() const {
@@ -460,108 +464,141 @@ bool Autopilot::prepare(VehicleController& vehicle) {
     return true;
 }
 
+// One fixed step of the drive: where the bus is, whether the drive is over, then the pedals and
+// the steering for the next step.
 void Autopilot::fixedUpdate() {
     if (status_ != Status::Driving) return;
-    VehicleController* vehicle = vehicle_.get();
-    if (!vehicle || !vehicle->gameObject().activeInHierarchy()) {
-        fail("the bus is gone");
-        return;
-    }
-    if (goal_ != Goal::Point && !volume_.get()) {
-        fail("the target is gone");
-        return;
-    }
+    VehicleController* vehicle = drivenBus();
+    if (!vehicle) return;
     elapsed_ += static_cast<float>(Engine::kFixedStep);
     if (!prepare(*vehicle)) return;
 
-    const Vector3 position = flat(vehicle->transform().position());
-    Vector3 heading = flat(vehicle->transform().forward());
-    heading = glm::length(heading) > 1e-4f ? glm::normalize(heading) : math::forward();
-    const float speed = vehicle->forwardSpeed();
+    const Pose pose = poseOf(*vehicle);
+    if (!followRoute(pose)) return;
+    if (reachedOrMissed(*vehicle, pose)) return;
+    if (stuckOrLate(*vehicle)) return;
+    steerAndPedal(*vehicle, pose);
+}
 
-    track(position);
-    if (offRoute_ > kReplanDistance) {
-        if (++replans_ > kMaxReplans) {
-            fail("the bus keeps leaving the route (" + metres(offRoute_) + " m off it)");
-            return;
-        }
-        plan();
-        if (status_ != Status::Driving) return;
+// The bus being driven, or nothing (and the drive failed) when it or the target is gone.
+VehicleController* Autopilot::drivenBus() {
+    VehicleController* vehicle = vehicle_.get();
+    if (!vehicle || !vehicle->gameObject().activeInHierarchy()) {
+        fail("the bus is gone");
+        return nullptr;
     }
+    if (goal_ != Goal::Point && !volume_.get()) {
+        fail("the target is gone");
+        return nullptr;
+    }
+    return vehicle;
+}
 
-    // Arrived? Once there the bus brakes, and the drive ends when it stands quite still.
-    const bool atRest = std::abs(speed) < kAtRest;
+Autopilot::Pose Autopilot::poseOf(const VehicleController& vehicle) {
+    Pose pose;
+    pose.position = flat(vehicle.transform().position());
+    const Vector3 heading = flat(vehicle.transform().forward());
+    pose.heading = glm::length(heading) > 1e-4f ? glm::normalize(heading) : math::forward();
+    pose.speed = vehicle.forwardSpeed();
+    return pose;
+}
+
+// Tracks the bus along the route and plans again when it has strayed far from it; false when the
+// drive is over (it strays too often, or no road leads on).
+bool Autopilot::followRoute(const Pose& pose) {
+    track(pose.position);
+    if (offRoute_ <= kReplanDistance) return true;
+    if (++replans_ > kMaxReplans) {
+        fail("the bus keeps leaving the route (" + metres(offRoute_) + " m off it)");
+        return false;
+    }
+    plan();
+    return status_ == Status::Driving;
+}
+
+// Arrived? Once there the bus brakes, and the drive ends when it stands quite still. True when
+// this step needs no more (arrived, braking to arrive, or failed).
+bool Autopilot::reachedOrMissed(VehicleController& vehicle, const Pose& pose) {
+    const bool atRest = std::abs(pose.speed) < kAtRest;
     auto arrive = [&] {
-        if (std::abs(speed) <= kStill) {
+        if (std::abs(pose.speed) <= kStill) {
             finish();
         } else {
-            vehicle->setDriverInput(0.0f, 1.0f, 0.0f, false);
+            vehicle.setDriverInput(0.0f, 1.0f, 0.0f, false);
         }
     };
     switch (goal_) {
         case Goal::Touch:
             // The world has taken away the speed into the target already; what it does on the
             // touch (a level that ends and stops the clock) must not keep the drive from ending.
-            if (touchingTarget(*vehicle)) {
+            if (touchingTarget(vehicle)) {
                 finish();
-                return;
+                return true;
             }
             if (progress_ > contactAt_ + kMissDistance) {
                 fail("drove past the target without touching it");
-                return;
+                return true;
             }
-            break;
+            return false;
         case Goal::Inside:
-            if (atRest && insideVolume(position)) {
+            if (atRest && insideVolume(pose.position)) {
                 arrive();
-                return;
+                return true;
             }
             if (atRest && progress_ >= length_ - 0.5f) {
                 fail("stopped at the end of the route, outside the target's volume");
-                return;
+                return true;
             }
-            break;
+            return false;
         case Goal::Point:
             if (atRest && std::abs(length_ - progress_) <= kPointTolerance) {
                 arrive();
-                return;
+                return true;
             }
-            break;
+            return false;
     }
+    return false;
+}
 
-    // Progress, or the lack of it.
+// Progress, or the lack of it, and the time limit; true when the drive has failed on them.
+bool Autopilot::stuckOrLate(const VehicleController& vehicle) {
     if (progress_ > bestProgress_ + stuckDistance) {
         bestProgress_ = progress_;
         lastProgressTime_ = elapsed_;
     } else if (elapsed_ - lastProgressTime_ > stuckSeconds) {
         std::string why = "no progress for " + metres(stuckSeconds) + " s, stuck " +
                           metres(remaining()) + " m short of the target";
-        if (!vehicle->canControl)
+        if (!vehicle.canControl)
             why += " (the bus does not answer its controls: canControl is off)";
         else if (!blocker_.empty())
             why += " (in front of \"" + blocker_ + "\")";
         fail(why);
-        return;
+        return true;
     }
     if (timeLimit > 0.0f && elapsed_ > timeLimit) {
         fail("not there after " + metres(timeLimit) + " s, " + metres(remaining()) +
              " m short of the target");
-        return;
+        return true;
     }
+    return false;
+}
 
-    // Speed: the limit where the bus will be shortly, and the obstacle ahead from here.
-    const float horizon = std::max(speed, 0.0f) * kPedalHorizon;
+// Speed: the limit where the bus will be shortly, and the obstacle ahead from here; then the
+// pedals for that speed and the steering along the route.
+void Autopilot::steerAndPedal(VehicleController& vehicle, const Pose& pose) {
+    const float horizon = std::max(pose.speed, 0.0f) * kPedalHorizon;
     targetSpeed_ = std::min(speedLimitAt(progress_ + horizon), speedLimitAt(progress_));
-    const float obstacle = obstacleDistance(*vehicle, position, heading);
+    const float obstacle = obstacleDistance(vehicle, pose.position, pose.heading);
     targetSpeed_ = std::min(
         targetSpeed_,
         std::sqrt(2.0f * kObstacleDeceleration * std::max(0.0f, obstacle - obstacleGap - horizon)));
     float throttle = 0.0f;
     float brake = 0.0f;
-    pedals(*vehicle, speed, targetSpeed_, throttle, brake);
+    pedals(vehicle, pose.speed, targetSpeed_, throttle, brake);
 
-    const float steer = steerInput(*vehicle, steerFor(*vehicle, position, heading, speed));
-    vehicle->setDriverInput(throttle, brake, steer, false);
+    const float steer =
+        steerInput(vehicle, steerFor(vehicle, pose.position, pose.heading, pose.speed));
+    vehicle.setDriverInput(throttle, brake, steer, false);
 }
 
 }  // namespace corvel

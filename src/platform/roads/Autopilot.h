@@ -91,7 +91,24 @@ class Autopilot : public Component {
         float speed = 0.0f;  // m/s
     };
 
+    // Where the bus stands at a fixed step: on the ground, its unit heading, its forward speed.
+    struct Pose {
+        Vector3 position{0.0f};
+        Vector3 heading{0.0f, 0.0f, 1.0f};
+        float speed = 0.0f;
+    };
+
+    // The steps of fixedUpdate(), in the order it takes them.
+    VehicleController* drivenBus();
+    static Pose poseOf(const VehicleController& vehicle);
+    bool followRoute(const Pose& pose);
+    bool reachedOrMissed(VehicleController& vehicle, const Pose& pose);
+    bool stuckOrLate(const VehicleController& vehicle);
+    void steerAndPedal(VehicleController& vehicle, const Pose& pose);
+
     void plan();
+    void findCorners();
+    float contactPoint(const VehicleController& vehicle, const Vector3& heading) const;
     void fail(const std::string& why);
     void finish();
     bool prepare(VehicleController& vehicle);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <queue>
 
 #include "platform/core/GameError.h"
@@ -106,68 +107,76 @@ void RoadGraph::appendCorner(std::vector<Vector3>& points, int from, int via, in
     points.push_back(crossing(p1, d1, p2, d2));
 }
 
+// Where a route starts and ends: the spots on the start and goal roads, and which way along its
+// road the vehicle drives on (towards the end it faces).
+struct RoadGraph::Ends {
+    Spot start;
+    Spot goal;
+    bool towardsB = true;
+    int ahead = -1;   // the start road's end the vehicle faces
+    int behind = -1;  // the one behind it
+    Vector3 startOnCentre{0.0f};
+    Vector3 goalOnCentre{0.0f};
+};
+
 std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& heading,
                                       const Vector3& to) const {
     if (roads_.empty()) return {};
-    const Spot start = nearest(from);
-    const Spot goal = nearest(to);
-    const Road& sr = roads_[static_cast<std::size_t>(start.road)];
-    const Road& gr = roads_[static_cast<std::size_t>(goal.road)];
-    const Vector3 sa = nodes_[static_cast<std::size_t>(sr.a)].position;
-    const Vector3 sb = nodes_[static_cast<std::size_t>(sr.b)].position;
-    const Vector3 ga = nodes_[static_cast<std::size_t>(gr.a)].position;
-    const Vector3 gb = nodes_[static_cast<std::size_t>(gr.b)].position;
+    const Ends ends = endsOf(from, heading, to);
+    if (auto straight = straightAhead(ends)) return *straight;
 
-    // The vehicle drives on along its road towards the end it faces.
-    const bool towardsB = glm::dot(flat(heading), sb - sa) >= 0.0f;
-    const int ahead = towardsB ? sr.b : sr.a;
-    const int behind = towardsB ? sr.a : sr.b;
-    const Vector3 startOnCentre = sa + (sb - sa) * start.along;
-    const Vector3 goalOnCentre = ga + (gb - ga) * goal.along;
+    std::vector<int> previous;
+    const std::vector<float> cost = costsFrom(ends, previous);
+    const Arrival arrival = lastLeg(cost, ends);
+    if (arrival.arriving < 0) return {};
+    const std::vector<int> path = crossingsTo(arrival.arriving, previous);
+    if (path.empty()) return {};
+    return lanePoints(ends, path, arrival.goalEdge);
+}
 
-    // The goal straight ahead on the same road.
-    if (start.road == goal.road) {
-        const float s = towardsB ? start.along : 1.0f - start.along;
-        const float g = towardsB ? goal.along : 1.0f - goal.along;
-        if (g >= s) {
-            const Vector3 a = nodes_[static_cast<std::size_t>(behind)].position;
-            const Vector3 b = nodes_[static_cast<std::size_t>(ahead)].position;
-            return {lanePoint(a, b, startOnCentre), lanePoint(a, b, goalOnCentre)};
-        }
-    }
+RoadGraph::Ends RoadGraph::endsOf(const Vector3& from, const Vector3& heading,
+                                  const Vector3& to) const {
+    Ends ends;
+    ends.start = nearest(from);
+    ends.goal = nearest(to);
+    const Road& sr = roads_[static_cast<std::size_t>(ends.start.road)];
+    const Road& gr = roads_[static_cast<std::size_t>(ends.goal.road)];
+    const Vector3 sa = position(sr.a);
+    const Vector3 sb = position(sr.b);
+    const Vector3 ga = position(gr.a);
+    const Vector3 gb = position(gr.b);
+    ends.towardsB = glm::dot(flat(heading), sb - sa) >= 0.0f;
+    ends.ahead = ends.towardsB ? sr.b : sr.a;
+    ends.behind = ends.towardsB ? sr.a : sr.b;
+    ends.startOnCentre = sa + (sb - sa) * ends.start.along;
+    ends.goalOnCentre = ga + (gb - ga) * ends.goal.along;
+    return ends;
+}
 
-    // Shortest way over the roads driven in a direction: a state is a road entered from one end,
-    // so that a crossing can be passed twice (once going out, once coming back from a dead-end
-    // loop or round a block) and the way a crossing was reached decides where it may lead.
-    // Directed road e is road e / 2, from a to b when e is even and from b to a when it is odd.
-    auto tailOf = [&](int e) {
-        const Road& r = roads_[static_cast<std::size_t>(e / 2)];
-        return e % 2 == 0 ? r.a : r.b;
-    };
-    auto headOf = [&](int e) {
-        const Road& r = roads_[static_cast<std::size_t>(e / 2)];
-        return e % 2 == 0 ? r.b : r.a;
-    };
-    // The directed road that leaves node along road roadIndex.
-    auto leaving = [&](int roadIndex, int node) {
-        return roadIndex * 2 + (roads_[static_cast<std::size_t>(roadIndex)].a == node ? 0 : 1);
-    };
-    auto isDeadEnd = [&](int node) {
-        return nodes_[static_cast<std::size_t>(node)].roads.size() == 1;
-    };
-    auto roadLength = [&](int e) {
-        return glm::length(nodes_[static_cast<std::size_t>(headOf(e))].position -
-                           nodes_[static_cast<std::size_t>(tailOf(e))].position);
-    };
-    const float kNever = std::numeric_limits<float>::max();
+// The goal straight ahead on the start's own road: two lane points; nothing when it lies behind.
+std::optional<std::vector<Vector3>> RoadGraph::straightAhead(const Ends& ends) const {
+    if (ends.start.road != ends.goal.road) return std::nullopt;
+    const float s = ends.towardsB ? ends.start.along : 1.0f - ends.start.along;
+    const float g = ends.towardsB ? ends.goal.along : 1.0f - ends.goal.along;
+    if (g < s) return std::nullopt;
+    const Vector3 a = position(ends.behind);
+    const Vector3 b = position(ends.ahead);
+    return std::vector<Vector3>{lanePoint(a, b, ends.startOnCentre),
+                                lanePoint(a, b, ends.goalOnCentre)};
+}
+
+// Shortest way over the roads driven in a direction: a state is a road entered from one end, so
+// that a crossing can be passed twice (once going out, once coming back from a dead-end loop or
+// round a block) and the way a crossing was reached decides where it may lead. The cost of a
+// directed road is the distance to its far end; previous gives the directed road driven before.
+std::vector<float> RoadGraph::costsFrom(const Ends& ends, std::vector<int>& previous) const {
     const std::size_t m = roads_.size() * 2;
-    std::vector<float> cost(m, kNever);  // to the far end of the directed road
-    std::vector<int> previous(m, -1);
+    std::vector<float> cost(m, kNever);
+    previous.assign(m, -1);
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    const int startEdge = start.road * 2 + (towardsB ? 0 : 1);
-    const float firstLeg =
-        glm::length(nodes_[static_cast<std::size_t>(ahead)].position - startOnCentre);
+    const int startEdge = ends.start.road * 2 + (ends.towardsB ? 0 : 1);
+    const float firstLeg = glm::length(position(ends.ahead) - ends.startOnCentre);
     cost[static_cast<std::size_t>(startEdge)] = firstLeg;
     open.push({firstLeg, startEdge});
     while (!open.empty()) {
@@ -187,53 +196,85 @@ std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& headin
             }
         }
     }
+    return cost;
+}
 
-    // The last leg enters the goal's road at one end and drives along it to the goal; the road
-    // that led to that end must allow the turn onto it (no turning on the spot but at a dead end).
-    int arriving = -1;
-    int finalRoad = -1;
+// The last leg enters the goal's road at one end and drives along it to the goal; the road that
+// led to that end must allow the turn onto it (no turning on the spot but at a dead end).
+RoadGraph::Arrival RoadGraph::lastLeg(const std::vector<float>& cost, const Ends& ends) const {
+    Arrival found;
     float best = kNever;
-    for (int f = goal.road * 2; f <= goal.road * 2 + 1; ++f) {
+    for (int f = ends.goal.road * 2; f <= ends.goal.road * 2 + 1; ++f) {
         const int entryNode = tailOf(f);
-        const float along =
-            glm::length(goalOnCentre - nodes_[static_cast<std::size_t>(entryNode)].position);
+        const float along = glm::length(ends.goalOnCentre - position(entryNode));
         for (int roadIndex : nodes_[static_cast<std::size_t>(entryNode)].roads) {
             const int edge = leaving(roadIndex, entryNode) ^ 1;  // the road driven into entryNode
             const float reached = cost[static_cast<std::size_t>(edge)];
             if (reached == kNever || (edge == (f ^ 1) && !isDeadEnd(entryNode))) continue;
             if (reached + along < best) {
                 best = reached + along;
-                arriving = edge;
-                finalRoad = f;
+                found = {edge, f};
             }
         }
     }
-    if (arriving < 0) return {};
-    const int entry = tailOf(finalRoad);
-    const int exit = headOf(finalRoad);
+    return found;
+}
 
-    // Crossings in driving order, from the start road's far end to the goal road's entry.
+// Crossings in driving order, from the start road's far end to the goal road's entry; empty when
+// the chain of previous roads does not end (it always does for costs from costsFrom).
+std::vector<int> RoadGraph::crossingsTo(int arriving, const std::vector<int>& previous) const {
     std::vector<int> path;
     for (int e = arriving; e >= 0; e = previous[static_cast<std::size_t>(e)]) {
         path.push_back(headOf(e));
-        if (path.size() > m) return {};
+        if (path.size() > previous.size()) return {};
     }
     std::reverse(path.begin(), path.end());
+    return path;
+}
 
+// The lane points of the route: the start beside the vehicle, the corner at each crossing
+// between the lane arriving and the lane leaving, and the goal beside its road.
+std::vector<Vector3> RoadGraph::lanePoints(const Ends& ends, const std::vector<int>& path,
+                                           int goalEdge) const {
+    const int entry = tailOf(goalEdge);
+    const int exit = headOf(goalEdge);
     std::vector<Vector3> points;
-    const Vector3 b0 = nodes_[static_cast<std::size_t>(ahead)].position;
-    points.push_back(
-        lanePoint(nodes_[static_cast<std::size_t>(behind)].position, b0, startOnCentre));
-    // Each crossing: the corner between the lane arriving and the lane leaving.
+    points.push_back(lanePoint(position(ends.behind), position(ends.ahead), ends.startOnCentre));
     std::vector<int> sequence;
-    sequence.push_back(behind);
+    sequence.push_back(ends.behind);
     sequence.insert(sequence.end(), path.begin(), path.end());
     sequence.push_back(exit);
     for (std::size_t i = 1; i + 1 < sequence.size(); ++i)
         appendCorner(points, sequence[i - 1], sequence[i], sequence[i + 1]);
-    points.push_back(lanePoint(nodes_[static_cast<std::size_t>(entry)].position,
-                               nodes_[static_cast<std::size_t>(exit)].position, goalOnCentre));
+    points.push_back(lanePoint(position(entry), position(exit), ends.goalOnCentre));
     return points;
+}
+
+// Directed road e is road e / 2, from a to b when e is even and from b to a when it is odd.
+int RoadGraph::tailOf(int e) const {
+    const Road& r = roads_[static_cast<std::size_t>(e / 2)];
+    return e % 2 == 0 ? r.a : r.b;
+}
+
+int RoadGraph::headOf(int e) const {
+    const Road& r = roads_[static_cast<std::size_t>(e / 2)];
+    return e % 2 == 0 ? r.b : r.a;
+}
+
+int RoadGraph::leaving(int roadIndex, int node) const {
+    return roadIndex * 2 + (roads_[static_cast<std::size_t>(roadIndex)].a == node ? 0 : 1);
+}
+
+bool RoadGraph::isDeadEnd(int node) const {
+    return nodes_[static_cast<std::size_t>(node)].roads.size() == 1;
+}
+
+float RoadGraph::roadLength(int e) const {
+    return glm::length(position(headOf(e)) - position(tailOf(e)));
+}
+
+const Vector3& RoadGraph::position(int node) const {
+    return nodes_[static_cast<std::size_t>(node)].position;
 }
 
 float RoadGraph::length(const std::vector<Vector3>& points) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,33 @@ class RoadGraph {
         Vector3 position;
         std::vector<int> roads;
     };
+    struct Ends;
+    // The directed road that ends a route's search, and the directed goal road it turns onto.
+    struct Arrival {
+        int arriving = -1;
+        int goalEdge = -1;
+    };
+    static constexpr float kNever = std::numeric_limits<float>::max();
+
     Vector3 lanePoint(const Vector3& a, const Vector3& b, const Vector3& onCentre) const;
     void appendCorner(std::vector<Vector3>& points, int from, int via, int to) const;
+
+    // The steps of route(), in the order it takes them.
+    Ends endsOf(const Vector3& from, const Vector3& heading, const Vector3& to) const;
+    std::optional<std::vector<Vector3>> straightAhead(const Ends& ends) const;
+    std::vector<float> costsFrom(const Ends& ends, std::vector<int>& previous) const;
+    Arrival lastLeg(const std::vector<float>& cost, const Ends& ends) const;
+    std::vector<int> crossingsTo(int arriving, const std::vector<int>& previous) const;
+    std::vector<Vector3> lanePoints(const Ends& ends, const std::vector<int>& path,
+                                    int goalEdge) const;
+
+    // Directed roads (two per road, one each way) and the crossings they join.
+    int tailOf(int directedRoad) const;
+    int headOf(int directedRoad) const;
+    int leaving(int roadIndex, int node) const;
+    bool isDeadEnd(int node) const;
+    float roadLength(int directedRoad) const;
+    const Vector3& position(int node) const;
 
     std::vector<Node> nodes_;
     std::vector<Road> roads_;
