@@ -113,12 +113,12 @@ void ads(ScriptContext& context, const ScriptLine& line) {
         const std::optional<AdKind> kind =
             words[1].startsQuoted ? std::nullopt : adKindFromName(words[1].text);
         if (!kind)
-            throw ScriptError("expected an ad kind (interstitial, rewarded, banner), not " +
+            throw ScriptError("expected an ad kind (" + kAdKindNames.list(", ") + "), not " +
                               words[1].raw);
         const std::optional<AdNetwork> network =
             words[2].startsQuoted ? std::nullopt : adNetworkFromName(words[2].text);
         if (!network)
-            throw ScriptError("expected an ad network (default, AudienceNetwork, AdMob), not " +
+            throw ScriptError("expected an ad network (" + kAdNetworkNames.list(", ") + "), not " +
                               words[2].raw);
         const ScriptWord& state = words[3];
         if (!state.isKeyword("on") && !state.isKeyword("off"))

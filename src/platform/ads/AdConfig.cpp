@@ -40,13 +40,15 @@ void readReady(const Json& ready, AdConfig& config, const std::string& source) {
         const std::string kindEntry = "ready." + kindName;
         const std::optional<AdKind> kind = adKindFromName(kindName);
         if (!kind)
-            fail(source, kindEntry, "unknown ad kind (expected interstitial, rewarded or banner)");
+            fail(source, kindEntry,
+                 "unknown ad kind (expected " + kAdKindNames.list(", ", " or ") + ")");
         if (!networks.is_object()) fail(source, kindEntry, "expected an object of networks");
         for (const auto& [networkName, on] : networks.items()) {
             const std::string entry = kindEntry + "." + networkName;
             const std::optional<AdNetwork> network = adNetworkFromName(networkName);
             if (!network)
-                fail(source, entry, "unknown network (expected default, AudienceNetwork or AdMob)");
+                fail(source, entry,
+                     "unknown network (expected " + kAdNetworkNames.list(", ", " or ") + ")");
             if (!on.is_boolean()) fail(source, entry, "expected true or false");
             config.setReady(*kind, *network, on.get<bool>());
         }

@@ -4,34 +4,29 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/NameTable.h"
+
 namespace corvel {
 
 // The ad networks the mediation service reaches: its default interstitial network, Audience
 // Network and AdMob.
 enum class AdNetwork { Default, AudienceNetwork, AdMob };
 
+// The networks' names in data files and scripts, in the order of the enum.
+inline constexpr NameTable<AdNetwork, 3> kAdNetworkNames{{{
+    {AdNetwork::Default, "default"},
+    {AdNetwork::AudienceNetwork, "AudienceNetwork"},
+    {AdNetwork::AdMob, "AdMob"},
+}}};
+
 // Every network, in the order of the enum (for tables and loops).
-inline constexpr std::array<AdNetwork, 3> kAdNetworks{AdNetwork::Default,
-                                                      AdNetwork::AudienceNetwork, AdNetwork::AdMob};
+inline constexpr std::array<AdNetwork, 3> kAdNetworks = kAdNetworkNames.values();
 
-// The network's name in data files and scripts: "default", "AudienceNetwork", "AdMob".
 constexpr std::string_view adNetworkName(AdNetwork network) {
-    switch (network) {
-        case AdNetwork::Default:
-            return "default";
-        case AdNetwork::AudienceNetwork:
-            return "AudienceNetwork";
-        case AdNetwork::AdMob:
-            return "AdMob";
-    }
-    return "?";
+    return kAdNetworkNames.nameOf(network);
 }
-
-// The network of that name (exact, case-sensitive), or nothing.
 constexpr std::optional<AdNetwork> adNetworkFromName(std::string_view name) {
-    for (AdNetwork network : kAdNetworks)
-        if (adNetworkName(network) == name) return network;
-    return std::nullopt;
+    return kAdNetworkNames.find(name);
 }
 
 }  // namespace corvel
