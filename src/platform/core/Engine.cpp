@@ -141,24 +141,24 @@ GameObject* Engine::copyTree(const GameObject& source, GameObject* parent) {
 }
 
 GameObject* Engine::instantiate(const GameObject& source, Transform* parent) {
-    GameObject* copy = copyTree(source, nullptr);
-    if (parent) {
-        copy->transform_.parent_ = parent;
-        parent->children_.push_back(&copy->transform_);
-    }
-    wakeTree(*copy);
-    return copy;
+    return instantiateAt(source, parent, nullptr, nullptr);
 }
 
 GameObject* Engine::instantiate(const GameObject& source, const Vector3& position,
                                 const Quaternion& rotation, Transform* parent) {
+    return instantiateAt(source, parent, &position, &rotation);
+}
+
+// The copy goes under its parent, takes the world pose when one is given, and only then wakes.
+GameObject* Engine::instantiateAt(const GameObject& source, Transform* parent,
+                                  const Vector3* position, const Quaternion* rotation) {
     GameObject* copy = copyTree(source, nullptr);
     if (parent) {
         copy->transform_.parent_ = parent;
         parent->children_.push_back(&copy->transform_);
     }
-    copy->transform_.setPosition(position);
-    copy->transform_.setRotation(rotation);
+    if (position) copy->transform_.setPosition(*position);
+    if (rotation) copy->transform_.setRotation(*rotation);
     wakeTree(*copy);
     return copy;
 }

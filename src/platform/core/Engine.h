@@ -181,6 +181,8 @@ class Engine {
     void notifyDisabled(Component& component);
     void stopRoutinesOfHidden();
     GameObject* copyTree(const GameObject& source, GameObject* parent);
+    GameObject* instantiateAt(const GameObject& source, Transform* parent, const Vector3* position,
+                              const Quaternion* rotation);
     void wakeTree(GameObject& root);
 
     void runStarts();

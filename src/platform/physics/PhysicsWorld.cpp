@@ -67,8 +67,7 @@ Rigidbody* PhysicsWorld::bodyOf(const Collider& collider) {
 void PhysicsWorld::addCollider(Collider& collider) {
     if (collider.registered()) return;
     collider.slot_ = proxies_.size();
-    collider.id_ = nextId_;
-    nextId_ = nextId_ >= kMaxId ? 1 : nextId_ + 1;
+    collider.id_ = takeId();
     Proxy proxy;
     proxy.collider = &collider;
     proxy.body = findBody(collider.gameObject());
@@ -107,11 +106,7 @@ void PhysicsWorld::removeBody(Rigidbody& body) {
     body.slot_ = Rigidbody::kNoSlot;
     // Its colliders are loose now; their overlaps end without an exit, as when they are hidden.
     for (Proxy& proxy : proxies_) {
-        if (proxy.body != &body) continue;
-        forgetPairsOf(proxy.id);
-        proxy.body = nullptr;
-        proxy.id = proxy.collider->id_ = nextId_;
-        nextId_ = nextId_ >= kMaxId ? 1 : nextId_ + 1;
+        if (proxy.body == &body) moveWith(proxy, nullptr);
     }
     bodiesChanged_ = true;
 }
@@ -127,12 +122,22 @@ void PhysicsWorld::attachBodies() {
     for (Proxy& proxy : proxies_) {
         proxy.parent = proxy.collider->transform().parent();
         Rigidbody* body = findBody(proxy.collider->gameObject());
-        if (body == proxy.body) continue;
-        forgetPairsOf(proxy.id);
-        proxy.body = body;
-        proxy.id = proxy.collider->id_ = nextId_;
-        nextId_ = nextId_ >= kMaxId ? 1 : nextId_ + 1;
+        if (body != proxy.body) moveWith(proxy, body);
     }
+}
+
+// A collider that moves with another body (or none) is a new collider to the pairs: its
+// overlaps end without an exit and start again under a fresh id.
+void PhysicsWorld::moveWith(Proxy& proxy, Rigidbody* body) {
+    forgetPairsOf(proxy.id);
+    proxy.body = body;
+    proxy.id = proxy.collider->id_ = takeId();
+}
+
+std::uint32_t PhysicsWorld::takeId() {
+    const std::uint32_t id = nextId_;
+    nextId_ = nextId_ >= kMaxId ? 1 : nextId_ + 1;
+    return id;
 }
 
 // ---------------------------------------------------------------- the step

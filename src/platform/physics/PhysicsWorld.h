@@ -104,6 +104,9 @@ class PhysicsWorld : public Service {
     void removeBody(Rigidbody& body);
     void forgetPairsOf(std::uint32_t id);
     void attachBodies();
+    void moveWith(Proxy& proxy, Rigidbody* body);
+    // A fresh collider id; ids wrap round below 2^31 and never read 0.
+    std::uint32_t takeId();
 
     void moveBodies(double dt);
     void updateShapes();
