@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ads/TeskAds.h"
 #include "level/LevelPlay.h"
@@ -46,62 +47,69 @@ class AdFacade : public ::testing::Test {
             std::count(engine.log().lines().begin(), engine.log().lines().end(), line));
     }
 
+    // A full-screen ad of the facade: its kind and the two networks it asks in turn, the other
+    // full-screen kind (made ready on one network, which must not matter) and the facade's call.
+    struct FullScreen {
+        AdKind kind;
+        AdNetwork first;
+        AdNetwork second;
+        AdKind other;
+        AdNetwork otherNetwork;
+        void (TeskAds::*show)();
+    };
+    static constexpr FullScreen kInterstitial{AdKind::Interstitial,       AdNetwork::Default,
+                                              AdNetwork::AudienceNetwork, AdKind::Rewarded,
+                                              AdNetwork::AudienceNetwork, &TeskAds::ShowISAds};
+    static constexpr FullScreen kRewarded{AdKind::Rewarded,   AdNetwork::AudienceNetwork,
+                                          AdNetwork::AdMob,   AdKind::Interstitial,
+                                          AdNetwork::Default, &TeskAds::ShowRewardedAd};
+    // Which networks are ready, and what the facade then logs and which network it shows on.
+    struct Fallback {
+        bool firstReady;
+        bool secondReady;
+        const char* line;
+        std::vector<AdNetwork> shown;
+    };
+    void expectFallback(const FullScreen& ad, const Fallback& c) {
+        ads().clearHistory();
+        ads().setReady(ad.kind, ad.first, c.firstReady);
+        ads().setReady(ad.kind, ad.second, c.secondReady);
+        ads().setReady(ad.other, ad.otherNetwork, true);
+        (facade().*ad.show)();
+        EXPECT_EQ(lastLine(), c.line);
+        EXPECT_EQ(shown(ad.kind), c.shown);
+        EXPECT_TRUE(shown(ad.other).empty());
+    }
+
     Engine engine;
 };
 
 }  // namespace
 
 TEST_F(AdFacade, InterstitialAsksTheDefaultNetworkFirstThenAudienceNetwork) {
-    struct Case {
-        bool defaultReady;
-        bool audienceReady;
-        const char* line;
-        std::vector<AdNetwork> shown;
-    };
-    const Case cases[] = {
+    const Fallback cases[] = {
         {true, true, "Showing Admob IS ad", {AdNetwork::Default}},
         {true, false, "Showing Admob IS ad", {AdNetwork::Default}},
         {false, true, "Showing Facebook IS ad", {AdNetwork::AudienceNetwork}},
         {false, false, "No Ad is Available Right Now", {}},
     };
-    for (const Case& c : cases) {
+    for (const Fallback& c : cases) {
         SCOPED_TRACE(c.line);
-        ads().clearHistory();
-        ads().setReady(AdKind::Interstitial, AdNetwork::Default, c.defaultReady);
-        ads().setReady(AdKind::Interstitial, AdNetwork::AudienceNetwork, c.audienceReady);
-        // Rewarded readiness must not matter.
-        ads().setReady(AdKind::Rewarded, AdNetwork::AudienceNetwork, true);
-        facade().ShowISAds();
-        EXPECT_EQ(lastLine(), c.line);
-        EXPECT_EQ(shown(AdKind::Interstitial), c.shown);
-        EXPECT_TRUE(shown(AdKind::Rewarded).empty());
+        expectFallback(kInterstitial, c);
         engine.runFrame(1.0 / 60.0);  // an interstitial leaves the screen at the end of its frame
     }
 }
 
 TEST_F(AdFacade, RewardedAsksAudienceNetworkFirstThenAdMob) {
-    struct Case {
-        bool audienceReady;
-        bool admobReady;
-        const char* line;
-        std::vector<AdNetwork> shown;
-    };
-    const Case cases[] = {
+    const Fallback cases[] = {
         {true, true, "Showing Facebook Rewarded ad", {AdNetwork::AudienceNetwork}},
         {true, false, "Showing Facebook Rewarded ad", {AdNetwork::AudienceNetwork}},
         {false, true, "Showing Admob Rewarded ad", {AdNetwork::AdMob}},
         {false, false, "No Rewarded Ad is Available Right Now", {}},
     };
-    for (const Case& c : cases) {
+    for (const Fallback& c : cases) {
         SCOPED_TRACE(c.line);
-        ads().clearHistory();
-        ads().setReady(AdKind::Rewarded, AdNetwork::AudienceNetwork, c.audienceReady);
-        ads().setReady(AdKind::Rewarded, AdNetwork::AdMob, c.admobReady);
-        ads().setReady(AdKind::Interstitial, AdNetwork::Default, true);
-        facade().ShowRewardedAd();
-        EXPECT_EQ(lastLine(), c.line);
-        EXPECT_EQ(shown(AdKind::Rewarded), c.shown);
-        EXPECT_TRUE(shown(AdKind::Interstitial).empty());
+        expectFallback(kRewarded, c);
         for (const AdService::Record& r : ads().history())
             EXPECT_EQ(r.placement, AdService::kDefaultPlacement);
         ads().skipShownRewarded();
@@ -187,7 +195,7 @@ TEST_F(LevelReward, FailedLevelGrantsNothing) {
     EXPECT_FLOAT_EQ(gm.carController->fuelTank, 20.0f);
     EXPECT_TRUE(gm.isToolAd);
     EXPECT_FALSE(gm.toolPaid);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(LevelReward, OpenPumpPanelTakesTheAdForFuelEvenWhenTheTollIsMarked) {
@@ -202,7 +210,7 @@ TEST_F(LevelReward, OpenPumpPanelTakesTheAdForFuelEvenWhenTheTollIsMarked) {
     EXPECT_TRUE(gm.isToolAd) << "the toll mark waits for the next ad";
     EXPECT_FALSE(gm.toolPaid);
     EXPECT_EQ(coins(), 300);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(LevelReward, TollMarkTakesTheAdForTheToll) {
@@ -219,7 +227,7 @@ TEST_F(LevelReward, TollMarkTakesTheAdForTheToll) {
     EXPECT_EQ(gm.tollPaid, 40);
     EXPECT_FALSE(gm.TPlazaPanel->activeSelf());
     EXPECT_EQ(coins(), 300) << "the ad pays the toll, not the wallet";
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(LevelReward, OtherwiseEachAdDoublesTheLevelReward) {
@@ -237,7 +245,7 @@ TEST_F(LevelReward, OtherwiseEachAdDoublesTheLevelReward) {
     watchRewardedAd();
     EXPECT_EQ(coins(), 630);
     EXPECT_EQ(gm.rewardText->text, "360");
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(LevelReward, RetriedLevelStillHandlesEachAdOnce) {
@@ -273,5 +281,5 @@ TEST_F(LevelReward, AdCompletedInTheMenuAfterALevelCreditsFiftyCoins) {
     ASSERT_FALSE(GameManager::gameInstance);
     watchRewardedAd();
     EXPECT_EQ(coins(), 60);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }

@@ -59,7 +59,7 @@ TEST_F(Arrival, TooFewPassengersFailsTheLevelWithTheMinimum) {
         EXPECT_TRUE(gm.mainCamera->activeSelf());
         EXPECT_FALSE(engine().isInvoking(a, "gameSuccessfull"));
         EXPECT_EQ(coins(), wallet);
-        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_TRUE(noErrors());
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(Arrival, EnoughPassengersPlayTheArrivalAndPayTheFareTwelveSecondsLater) {
     EXPECT_EQ(gm.EndTollText->text, "40");
     EXPECT_TRUE(logged("game success"));
     EXPECT_EQ(engine().timeScale(), 1.0);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(Arrival, BackdropShowsOnlyOnItsLevels) {
@@ -155,7 +155,7 @@ TEST_F(Arrival, SecondCollisionRunsTheArrivalAgain) {
     gameSeconds(12.1 - (now() - secondAt));
     EXPECT_EQ(countLines(engine().log(), "game success"), 2);
     EXPECT_EQ(coins(), 2 * 3 * 30);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(Arrival, OnlyTheBusIsJudged) {

@@ -66,7 +66,7 @@ TEST_F(DrivingControls, EngineButtonTogglesEngineSoundsAndLooksWhileTheStartButt
     ASSERT_TRUE(engine().findObject("EngineOffbtn")->getComponent<Button>()->click());
     EXPECT_TRUE(bus().engineRunning);
     EXPECT_EQ(engineLooks(), "1010");
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(DrivingControls, WithoutASoundHandlerTheControlsWorkSilently) {
@@ -82,7 +82,7 @@ TEST_F(DrivingControls, WithoutASoundHandlerTheControlsWorkSilently) {
     EXPECT_EQ(engineLooks(), "1010");
     gm.startEngine();
     EXPECT_FALSE(bus().engineRunning);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(DrivingControls, HornSoundsTheHorn) {
@@ -125,7 +125,7 @@ TEST_F(DrivingControls, AnyGearButZeroSelectsReverse) {
         bus().setDriverInput(1.0f, 0.0f, 0.0f, false);
         seconds(2.0);
         EXPECT_GT(bus().forwardSpeed(), 1.0f);
-        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_TRUE(noErrors());
     }
 }
 
@@ -224,5 +224,5 @@ TEST_F(DrivingControls, StartKeyTogglesOnlyTheActiveBusEngine) {
     EXPECT_TRUE(level().mainStartBtn->activeSelf());
     ASSERT_TRUE(engine().findObject("EngineKeyButton")->getComponent<Button>()->click());
     EXPECT_FALSE(bus().engineRunning);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }

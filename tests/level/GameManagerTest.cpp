@@ -65,7 +65,7 @@ TEST_F(Opening, EachLevelPlaysItsCutsceneWithACopyOfTheChosenBus) {
         EXPECT_FALSE(gm.mainCamera->activeSelf());
         EXPECT_FALSE(gm.MainCanvus->activeSelf());
         EXPECT_FALSE(gm.dashCanvus->activeSelf());
-        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_TRUE(noErrors());
     }
 }
 
@@ -114,7 +114,7 @@ TEST_F(Opening, HandOverFifteenSecondsLaterPutsTheChosenBusOnTheLevelStart) {
                 1e-3f);
     EXPECT_EQ(DefineDes::define.get(), gm.Buses[2]->getComponent<DefineDes>());
     EXPECT_TRUE(logged("No Ad is Available Right Now")) << "an interstitial is asked for";
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(Opening, TwentySecondCutsceneIsCutOffAtFifteen) {
@@ -152,7 +152,7 @@ TEST_F(Opening, StartingALevelStopsTheMusicAndKeepsOneSoundHandlerAndOneAdFacade
     EXPECT_EQ(store().getInt("MuteOnlyMusic", -1), 1);
     EXPECT_FALSE(second.musicOn->activeSelf());
     EXPECT_TRUE(second.musicOff->activeSelf());
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(Opening, StoredSettingsPickTheToggleStateAndTheControlMode) {
@@ -383,7 +383,7 @@ TEST_F(LevelEnd, RetryReloadsTheRunningSceneAndHomeLandsInTheMenu) {
     EXPECT_EQ(level().curL, 6);
     EXPECT_FALSE(level().IsGameFail);
     EXPECT_EQ(engine().timeScale(), 1.0) << "the new scene runs again";
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 
     gameSeconds(15.1);
     level().GameFail();
@@ -394,7 +394,7 @@ TEST_F(LevelEnd, RetryReloadsTheRunningSceneAndHomeLandsInTheMenu) {
     EXPECT_EQ(engine().activeSceneName(), "CorvelMainMenu");
     EXPECT_FALSE(GameManager::gameInstance);
     EXPECT_EQ(engine().timeScale(), 1.0) << "the menu runs again after the failed level";
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // ---------------------------------------------------------------- a store the game never wrote

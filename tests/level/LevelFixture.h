@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
@@ -63,6 +64,15 @@ class LevelFixture : public ::testing::Test {
         for (const std::string& line : engine_->log().lines())
             if (line.rfind("error: ", 0) == 0) found.push_back(line);
         return found;
+    }
+    // Success when the log holds no error line; otherwise a failure that lists every one.
+    ::testing::AssertionResult noErrors() const {
+        const std::vector<std::string> found = errors();
+        if (found.empty()) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << found.size() << " error line(s):";
+        for (const std::string& line : found) failure << "\n  " << line;
+        return failure;
     }
     bool logged(const std::string& line) const {
         for (const std::string& l : engine_->log().lines())

@@ -50,7 +50,7 @@ TEST_F(LevelView, TheActiveCameraFollowsTheLevelFromItsOpeningToItsArrival) {
     gm.totalPas = 2;  // the first level's minimum
     ASSERT_TRUE(runIntoArrival());
     EXPECT_EQ(activeCameraName(), "ArrivalCamera");
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // The pointer on the level's information panel at the hand-over: its OK button under the
@@ -88,7 +88,7 @@ TEST_F(LevelView, ThePointerFindsTheInformationPanelsButtonAndThePanelAroundIt) 
     input.pressPointer(view.objectAt(ok->canvasRect().centre()));
     input.releasePointer();
     EXPECT_FALSE(gm.LevelInfoPanel->activeInHierarchy());
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 }  // namespace

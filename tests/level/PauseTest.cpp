@@ -49,7 +49,7 @@ TEST_F(Pause, PauseThenResumeNeitherLosesNorGainsASecond) {
     EXPECT_FALSE(gm.pause_panel->activeSelf());
     seconds(10.0);
     EXPECT_EQ(clock(), "2:40") << "20.5 s of game time after the start";
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(Pause, SettingsPanelHidesTheDrivingControlsAndKeepsThePause) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -79,7 +80,7 @@ TEST_F(Refuelling, PresetOrderIsLimitedToTheFreeRoomAndPaysForAFullTank) {
     EXPECT_FALSE(gm.not_Enough_coins_text->activeSelf());
     frames(2);
     EXPECT_FLOAT_EQ(store().getFloat("CurrentFuel", -1.0f), 62.0f);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(Refuelling, FullTankOrdersNothingAndPaysWithAnEmptyWallet) {
@@ -193,7 +194,7 @@ TEST_F(Refuelling, RewardedFillAddsTenLitresToTheOrderFreeAndNeverOverfills) {
         EXPECT_EQ(gm.totalFP->text, "0");
         frames(2);
         EXPECT_FALSE(panel().activeSelf()) << "the tank is no longer empty";
-        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_TRUE(noErrors());
     }
 }
 
@@ -246,8 +247,20 @@ TEST_F(Refuelling, DebitRoundsHalfCoinsToTheEvenNeighbour) {
 // The bus drives into a pump's volume: the panel opens over hidden driving controls and minimap,
 // which come back by whichever way the player leaves the panel.
 TEST_F(Refuelling, AtAPumpTheDrivingControlsHideUntilThePanelIsLeft) {
-    for (const char* exit : {"payForFuel", "FillFuelThroughAd", "cancelFuel"}) {
-        SCOPED_TRACE(exit);
+    // Each way out of the panel, with an order of 20 litres on a tank of 30 and 100 coins.
+    struct Exit {
+        const char* name;
+        std::function<void(GameManager&)> leave;
+        float tank;
+        int coins;
+    };
+    const Exit exits[] = {
+        {"payForFuel", [](GameManager& gm) { gm.payForFuel(); }, 50.0f, 60},
+        {"FillFuelThroughAd", [this](GameManager&) { watchFuelAd(); }, 60.0f, 100},
+        {"cancelFuel", [](GameManager& gm) { gm.cancelFuel(); }, 30.0f, 100},
+    };
+    for (const Exit& exit : exits) {
+        SCOPED_TRACE(exit.name);
         restart();
         play();
         GameManager& gm = level();
@@ -271,24 +284,15 @@ TEST_F(Refuelling, AtAPumpTheDrivingControlsHideUntilThePanelIsLeft) {
 
         bus().fuelTank = 30.0f;
         gm.addAutoFuel(20);
-        if (std::string(exit) == "payForFuel") {
-            gm.payForFuel();
-            EXPECT_FLOAT_EQ(bus().fuelTank, 50.0f);
-            EXPECT_EQ(coins(), 60);
-        } else if (std::string(exit) == "FillFuelThroughAd") {
-            watchFuelAd();
-            EXPECT_FLOAT_EQ(bus().fuelTank, 60.0f);
-            EXPECT_EQ(coins(), 100);
-        } else {
-            gm.cancelFuel();
-            EXPECT_FLOAT_EQ(bus().fuelTank, 30.0f);
-        }
+        exit.leave(gm);
+        EXPECT_FLOAT_EQ(bus().fuelTank, exit.tank);
+        EXPECT_EQ(coins(), exit.coins);
         EXPECT_FALSE(panel().activeSelf());
         EXPECT_TRUE(gm.dashCanvus->activeSelf());
         EXPECT_TRUE(gm.MapCanvus->activeSelf());
         frames(10);
         EXPECT_FALSE(panel().activeSelf()) << "standing on in the volume does not reopen it";
-        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_TRUE(noErrors());
     }
 }
 
@@ -344,7 +348,7 @@ TEST_F(Refuelling, EmptyTankOpensThePanelAndTheEngineStaysOffUntilStarted) {
     seconds(2.0);
     EXPECT_TRUE(bus().engineRunning);
     EXPECT_LT(bus().fuelTank, 20.0f);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // A damaged or hand-edited save: a stored fuel below 0 or not a number reads as an empty tank, one
@@ -393,7 +397,7 @@ TEST_F(Refuelling, StoredFuelOutsideTheTankIsLimitedAtLoad) {
             level().addAutoFuel(62);
             EXPECT_FLOAT_EQ(level().fuelCounter, 62.0f - c.tank);
         }
-        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_TRUE(noErrors());
     }
 }
 

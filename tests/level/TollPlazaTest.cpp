@@ -69,7 +69,7 @@ TEST_F(TollPlaza, WalletOfFortyNineIsRefusedAndFiftyPaysEndingAtZero) {
     DefineDes::define->CalculateReward();
     EXPECT_EQ(gm.rewardText->text, "110");
     EXPECT_EQ(coins(), 110);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // The ad button asked for an ad when none was ready: the mark stays, and the next rewarded ad
@@ -96,7 +96,7 @@ TEST_F(TollPlaza, RewardedAdPaysTheTollWithoutCoinsAndTheFareStillLosesForty) {
     EXPECT_EQ(DefineDes::define->totalReward, 110);
     EXPECT_EQ(gm.rewardText->text, "110");
     EXPECT_EQ(coins(), 140);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // Each pass into the entry volume flips its counter: the first asks for the toll (or raises the
@@ -130,7 +130,7 @@ TEST_F(TollPlaza, EntryVolumeAlternatesBetweenAskingOrRaisingAndLowering) {
         EXPECT_EQ(gm.anim.get(), &arm("EntryArm"));
     }
     EXPECT_EQ(coins(), 50);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // The exit volume lets an unpaid bus pass unnoticed; once paid it raises its arm and lowers it on
@@ -185,7 +185,7 @@ TEST_F(TollPlaza, ExitVolumeIgnoresAnUnpaidBusThenAlternatesRaisingAndLowering) 
     EXPECT_EQ(pose(arm("ExitArm")), "-/down");
     EXPECT_EQ(logCount("arm down"), 2);
     EXPECT_EQ(exitVolume.counterOut, 2) << "the arm-down volumes leave the counters alone";
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // ---------------------------------------------------------------- the fare

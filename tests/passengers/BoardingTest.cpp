@@ -104,7 +104,7 @@ TEST_F(Boarding, OpenDoorsBoardTheStopOneByOneAndTheLastBoardingClosesThem) {
     EXPECT_EQ(logCount("Reached All Players"), stepsLogged);
     EXPECT_EQ(gm.totalPas, 3);
     EXPECT_EQ(s.CurrentPassengers, 3);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // Every stop of the map (but a leftside one) can be served from the lane beside it: its passengers
@@ -126,7 +126,7 @@ TEST_F(Boarding, EveryStopOfTheMapBoardsAllItsPassengersFromTheLaneBesideIt) {
         EXPECT_FALSE(s.openDoor->activeSelf());
         driveAway();
     }
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // One boarding step turns each passenger a tenth of the way towards the door and moves it by the
@@ -252,7 +252,7 @@ TEST_F(Boarding, OnATieOrAtALeftsideStopNobodyMovesAndTheDoorsStillWork) {
         expectDoors(false, "closed by the next press");
         gm.doorOpen();
         expectDoors(true, "and open again");
-        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_TRUE(noErrors());
     }
 }
 
@@ -290,7 +290,7 @@ TEST_F(Boarding, WithOneSeatLeftTheFirstToTouchBoardsAndTheRestStandStill) {
     gameSeconds(0.2);
     EXPECT_FALSE(gm.passengerLimitText->activeSelf());
     EXPECT_EQ(positions(s), stopped);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // Capacity is judged before walking, not at the door: two passengers that reach the door in the
@@ -375,7 +375,7 @@ TEST_F(Boarding, ClosingOrLeavingMidWalkHoldsTheStopAndTheBusComesBackForTheRest
     EXPECT_EQ(gm.totalPas, 3);
     expectDoors(false, "the stop is spent");
     EXPECT_FALSE(s.gameObject().getComponent<BoxCollider>()->enabled());
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // Opening does not look at the bus's speed, so the bus can coast out with the doors open: leaving
@@ -416,7 +416,7 @@ TEST_F(Boarding, CoastingOutWithTheDoorsOpenLeavesThemOpenUntilTheNextPresses) {
         EXPECT_TRUE(doors().getBool("OpenDoors")) << "the door animation stays open";
         EXPECT_EQ(logCount("DoorAnim Button Clicked"), 1);
     }
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 // In the first game the first stop reached stops the bus and points at the door button; opening
@@ -444,5 +444,5 @@ TEST_F(Boarding, FirstStopOfTheFirstGameStartsThePassengerTutorialOnce) {
     EXPECT_FALSE(gm.DoorAnim->activeSelf());
     EXPECT_TRUE(bus().canControl);
     EXPECT_TRUE(stop("BusStop2").openDoor->activeInHierarchy());
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }

@@ -63,7 +63,7 @@ TEST_F(DropOff, PassengersAlightTwoSecondsIntoTheArrivalOfAWonLevel) {
     gameSeconds(10.0);
     EXPECT_TRUE(gm.gameComPanel->activeInHierarchy());
     EXPECT_EQ(figuresOnTheKerb(), 6);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
 
 TEST_F(DropOff, NobodyAlightsFromALevelThatFailsOrWhileTheGateIsShut) {
@@ -80,5 +80,5 @@ TEST_F(DropOff, NobodyAlightsFromALevelThatFailsOrWhileTheGateIsShut) {
     EXPECT_EQ(figuresOnTheKerb(), 0);
     EXPECT_TRUE(dropOff().newPass.empty());
     EXPECT_EQ(insta(), 0);
-    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(noErrors());
 }
