@@ -25,94 +25,21 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/store/StoreFile.h"
+
 namespace corvel {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Marks the file as ours: a SQLite database with another application id is another schema.
-constexpr int kApplicationId = 0x43425553;  // "CBUS"
-constexpr int kFormatVersion = 1;
 constexpr double kFlushInterval = 1.0;
 
 constexpr const char* kTypeInt = "int";
 constexpr const char* kTypeFloat = "float";
 constexpr const char* kTypeString = "string";
 
-// Why a file could not be used: bad means it is not a readable store and is moved aside;
-// otherwise it is a folder or lock problem and the file is left alone.
-struct OpenFailure {
-    bool bad;
-    std::string reason;
-};
-
-bool isBadFileCode(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-[[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
-    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    // For a damaged file SQLite's own words say it best; otherwise say what was being done.
-    if (isBadFileCode(rc)) throw OpenFailure{true, message};
-    throw OpenFailure{false, what + ": " + message};
-}
-
-// A prepared statement, finalized when it goes.
-class Statement {
-  public:
-    Statement() = default;
-    Statement(sqlite3* db, const char* sql) {
-        const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-        if (rc != SQLITE_OK) fail(db, rc, std::string("preparing \"") + sql + "\"");
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
-    Statement& operator=(Statement&& other) noexcept {
-        std::swap(stmt_, other.stmt_);
-        return *this;
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return stmt_; }
-
-    // Runs the statement to its end; returns the SQLite result code (SQLITE_DONE on success).
-    int run() {
-        int rc = sqlite3_step(stmt_);
-        while (rc == SQLITE_ROW) rc = sqlite3_step(stmt_);
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-        return rc;
-    }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void exec(sqlite3* db, const char* sql) {
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) fail(db, rc, std::string("running \"") + sql + "\"");
-}
-
-// The first column of the first row of a query, as text ("" when there is no row).
-std::string queryText(sqlite3* db, const char* sql) {
-    Statement s(db, sql);
-    const int rc = sqlite3_step(s.get());
-    if (rc == SQLITE_DONE) return {};
-    if (rc != SQLITE_ROW) fail(db, rc, std::string("running \"") + sql + "\"");
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)))
-                : std::string();
-}
-
-long long queryInt(sqlite3* db, const char* sql) {
-    Statement s(db, sql);
-    const int rc = sqlite3_step(s.get());
-    if (rc != SQLITE_ROW) fail(db, rc, std::string("running \"") + sql + "\"");
-    return sqlite3_column_int64(s.get(), 0);
-}
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
 std::string errnoText(int error) {
     return std::generic_category().message(error);
@@ -131,7 +58,6 @@ std::string makeFolders(const fs::path& dir) {
         if (::mkdir(walked.c_str(), 0700) != 0 && errno != EEXIST)
             return "cannot create " + walked.string() + ": " + errnoText(errno);
     }
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return errnoText(errno);
     return {};
 }
 
@@ -168,23 +94,39 @@ fs::path withSuffix(const fs::path& file, const std::string& suffix) {
     return result;
 }
 
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-void chmodOwnerOnly(const fs::path& file) {
-    ::chmod(file.c_str(), S_IRUSR | S_IWUSR);  // absent companions are fine
+// Moves a damaged store of ours (and its journal files) out of the way, never over anything,
+// and only while the path still names the file that was found damaged. Returns "" or why not.
+std::string moveAside(const fs::path& file, const FileIdentity& examined, fs::path& aside) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        FileIdentity{static_cast<unsigned long long>(info.st_dev),
+                     static_cast<unsigned long long>(info.st_ino)} != examined)
+        return "it changed meanwhile";
+    const std::string stem = file.string() + ".bad-" + timestamp();
+    aside = stem;
+    int error = 0;
+    for (int n = 2; !renameNoReplace(file, aside, error); ++n) {
+        if (error != EEXIST || n > 1000) return errnoText(error);
+        aside = stem + "-" + std::to_string(n);
+    }
+    for (const char* companion : kCompanions) {
+        const fs::path from = withSuffix(file, companion);
+        if (::lstat(from.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            renameNoReplace(from, withSuffix(aside, companion), error);
+    }
+    return {};
 }
 
 }  // namespace
 
-// The open database and the statements a flush uses.
+// The open file and the statements a flush uses.
 struct Store::Impl {
-    sqlite3* db = nullptr;
-    Statement begin, commit, rollback, upsert, remove, clear;
+    std::unique_ptr<StoreFile> file;
+    SqlStatement begin, commit, rollback, upsert, remove, clear;
 
-    // Opens file as a store and reads every row into loaded; throws OpenFailure.
-    static std::unique_ptr<Impl> openFile(const fs::path& file,
-                                          std::map<std::string, StoredValue>& loaded,
-                                          const LogFn& log);
+    sqlite3* db() const { return file->db(); }
+    // Prepares the statements of a flush; false (with SQLite's words in failure) when one fails.
+    bool prepare(std::string& failure);
 
     ~Impl() {
         // Statements first: the connection closes only once they are finalized.
@@ -194,113 +136,28 @@ struct Store::Impl {
         upsert = {};
         remove = {};
         clear = {};
-        sqlite3_close(db);
+        file.reset();
     }
 };
 
-std::unique_ptr<Store::Impl> Store::Impl::openFile(const fs::path& file,
-                                                   std::map<std::string, StoredValue>& loaded,
-                                                   const LogFn& log) {
-    // Create the file owner-only before SQLite sees it: its -wal and -shm files copy its mode.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        const int error = errno;
-        throw OpenFailure{error == EISDIR, "cannot open it: " + errnoText(error)};
-    }
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    ::close(fd);
-
-    auto impl = std::make_unique<Impl>();
-    const int rc = sqlite3_open_v2(file.c_str(), &impl->db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) fail(impl->db, rc, "cannot open it");
-    sqlite3* db = impl->db;
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 250);
-    if (sqlite3_db_readonly(db, "main") == 1) throw OpenFailure{false, "the file is read-only"};
-
-    // Is it a store at all? Garbage and truncated files fail here, before anything is written.
-    const std::string check = queryText(db, "PRAGMA quick_check");
-    if (check != "ok") throw OpenFailure{true, "damaged: " + check};
-    const long long applicationId = queryInt(db, "PRAGMA application_id");
-    const long long objects = queryInt(db, "SELECT count(*) FROM sqlite_schema");
-    const bool fresh = objects == 0;
-    if (fresh) {
-        if (applicationId != 0 && applicationId != kApplicationId)
-            throw OpenFailure{true, "a database of another application"};
-    } else {
-        if (applicationId != kApplicationId)
-            throw OpenFailure{true, "a database with another schema"};
-        const long long version = queryInt(db, "PRAGMA user_version");
-        if (version != kFormatVersion)
-            throw OpenFailure{true, "an unknown store format " + std::to_string(version)};
-        Statement columns(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
-        std::string names;
-        int step = 0;
-        while ((step = sqlite3_step(columns.get())) == SQLITE_ROW)
-            names +=
-                std::string(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0))) +
-                ",";
-        if (step != SQLITE_DONE) fail(db, step, "reading the table layout");
-        if (names != "key,type,value,") throw OpenFailure{true, "a database with another schema"};
-    }
-
-    const std::string mode = queryText(db, "PRAGMA journal_mode=WAL");
-    if (mode != "wal")
-        throw OpenFailure{false, "cannot switch to write-ahead logging (" + mode + ")"};
-    // In WAL mode NORMAL keeps every commit across a crash of the game; only a power cut can
-    // lose the last commits, and it still leaves a consistent store.
-    exec(db, "PRAGMA synchronous=NORMAL");
-    if (fresh) {
-        exec(db, "BEGIN IMMEDIATE");
-        exec(
-            db,
-            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL) "
-            "WITHOUT ROWID");
-        exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
-        exec(db, ("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str());
-        exec(db, "COMMIT");
-    }
-
-    Statement rows(db, "SELECT key, type, value FROM prefs");
-    int step = 0;
-    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = rows.get();
-        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        std::string key(keyText ? keyText : "",
-                        static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-        const auto* typeText = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        const std::string type = typeText ? typeText : "";
-        const int valueType = sqlite3_column_type(s, 2);
-        const long long number = sqlite3_column_int64(s, 2);
-        if (type == kTypeInt && valueType == SQLITE_INTEGER &&
-            number >= std::numeric_limits<int>::min() &&
-            number <= std::numeric_limits<int>::max()) {
-            loaded[std::move(key)] = static_cast<int>(number);
-        } else if (type == kTypeFloat && valueType == SQLITE_INTEGER && number >= 0 &&
-                   number <= std::numeric_limits<std::uint32_t>::max()) {
-            loaded[std::move(key)] = std::bit_cast<float>(static_cast<std::uint32_t>(number));
-        } else if (type == kTypeString && valueType == SQLITE_TEXT) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-            loaded[std::move(key)] =
-                std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
-        } else if (log) {
-            log("store: ignoring the key \"" + key + "\" of " + file.string() +
-                ": it holds no valid " + (type.empty() ? std::string("value") : type));
+bool Store::Impl::prepare(std::string& failure) {
+    sqlite3* db = file->db();
+    begin = SqlStatement(db, "BEGIN IMMEDIATE");
+    commit = SqlStatement(db, "COMMIT");
+    rollback = SqlStatement(db, "ROLLBACK");
+    upsert = SqlStatement(db,
+                          "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = "
+                          "excluded.value");
+    remove = SqlStatement(db, "DELETE FROM prefs WHERE key = ?1");
+    clear = SqlStatement(db, "DELETE FROM prefs");
+    for (const SqlStatement* s : {&begin, &commit, &rollback, &upsert, &remove, &clear}) {
+        if (s->rc() != SQLITE_OK) {
+            failure = sqlite3_errmsg(db);
+            return false;
         }
     }
-    if (step != SQLITE_DONE) fail(db, step, "reading the stored values");
-
-    impl->begin = Statement(db, "BEGIN IMMEDIATE");
-    impl->commit = Statement(db, "COMMIT");
-    impl->rollback = Statement(db, "ROLLBACK");
-    impl->upsert =
-        Statement(db,
-                  "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-                  "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value");
-    impl->remove = Statement(db, "DELETE FROM prefs WHERE key = ?1");
-    impl->clear = Statement(db, "DELETE FROM prefs");
-    for (const char* companion : kCompanions) chmodOwnerOnly(withSuffix(file, companion));
-    return impl;
+    return true;
 }
 
 namespace {
@@ -358,56 +215,41 @@ bool Store::open(const std::filesystem::path& file) {
             "); progress is kept in memory only and will not be saved");
         return false;
     }
-
-    // Moves the unreadable file (and any journal files beside it) out of the way, never over
-    // anything; false when it could not be moved, so the file is left untouched.
-    auto moveAside = [&](const std::string& reason) {
-        const std::string stem = file.string() + ".bad-" + timestamp();
-        fs::path aside = stem;
-        int error = 0;
-        for (int n = 2; !renameNoReplace(file, aside, error); ++n) {
-            if (error != EEXIST || n > 1000) {
-                log("store: " + file.string() + " cannot be read as a store (" + reason +
-                    ") and cannot be moved aside (" + errnoText(error) +
-                    "); progress is kept in memory only and will not be saved");
-                return false;
-            }
-            aside = stem + "-" + std::to_string(n);
-        }
-        for (const char* companion : kCompanions) {
-            const fs::path from = withSuffix(file, companion);
-            struct stat info {};
-            if (::lstat(from.c_str(), &info) == 0)
-                renameNoReplace(from, withSuffix(aside, companion), error);
-        }
-        log("store: " + file.string() + " cannot be read as a store (" + reason +
-            "); moved it to " + aside.string() + " and started from defaults");
-        return true;
+    auto cannotUse = [&](const std::string& reason) {
+        log("store: cannot use " + file.string() + ": " + reason +
+            "; progress is kept in memory only and will not be saved");
+        return false;
     };
 
-    struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        if (!moveAside("it is not a regular file")) return false;
+    // Another instance opening the same store waits here until this one is done.
+    const FolderLock lock(dir);
+    StoreFile::Opening opening = StoreFile::open(file, log_);
+    if (opening.verdict == StoreFile::Verdict::Damaged) {
+        fs::path aside;
+        const std::string problem = moveAside(file, opening.identity, aside);
+        if (!problem.empty())
+            return cannotUse("it cannot be read as a store (" + opening.reason +
+                             ") and cannot be moved aside (" + problem + ")");
+        log("store: " + file.string() + " cannot be read as a store (" + opening.reason +
+            "); moved it to " + aside.string() + " and started from defaults");
+        opening = StoreFile::open(file, log_);
     }
+    if (opening.verdict != StoreFile::Verdict::Opened) return cannotUse(opening.reason);
 
-    std::map<std::string, StoredValue> loaded;
-    for (int attempt = 0;; ++attempt) {
-        try {
-            loaded.clear();
-            impl_ = Impl::openFile(file, loaded, log_);
-            break;
-        } catch (const OpenFailure& failure) {
-            impl_.reset();
-            if (failure.bad && attempt == 0) {
-                if (!moveAside(failure.reason)) return false;
-                continue;
-            }
-            log("store: cannot use " + file.string() + " (" + failure.reason +
-                "); progress is kept in memory only and will not be saved");
-            return false;
-        }
+    impl_ = std::make_unique<Impl>();
+    impl_->file = std::move(opening.file);
+    if (impl_->file->readOnly()) {
+        loadFrom(std::move(opening.values));
+        backing_ = Backing::ReadOnly;
+        log("store: " + file.string() + " cannot be written (" + impl_->file->readOnlyReason() +
+            "); the progress in it is loaded, but from now on it will not be saved");
+        return true;
     }
-    loadFrom(std::move(loaded));
+    if (std::string failure; !impl_->prepare(failure)) {
+        impl_.reset();
+        return cannotUse(failure);
+    }
+    loadFrom(std::move(opening.values));
     backing_ = Backing::File;
     return true;
 }
@@ -420,7 +262,7 @@ void Store::close() {
 }
 
 bool Store::isOpen() const {
-    return backing_ == Backing::File;
+    return backing_ == Backing::File || backing_ == Backing::ReadOnly;
 }
 
 void Store::loadFrom(std::map<std::string, StoredValue> loaded) {
@@ -555,11 +397,12 @@ bool Store::flush() {
         return true;
     }
     if (!dirty()) return true;
-    if (backing_ == Backing::Broken || !impl_) return false;
+    // Memory only or read-only: the player was told once, at the opening.
+    if (backing_ != Backing::File || !impl_) return false;
 
     Impl& db = *impl_;
     auto failed = [&](int rc, const char* what) {
-        if (sqlite3_get_autocommit(db.db) == 0) db.rollback.run();
+        if (sqlite3_get_autocommit(db.db()) == 0) db.rollback.run();
         if (!failing_)
             log("store: cannot save to " + path_.string() + " (" + what + ": " +
                 sqlite3_errstr(rc) + "); the changes are kept and tried again");

@@ -36,6 +36,8 @@ class Store {
     void close();
     // True while a file backs the store.
     bool isOpen() const;
+    // True while the file backing the store can be read but not written: nothing is saved.
+    bool readOnly() const { return backing_ == Backing::ReadOnly; }
     // The file last given to open().
     const std::filesystem::path& path() const { return path_; }
 
@@ -80,7 +82,7 @@ class Store {
     };
     using Index = std::unordered_map<std::string, Slot>;
 
-    enum class Backing { Memory, File, Broken };
+    enum class Backing { Memory, File, ReadOnly, Broken };
 
     const StoredValue* find(const std::string& key) const;
     Index::value_type& slotFor(const std::string& key);

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -386,12 +389,38 @@ struct BadFileCase {
 
 }  // namespace
 
-TEST_F(StoreFiles, AnUnreadableStoreIsMovedAsideAndTheGameStartsFromDefaults) {
+namespace {
+
+// Our own store with its last page cut short by `cut` bytes: a file whose size is not a whole
+// number of pages.
+void writeCutStore(const fs::path& file, std::size_t cut) {
+    writeRealStore(file);
+    const std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), cut);
+    writeBytes(file, bytes.substr(0, bytes.size() - cut));
+}
+
+// A file that carries the store's own marks (application id and format) but whose table has
+// the right columns and no primary key, so nothing could ever be saved to it.
+void writeStoreWithoutPrimaryKey(const fs::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA application_id=1128420691; PRAGMA user_version=1;"
+                           "CREATE TABLE prefs(key TEXT NOT NULL, type TEXT NOT NULL, value);"
+                           "INSERT INTO prefs VALUES('coins', 'int', 500);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+// A file that is recognisably one of the game's stores but cannot be used is kept, byte for
+// byte, under a new name, and the game starts from defaults on a new store.
+TEST_F(StoreFiles, ADamagedStoreIsMovedAsideAndTheGameStartsFromDefaults) {
     const std::vector<BadFileCase> cases = {
-        {"garbage",
-         [](const fs::path& f) { writeBytes(f, std::string(3000, '\x5a') + "not a database"); },
-         false},
-        {"truncated database",
+        {"truncated to half",
          [](const fs::path& f) {
              writeRealStore(f);
              const std::string bytes = readBytes(f);
@@ -399,19 +428,10 @@ TEST_F(StoreFiles, AnUnreadableStoreIsMovedAsideAndTheGameStartsFromDefaults) {
              writeBytes(f, bytes.substr(0, bytes.size() / 2));
          },
          false},
-        {"truncated header",
-         [](const fs::path& f) {
-             writeRealStore(f);
-             writeBytes(f, readBytes(f).substr(0, 60));
-         },
-         false},
-        {"database of another schema", writeOtherSchema, false},
-        {"folder in its place",
-         [](const fs::path& f) {
-             fs::create_directory(f);
-             writeBytes(f / "keep.txt", "kept");
-         },
-         true},
+        // Cut inside its last page, the file can still look readable; its size gives it away.
+        {"last page cut by one byte", [](const fs::path& f) { writeCutStore(f, 1); }, false},
+        {"last page cut by 100 bytes", [](const fs::path& f) { writeCutStore(f, 100); }, false},
+        {"table without a primary key", writeStoreWithoutPrimaryKey, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,7 +439,7 @@ TEST_F(StoreFiles, AnUnreadableStoreIsMovedAsideAndTheGameStartsFromDefaults) {
         fs::create_directory(dir);
         lines.clear();
         c.make(file);
-        const std::string before = c.folder ? readBytes(file / "keep.txt") : readBytes(file);
+        const std::string before = readBytes(file);
 
         Store store(logger());
         ASSERT_TRUE(store.open(file)) << allLines();
@@ -427,14 +447,14 @@ TEST_F(StoreFiles, AnUnreadableStoreIsMovedAsideAndTheGameStartsFromDefaults) {
         EXPECT_TRUE(logged("moved it to")) << allLines();
         EXPECT_TRUE(logged(file.string())) << allLines();
 
-        // The bad file is kept, byte for byte, beside the new store.
         const auto aside = movedAside();
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_TRUE(logged(aside[0].string())) << allLines();
-        EXPECT_EQ(c.folder ? readBytes(aside[0] / "keep.txt") : readBytes(aside[0]), before);
+        EXPECT_EQ(readBytes(aside[0]), before);
 
         // The new store works and persists.
         store.setInt("coins", 100);
+        EXPECT_TRUE(store.flush()) << allLines();
         store.close();
         Store reopened(logger());
         ASSERT_TRUE(reopened.open(file));
@@ -443,10 +463,95 @@ TEST_F(StoreFiles, AnUnreadableStoreIsMovedAsideAndTheGameStartsFromDefaults) {
     }
 }
 
+// What is not recognisably one of the game's stores is never renamed, changed or followed: the
+// store refuses it with a message and the game plays without saving.
+TEST_F(StoreFiles, WhatIsNotAStoreOfTheGameIsLeftAloneAndNothingIsSaved) {
+    const fs::path outside = dir / "outside";
+    fs::create_directory(outside);
+    const fs::path notes = outside / "notes.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;  // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"a text file", [&] { writeBytes(file, std::string(3000, 'Z') + " my notes"); },
+         "not a store of this game"},
+        {"a database of another program", [&] { writeOtherSchema(file); },
+         "not a store of this game"},
+        {"a cut-off header",
+         [&] {
+             writeRealStore(file);
+             writeBytes(file, readBytes(file).substr(0, 60));
+         },
+         "not a store of this game"},
+        {"a folder",
+         [&] {
+             fs::create_directory(file);
+             writeBytes(file / "keep.txt", "kept");
+         },
+         "a folder"},
+        {"a link to a file of the user",
+         [&] {
+             writeBytes(notes, "the user's notes");
+             ::chmod(notes.c_str(), 0644);
+             fs::create_symlink(notes, file);
+         },
+         "symbolic link"},
+        {"a link to a store",
+         [&] {
+             writeRealStore(notes);
+             ::chmod(notes.c_str(), 0644);
+             fs::create_symlink(notes, file);
+         },
+         "symbolic link"},
+        {"a dangling link", [&] { fs::create_symlink(outside / "nothing-here", file); },
+         "symbolic link"},
+    };
+    // Every file and folder under dir, with its content and mode.
+    auto snapshot = [&] {
+        std::map<std::string, std::string> seen;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            struct stat info {};
+            ::lstat(entry.path().c_str(), &info);
+            std::string what = std::to_string(info.st_mode) + ":";
+            if (S_ISLNK(info.st_mode))
+                what += fs::read_symlink(entry.path()).string();
+            else if (S_ISREG(info.st_mode))
+                what += std::to_string(std::hash<std::string>{}(readBytes(entry.path())));
+            seen[entry.path().string()] = what;
+        }
+        return seen;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        fs::remove_all(outside);
+        fs::create_directory(outside);
+        lines.clear();
+        c.make();
+        const auto before = snapshot();
+
+        Store store(logger());
+        EXPECT_FALSE(store.open(file)) << allLines();
+        EXPECT_FALSE(store.isOpen());
+        ASSERT_EQ(lines.size(), 1u) << allLines();
+        EXPECT_TRUE(logged(file.string())) << allLines();
+        EXPECT_TRUE(logged(c.reason)) << allLines();
+        EXPECT_TRUE(logged("will not be saved")) << allLines();
+        store.setInt("coins", 5);
+        EXPECT_EQ(store.getInt("coins"), 5);
+        EXPECT_FALSE(store.flush());
+        store.close();
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TEST_F(StoreFiles, AMovedAsideFileIsNeverOverwritten) {
     // Two bad files within the same second get two different names.
     for (int i = 0; i < 2; ++i) {
-        writeBytes(file, "garbage number " + std::to_string(i) + std::string(600, '#'));
+        writeRealStore(file);
+        writeBytes(file, readBytes(file) + "cut page " + std::to_string(i));
         Store store(logger());
         ASSERT_TRUE(store.open(file));
         store.close();
@@ -551,4 +656,180 @@ TEST(StoreMemory, WithoutAFileWritesStayInMemoryAndFlushSucceeds) {
     EXPECT_TRUE(store.flush());
     EXPECT_FALSE(store.dirty());
     EXPECT_EQ(store.getInt("coins"), 3);
+}
+
+// ---------------------------------------------------------------- other instances
+
+// Several games (two windows, a script beside the game) start at the same moment on a store that
+// does not exist yet: each of them opens it, saves, and nothing is moved aside.
+TEST_F(StoreFiles, InstancesStartingTogetherOnANewStoreAllSave) {
+    constexpr int kInstances = 6;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path shared = dir / ("shared" + std::to_string(round) + ".db");
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kInstances; ++i) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(gate[1]);
+                char ignored;
+                (void)::read(gate[0], &ignored, 1);  // returns once the parent closes the gate
+                bool quiet = true;
+                Store store([&](const std::string& line) {
+                    quiet = false;
+                    std::fprintf(stderr, "instance %d: %s\n", i, line.c_str());
+                });
+                if (!store.open(shared)) ::_exit(2);
+                store.setInt("instance" + std::to_string(i), i + 1);
+                if (!store.flush()) ::_exit(3);
+                store.close();
+                ::_exit(quiet ? 0 : 4);
+            }
+            children.push_back(child);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        Store store(logger());
+        ASSERT_TRUE(store.open(shared));
+        for (int i = 0; i < kInstances; ++i)
+            EXPECT_EQ(store.getInt("instance" + std::to_string(i)), i + 1) << "instance " << i;
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().string().find(".bad-"), std::string::npos) << entry.path();
+    }
+    EXPECT_TRUE(lines.empty()) << allLines();
+}
+
+// ---------------------------------------------------------------- read-only stores
+
+namespace {
+
+// The user id the game runs as in the read-only cases: with root's privileges every file is
+// writable, so the game then runs as an unprivileged user in a child process.
+constexpr uid_t kUnprivileged = 65534;
+
+uid_t playerUid() {
+    return ::geteuid() == 0 ? kUnprivileged : ::geteuid();
+}
+
+// Runs check in a child process as the player; true when every expectation in it held.
+bool asPlayer(const std::function<void()>& check) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(kUnprivileged) != 0 || ::setuid(kUnprivileged) != 0))
+            ::_exit(3);
+        check();
+        std::fflush(stdout);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Sets or clears the immutable flag; false when the file system or our privileges do not allow it.
+bool setImmutable(const fs::path& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+// A valid store the game cannot write to (the file read-only, its folder read-only, the file
+// immutable) is still read: the player's progress shows, they are told once that it will not be
+// saved, and the file stays as it was.
+TEST_F(StoreFiles, AReadableStoreThatCannotBeWrittenIsLoadedAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        bool crashed;  // the last run was killed, so the newest values are in the write-ahead log
+        std::function<bool()> lock;  // false when this machine cannot set the case up
+        std::function<void()> unlock;
+    };
+    const fs::path folder = dir / "save";
+    const fs::path saved = folder / "store.db";
+    const uid_t player = playerUid();
+    const std::vector<Case> cases = {
+        {"read-only file", false, [&] { return ::chmod(saved.c_str(), 0400) == 0; },
+         [&] { ::chmod(saved.c_str(), 0600); }},
+        {"read-only file of a killed run", true, [&] { return ::chmod(saved.c_str(), 0400) == 0; },
+         [&] { ::chmod(saved.c_str(), 0600); }},
+        {"read-only folder", false, [&] { return ::chmod(folder.c_str(), 0500) == 0; },
+         [&] { ::chmod(folder.c_str(), 0700); }},
+        {"immutable file", false, [&] { return setImmutable(saved, true); },
+         [&] { setImmutable(saved, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), player, player), 0);
+        ::chmod(folder.c_str(), 0700);
+        ::chmod(dir.c_str(), 0755);  // the player reaches the folder
+        ASSERT_TRUE(asPlayer([&] {
+            Store store;
+            ASSERT_TRUE(store.open(saved));
+            store.setInt("coins", 420);
+            store.setFloat("CurrentFuel", 31.5f);
+            store.setString("Name", "Ana");
+            if (c.crashed) {
+                ASSERT_TRUE(store.flush());
+                std::fflush(stdout);
+                ::_exit(0);  // no close: the values stay in the write-ahead log
+            }
+        }));
+        if (!c.lock()) {
+            std::printf("[  SKIPPED ] %s: cannot be set up here\n", c.name);
+            continue;
+        }
+        // The saved data: the shared-memory index beside a write-ahead log is not part of it,
+        // nor an empty log that SQLite may leave beside the file.
+        auto savedFiles = [&] {
+            std::map<std::string, std::size_t> files;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string bytes = readBytes(entry.path());
+                if (!entry.path().string().ends_with("-shm") && !bytes.empty())
+                    files[entry.path().string()] = std::hash<std::string>{}(bytes);
+            }
+            return files;
+        };
+        const auto before = savedFiles();
+        const bool held = asPlayer([&] {
+            std::vector<std::string> seen;
+            Store store([&](const std::string& line) { seen.push_back(line); });
+            EXPECT_TRUE(store.open(saved));
+            EXPECT_TRUE(store.readOnly());
+            EXPECT_EQ(store.getInt("coins"), 420);
+            EXPECT_EQ(store.getFloat("CurrentFuel"), 31.5f);
+            EXPECT_EQ(store.getString("Name"), "Ana");
+            store.setInt("coins", 500);
+            EXPECT_FALSE(store.flush());
+            store.tick(100.0);
+            store.tick(200.0);
+            store.close();
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_NE(seen[0].find(saved.string()), std::string::npos) << seen[0];
+            EXPECT_NE(seen[0].find("will not be saved"), std::string::npos) << seen[0];
+        });
+        const auto after = savedFiles();
+        c.unlock();
+        EXPECT_TRUE(held);
+        EXPECT_EQ(after, before);
+    }
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace corvel {
+
+// The identity of a file (device and inode), to tell whether a path still names the file that
+// was examined.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// A prepared statement, finalized when it goes.
+class SqlStatement {
+  public:
+    SqlStatement() = default;
+    // Prepares sql; rc() tells whether that worked.
+    SqlStatement(sqlite3* db, const char* sql);
+    ~SqlStatement() { sqlite3_finalize(stmt_); }
+    SqlStatement(SqlStatement&& other) noexcept;
+    SqlStatement& operator=(SqlStatement&& other) noexcept;
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+    int rc() const { return rc_; }
+    // Runs the statement to its end; returns the SQLite result code (SQLITE_DONE on success).
+    int run();
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_MISUSE;
+};
+
+// An advisory lock on a folder, held while a store in it is opened, so that two instances of
+// the game opening the same store take turns (and never move aside what the other just made).
+// Without a readable folder it locks nothing; the checks of the opening still hold.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::filesystem::path& dir);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+// One SQLite file of the preference store, opened and checked. Opening decides what the file at
+// the store path is, and only a file that is recognisably one of the game's stores is ever
+// written, tightened or moved aside:
+// - nothing there: a new store is created, owner-only;
+// - one of our stores: it is used; read-only when it cannot be written (a read-only file or
+//   folder, an immutable file), so the progress still shows;
+// - one of our stores that is damaged (cut short, failing SQLite's check, a table of another
+//   shape, an unknown format): the caller moves it aside and starts a new one;
+// - anything else (a link, a folder, another program's database, any other file): refused and
+//   left exactly as it is.
+class StoreFile {
+  public:
+    using Value = std::variant<int, float, std::string>;
+    using Values = std::map<std::string, Value>;
+    using LogFn = std::function<void(const std::string&)>;
+
+    enum class Verdict {
+        Opened,   // file() is open; values holds what it stores
+        Damaged,  // one of our stores, unusable: to be moved aside
+        Refused,  // not ours, or not reachable: left alone
+    };
+    struct Opening {
+        Verdict verdict = Verdict::Refused;
+        std::string reason;  // why it is damaged or refused
+        std::unique_ptr<StoreFile> file;
+        Values values;
+        FileIdentity identity;  // of the file examined, for moving it aside
+    };
+
+    // Opens the store at path. The folder must exist. Keys whose rows hold no valid value are
+    // skipped with a line to log.
+    static Opening open(const std::filesystem::path& path, const LogFn& log);
+
+    ~StoreFile();
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+
+    sqlite3* db() const { return db_; }
+    // True when the file can be read but not written: flushes are refused.
+    bool readOnly() const { return readOnly_; }
+    // Why it is read-only, for the player's message.
+    const std::string& readOnlyReason() const { return readOnlyReason_; }
+
+  private:
+    StoreFile() = default;
+    sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
+    std::string readOnlyReason_;
+};
+
+}  // namespace corvel
