@@ -1,32 +1,87 @@
 #include "automation/TemporaryFolder.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace corvel {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deletes the folders of earlier runs with this prefix whose runs are gone: folders of the user,
+// not links, carrying the marker, whose lock can be taken. A folder without the marker (made by
+// something else) is never touched, nor one whose run still holds it.
+void sweepStale(const fs::path& base, const std::string& prefix) {
+    std::error_code failure;
+    for (fs::directory_iterator it(base, failure), end; !failure && it != end;
+         it.increment(failure)) {
+        const fs::path candidate = it->path();
+        const std::string name = candidate.filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        struct stat marker {};
+        if (::lstat((candidate / TemporaryFolder::kMarker).c_str(), &marker) != 0 ||
+            !S_ISREG(marker.st_mode))
+            continue;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ignored;
+            fs::remove_all(candidate, ignored);
+        }
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
 std::optional<TemporaryFolder> TemporaryFolder::create(const std::string& prefix) {
     std::error_code failure;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(failure);
+    const fs::path base = fs::temp_directory_path(failure);
     if (failure) return std::nullopt;
+    sweepStale(base, prefix);
+
     std::string pattern = (base / (prefix + "XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     // mkdtemp picks an unused name and makes the folder readable by its owner only.
     if (!::mkdtemp(buffer.data())) return std::nullopt;
-    return TemporaryFolder(std::filesystem::path(buffer.data()));
+    const fs::path made(buffer.data());
+    // Locked before it is marked, so that no sweep ever sees a marked folder without its lock.
+    const int lock = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0) ::close(lock);
+        fs::remove_all(made, failure);
+        return std::nullopt;
+    }
+    const int marker = ::open((made / kMarker).c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR);
+    if (marker >= 0) ::close(marker);
+    return TemporaryFolder(made, lock);
 }
 
-TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : path_(std::move(other.path_)) {
+TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
+    : path_(std::move(other.path_)), lock_(std::exchange(other.lock_, -1)) {
     other.path_.clear();
 }
 
 TemporaryFolder::~TemporaryFolder() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    if (lock_ >= 0) ::close(lock_);
 }
 
 }  // namespace corvel
