@@ -17,8 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Deletes the folders of earlier runs with this prefix whose runs are gone: folders of the user,
-// not links, carrying the marker, whose lock can be taken. A folder without the marker (made by
-// something else) is never touched, nor one whose run still holds it.
+// not links, carrying the marker, whose marker's lock can be taken. A folder without the marker
+// (made by something else) is never touched, nor one whose run still holds it or is still
+// setting it up (the folder itself is locked then).
 void sweepStale(const fs::path& base, const std::string& prefix) {
     std::error_code failure;
     for (fs::directory_iterator it(base, failure), end; !failure && it != end;
@@ -30,17 +31,21 @@ void sweepStale(const fs::path& base, const std::string& prefix) {
         if (::lstat(candidate.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
             info.st_uid != ::geteuid())
             continue;
-        struct stat marker {};
-        if (::lstat((candidate / TemporaryFolder::kMarker).c_str(), &marker) != 0 ||
-            !S_ISREG(marker.st_mode))
-            continue;
-        const int fd = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            std::error_code ignored;
-            fs::remove_all(candidate, ignored);
+        const int folder =
+            ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) continue;
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+            const int marker = ::openat(folder, TemporaryFolder::kMarker,
+                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat markerInfo {};
+            if (marker >= 0 && ::fstat(marker, &markerInfo) == 0 && S_ISREG(markerInfo.st_mode) &&
+                ::flock(marker, LOCK_EX | LOCK_NB) == 0) {
+                std::error_code ignored;
+                fs::remove_all(candidate, ignored);
+            }
+            if (marker >= 0) ::close(marker);
         }
-        ::close(fd);
+        ::close(folder);
     }
 }
 
@@ -58,17 +63,24 @@ std::optional<TemporaryFolder> TemporaryFolder::create(const std::string& prefix
     // mkdtemp picks an unused name and makes the folder readable by its owner only.
     if (!::mkdtemp(buffer.data())) return std::nullopt;
     const fs::path made(buffer.data());
-    // Locked before it is marked, so that no sweep ever sees a marked folder without its lock.
-    const int lock = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-        if (lock >= 0) ::close(lock);
+    // The folder is locked while it is set up, and its marker for as long as this lives: a sweep
+    // never sees a marked folder that nobody holds while its run lives. (The folder itself is not
+    // held, so the store inside can lock it while it opens.)
+    auto giveUp = [&](int fd) {
+        if (fd >= 0) ::close(fd);
         fs::remove_all(made, failure);
         return std::nullopt;
+    };
+    const int folder = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0 || ::flock(folder, LOCK_EX) != 0) return giveUp(folder);
+    const int marker =
+        ::openat(folder, kMarker, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR);
+    if (marker < 0 || ::flock(marker, LOCK_EX) != 0) {
+        if (marker >= 0) ::close(marker);
+        return giveUp(folder);
     }
-    const int marker = ::open((made / kMarker).c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR);
-    if (marker >= 0) ::close(marker);
-    return TemporaryFolder(made, lock);
+    ::close(folder);
+    return TemporaryFolder(made, marker);
 }
 
 TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept

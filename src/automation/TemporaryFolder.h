@@ -31,7 +31,7 @@ class TemporaryFolder {
   private:
     TemporaryFolder(std::filesystem::path path, int lock) : path_(std::move(path)), lock_(lock) {}
     std::filesystem::path path_;
-    int lock_ = -1;  // the folder, opened and locked while this lives
+    int lock_ = -1;  // the marker, opened and locked while this lives
 };
 
 }  // namespace corvel
