@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 #include "window/WindowFrontEnd.h"
+#include "window/audio/SdlAudio.h"
 
 namespace corvel::window {
 
@@ -44,6 +45,9 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         engine.shutdown();
         return 1;
     }
+    // The synthesised sounds through the default device; without one the game plays silent
+    // (one log line says so).
+    installSdlAudio(engine);
     // With no ad network behind it, a shown ad ends by itself after its time.
     engine.service<AdService>().setEndMode(AdService::EndMode::Timed);
     if (!run.requestStart()) engine.loadScene("GameScene");
