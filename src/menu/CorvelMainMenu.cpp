@@ -1,9 +1,12 @@
 #include "menu/CorvelMainMenu.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string_view>
 
+#include "accessories/AcessorieFitting.h"
+#include "accessories/AcessorieSlots.h"
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
 #include "platform/core/Application.h"
@@ -110,11 +113,26 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.field("inputField", &CorvelMainMenu::inputField);
     c.field("User_name", &CorvelMainMenu::User_name);
     c.field("AcessoriesPanel", &CorvelMainMenu::AcessoriesPanel);
+    c.field("InteriorPnl", &CorvelMainMenu::InteriorPnl);
+    c.field("RoofBarPnl", &CorvelMainMenu::RoofBarPnl);
+    c.field("MiddleBarPnl", &CorvelMainMenu::MiddleBarPnl);
+    c.field("FrontBarPnl", &CorvelMainMenu::FrontBarPnl);
+    c.field("ExhaustPnl", &CorvelMainMenu::ExhaustPnl);
     c.field("purchaseBtn", &CorvelMainMenu::purchaseBtn);
     c.field("PriceText", &CorvelMainMenu::PriceText);
     c.field("AcessoriesCam", &CorvelMainMenu::AcessoriesCam);
     c.field("selectedButtons", &CorvelMainMenu::selectedButtons);
     c.field("selectedItemType", &CorvelMainMenu::selectedItemType);
+    c.field("selectedBobbleHeads", &CorvelMainMenu::selectedBobbleHeads);
+    c.field("selectedFlags", &CorvelMainMenu::selectedFlags);
+    c.field("selectedRoofLights", &CorvelMainMenu::selectedRoofLights);
+    c.field("selectedRoofLightBars", &CorvelMainMenu::selectedRoofLightBars);
+    c.field("selectedMiddleLights", &CorvelMainMenu::selectedMiddleLights);
+    c.field("selectedFrontLights", &CorvelMainMenu::selectedFrontLights);
+    c.field("selectedFrontLightsbar", &CorvelMainMenu::selectedFrontLightsbar);
+    c.field("selectedFrontBullbars", &CorvelMainMenu::selectedFrontBullbars);
+    c.field("selectedSideExhaust", &CorvelMainMenu::selectedSideExhaust);
+    c.field("selectedRearExhaust", &CorvelMainMenu::selectedRearExhaust);
     c.field("AllAcessoriesTypesPaneles", &CorvelMainMenu::AllAcessoriesTypesPaneles);
     c.field("All_Item_ScrolViews", &CorvelMainMenu::All_Item_ScrolViews);
     c.field("InteriorCameras", &CorvelMainMenu::InteriorCameras);
@@ -122,7 +140,23 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.field("MiddleBarCameras", &CorvelMainMenu::MiddleBarCameras);
     c.field("FrontBarCameras", &CorvelMainMenu::FrontBarCameras);
     c.field("SideExhaustCameras", &CorvelMainMenu::SideExhaustCameras);
+    c.field("RearExhaustCameras", &CorvelMainMenu::RearExhaustCameras);
+    acessories::reflectArrays(c);
+    c.field("curScrollView", &CorvelMainMenu::curScrollView);
+    c.field("CurSelectedItemPrice", &CorvelMainMenu::CurSelectedItemPrice);
+    c.field("CurSelectedItem_Num", &CorvelMainMenu::CurSelectedItem_Num);
     c.field("ItemType", &CorvelMainMenu::ItemType);
+    c.field("BobbleHeadsPrice", &CorvelMainMenu::BobbleHeadsPrice);
+    c.field("FlagPrices", &CorvelMainMenu::FlagPrices);
+    c.field("RoofLightsPrice", &CorvelMainMenu::RoofLightsPrice);
+    c.field("RoofLightBarsPrice", &CorvelMainMenu::RoofLightBarsPrice);
+    c.field("MiddleLightsPrice", &CorvelMainMenu::MiddleLightsPrice);
+    c.field("FrontLightsPrice", &CorvelMainMenu::FrontLightsPrice);
+    c.field("FrontLightsbarPrice", &CorvelMainMenu::FrontLightsbarPrice);
+    c.field("FrontBullbarsPrice", &CorvelMainMenu::FrontBullbarsPrice);
+    c.field("SideExhaustPrice", &CorvelMainMenu::SideExhaustPrice);
+    c.field("RearExhaustPrice", &CorvelMainMenu::RearExhaustPrice);
+    c.field("AcessoriePriceTxt", &CorvelMainMenu::AcessoriePriceTxt);
     c.op("ButtonPress", &CorvelMainMenu::ButtonPress);
     c.op("CloseSettingPanels", &CorvelMainMenu::CloseSettingPanels);
     c.op("MoreGames", &CorvelMainMenu::MoreGames);
@@ -149,6 +183,12 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.op("soundCheckOnStart", &CorvelMainMenu::soundCheckOnStart);
     c.op("ShowInterstitialAd", &CorvelMainMenu::ShowInterstitialAd);
     c.op("ShowRewardedAd", &CorvelMainMenu::ShowRewardedAd);
+    c.op("ShowAcessories", &CorvelMainMenu::ShowAcessories);
+    c.op("show_acessories_specs", &CorvelMainMenu::show_acessories_specs);
+    c.op("glowSelectedItem", &CorvelMainMenu::glowSelectedItem);
+    c.op("AcessorieSpecCheck", &CorvelMainMenu::AcessorieSpecCheck);
+    c.op("BuyAcessorie", &CorvelMainMenu::BuyAcessorie);
+    c.op("Show_acessories_price", &CorvelMainMenu::Show_acessories_price);
     c.op("Bus1AcessoriesLevelStartUp", &CorvelMainMenu::Bus1AcessoriesLevelStartUp);
 }
 
@@ -611,6 +651,104 @@ void CorvelMainMenu::ShowRewardedAd() {
 
 // ---------------------------------------------------------------- accessories
 
+void CorvelMainMenu::ShowAcessories(int n) {
+    for (std::size_t i = 0; i < All_Item_ScrolViews.size(); ++i) {
+        hide(All_Item_ScrolViews[i]);
+        hide(at(selectedItemType, static_cast<long long>(i)));
+    }
+    show(at(selectedItemType, n));
+    ItemType = n;
+    curScrollView = n;
+    hide(purchaseBtn);
+    hide(PriceText);
+    show(at(All_Item_ScrolViews, curScrollView));
+    // The exhausts are seen from their own viewpoints; the other categories keep the tab's.
+    if (n != 8 && n != 9) return;
+    hide(main_camera);
+    show(AcessoriesCam);
+    placeShopCamera(n == 8 ? SideExhaustCameras : RearExhaustCameras);
+}
+
+void CorvelMainMenu::show_acessories_specs(int n) {
+    CurSelectedItem_Num = n;
+    show(purchaseBtn);
+    show(PriceText);
+    glowSelectedItem();
+    if (CurBus < 0 || CurBus >= acessories::kBuses) return;
+    if (ItemType >= 0 && ItemType < acessories::kItemTypes) {
+        const int type = ItemType;
+        const int partner = acessories::partnerOf(type);
+        acessories::Objects& items = acessories::arrayOf(*this, CurBus, type);
+        // Both looked up before anything changes, so a bad item index changes nothing.
+        const Ref<GameObject> item = at(items, n);
+        const int price = at(pricesOf(type), n);
+        for (const auto& o : items) hide(o);
+        if (partner >= 0)
+            for (const auto& o : acessories::arrayOf(*this, CurBus, partner)) hide(o);
+        show(item);
+        CurSelectedItemPrice = price;
+        if (acessories::owns(CurSelectedItem_Num, ItemType, CurBus))
+            acessories::storeSlot(CurBus, type, n);
+        // Only one of a pair is ever fitted: choosing from one takes the other off.
+        if (partner >= 0) acessories::storeSlot(CurBus, partner, 0);
+    }
+    AcessorieSpecCheck();
+}
+
+void CorvelMainMenu::glowSelectedItem() {
+    if (ItemType < 0 || ItemType >= acessories::kItemTypes) return;
+    std::vector<Ref<GameObject>>& highlights = highlightsOf(ItemType);
+    for (const auto& h : highlights) hide(h);
+    show(at(highlights, CurSelectedItem_Num));
+}
+
+void CorvelMainMenu::AcessorieSpecCheck() {
+    if (_Player_Prefs::GetUnLockAcessorie(CurSelectedItem_Num, ItemType, CurBus) != 1 &&
+        CurSelectedItem_Num != 0) {
+        AcessoriePriceTxt->text = intText(CurSelectedItemPrice);
+        show(purchaseBtn);
+    } else {
+        hide(purchaseBtn);
+        AcessoriePriceTxt->text = "Equiped";
+    }
+}
+
+void CorvelMainMenu::BuyAcessorie() {
+    const int price = CurSelectedItemPrice;
+    if (_Player_Prefs::GetCoins() < price) return;
+    _Player_Prefs::SetUnLockAcessorie(CurSelectedItem_Num, ItemType, CurBus);
+    show_acessories_specs(CurSelectedItem_Num);
+    _Player_Prefs::addCoins(-CurSelectedItemPrice);
+    updatecoins();
+    AcessorieSpecCheck();
+}
+
+void CorvelMainMenu::Show_acessories_price(int price) {
+    CurSelectedItemPrice = price;
+}
+
+std::vector<Ref<GameObject>>& CorvelMainMenu::highlightsOf(int itemType) {
+    using List = std::vector<Ref<GameObject>> CorvelMainMenu::*;
+    static constexpr std::array<List, acessories::kItemTypes> kHighlights{
+        &CorvelMainMenu::selectedBobbleHeads,    &CorvelMainMenu::selectedFlags,
+        &CorvelMainMenu::selectedRoofLights,     &CorvelMainMenu::selectedRoofLightBars,
+        &CorvelMainMenu::selectedMiddleLights,   &CorvelMainMenu::selectedFrontLights,
+        &CorvelMainMenu::selectedFrontLightsbar, &CorvelMainMenu::selectedFrontBullbars,
+        &CorvelMainMenu::selectedSideExhaust,    &CorvelMainMenu::selectedRearExhaust};
+    return this->*at(kHighlights, itemType);
+}
+
+std::vector<int>& CorvelMainMenu::pricesOf(int itemType) {
+    using List = std::vector<int> CorvelMainMenu::*;
+    static constexpr std::array<List, acessories::kItemTypes> kPrices{
+        &CorvelMainMenu::BobbleHeadsPrice,    &CorvelMainMenu::FlagPrices,
+        &CorvelMainMenu::RoofLightsPrice,     &CorvelMainMenu::RoofLightBarsPrice,
+        &CorvelMainMenu::MiddleLightsPrice,   &CorvelMainMenu::FrontLightsPrice,
+        &CorvelMainMenu::FrontLightsbarPrice, &CorvelMainMenu::FrontBullbarsPrice,
+        &CorvelMainMenu::SideExhaustPrice,    &CorvelMainMenu::RearExhaustPrice};
+    return this->*at(kPrices, itemType);
+}
+
 void CorvelMainMenu::Bus1AcessoriesLevelStartUp() {
-    // The accessory fitting of the garage's buses comes with the accessory shop.
+    acessories::fitSavedBus(*this);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "accessories/AcessorieArrays.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -85,21 +86,57 @@ class CorvelMainMenu : public corvel::Component {
     corvel::Ref<corvel::GameObject> inputField;  // carries the name's input field
     std::string User_name;
 
-    // --- the accessory shop's fields that the dispatcher uses (the shop keeps the rest) ---
-    corvel::Ref<corvel::GameObject> AcessoriesPanel;
+    // --- the accessory shop ---
+    corvel::Ref<corvel::GameObject> AcessoriesPanel;  // the shop screen
+    // The five tab panels by name; the operations reach them through AllAcessoriesTypesPaneles.
+    corvel::Ref<corvel::GameObject> InteriorPnl;
+    corvel::Ref<corvel::GameObject> RoofBarPnl;
+    corvel::Ref<corvel::GameObject> MiddleBarPnl;
+    corvel::Ref<corvel::GameObject> FrontBarPnl;
+    corvel::Ref<corvel::GameObject> ExhaustPnl;
     corvel::Ref<corvel::GameObject> purchaseBtn;
-    corvel::Ref<corvel::GameObject> PriceText;
-    corvel::Ref<corvel::GameObject> AcessoriesCam;
-    std::vector<corvel::Ref<corvel::GameObject>> selectedButtons;
-    std::vector<corvel::Ref<corvel::GameObject>> selectedItemType;
-    std::vector<corvel::Ref<corvel::GameObject>> AllAcessoriesTypesPaneles;
-    std::vector<corvel::Ref<corvel::GameObject>> All_Item_ScrolViews;
+    corvel::Ref<corvel::GameObject> PriceText;      // holds the price label
+    corvel::Ref<corvel::GameObject> AcessoriesCam;  // shown instead of main_camera in the shop
+    std::vector<corvel::Ref<corvel::GameObject>> selectedButtons;   // tab highlights, 5
+    std::vector<corvel::Ref<corvel::GameObject>> selectedItemType;  // category highlights, 10
+    // Per category, the highlight of each item button.
+    std::vector<corvel::Ref<corvel::GameObject>> selectedBobbleHeads;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedFlags;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedRoofLights;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedRoofLightBars;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedMiddleLights;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedFrontLights;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedFrontLightsbar;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedFrontBullbars;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedSideExhaust;
+    std::vector<corvel::Ref<corvel::GameObject>> selectedRearExhaust;
+    std::vector<corvel::Ref<corvel::GameObject>> AllAcessoriesTypesPaneles;  // tab panels, 5
+    std::vector<corvel::Ref<corvel::GameObject>> All_Item_ScrolViews;        // item lists, 10
+    // Viewpoints around each garage bus, one per bus index.
     std::vector<corvel::Ref<corvel::GameObject>> InteriorCameras;
     std::vector<corvel::Ref<corvel::GameObject>> RoofBarCameras;
     std::vector<corvel::Ref<corvel::GameObject>> MiddleBarCameras;
     std::vector<corvel::Ref<corvel::GameObject>> FrontBarCameras;
     std::vector<corvel::Ref<corvel::GameObject>> SideExhaustCameras;
-    int ItemType = 0;
+    std::vector<corvel::Ref<corvel::GameObject>> RearExhaustCameras;
+    // The accessory objects of the garage's buses: bus1BobbleHeads ... bus8RearExhaust.
+    ACESSORIE_ARRAY_FIELDS
+    int curScrollView = 0;         // the item type whose list a category button opened last
+    int CurSelectedItemPrice = 0;  // coins
+    int CurSelectedItem_Num = 0;   // item index
+    int ItemType = 0;              // the current item type 0-9
+    // The price of each item in coins, per category, shared by all buses.
+    std::vector<int> BobbleHeadsPrice;
+    std::vector<int> FlagPrices;
+    std::vector<int> RoofLightsPrice;
+    std::vector<int> RoofLightBarsPrice;
+    std::vector<int> MiddleLightsPrice;
+    std::vector<int> FrontLightsPrice;
+    std::vector<int> FrontLightsbarPrice;
+    std::vector<int> FrontBullbarsPrice;
+    std::vector<int> SideExhaustPrice;
+    std::vector<int> RearExhaustPrice;
+    corvel::Ref<corvel::TextLabel> AcessoriePriceTxt;  // the price, or "Equiped"
 
     // The two application-store pages, from the game's data.
     std::string moreGamesAddress;
@@ -147,7 +184,19 @@ class CorvelMainMenu : public corvel::Component {
     void ShowInterstitialAd();
     void ShowRewardedAd();
 
-    // Fits the saved accessories onto the garage's buses; the accessory fitting fills it in.
+    // --- the accessory shop ---
+    // Opens the item list of item type n.
+    void ShowAcessories(int n);
+    // Selects item n of the current item type, shows it on the bus and equips it if owned.
+    void show_acessories_specs(int n);
+    // Moves the item highlight to the selected item.
+    void glowSelectedItem();
+    // Sets the purchase button and the price label for the selected item.
+    void AcessorieSpecCheck();
+    // Buys the selected item for the current bus and equips it.
+    void BuyAcessorie();
+    void Show_acessories_price(int price);
+    // Fits the saved accessories onto the saved current bus of the garage.
     void Bus1AcessoriesLevelStartUp();
 
   private:
@@ -159,6 +208,8 @@ class CorvelMainMenu : public corvel::Component {
     void startLevel();
     void openAccessoryTab(int tab, int itemType,
                           const std::vector<corvel::Ref<corvel::GameObject>>& cameras);
+    std::vector<corvel::Ref<corvel::GameObject>>& highlightsOf(int itemType);
+    std::vector<int>& pricesOf(int itemType);
     void placeShopCamera(const std::vector<corvel::Ref<corvel::GameObject>>& cameras);
     void showSelectedBus();
     corvel::TextLabel& statusLine() const;

@@ -2,8 +2,11 @@
 
 #include "menu/CorvelMainMenu.h"
 #include "menu/Main_menu.h"
+#include "motion/OrbitCamera.h"
+#include "motion/rotateArea.h"
 #include "platform/core/Camera.h"
 #include "platform/core/NumberText.h"
+#include "scenes/AccessoryModels.h"
 #include "scenes/GameServices.h"
 #include "scenes/MenuUi.h"
 #include "scenes/SceneKit.h"
@@ -38,6 +41,20 @@ class MenuBuilder {
         // The profile's panels, closed together whenever one of them opens.
         menu_->setting_panels = {menu_->mainSetting, menu_->avatar_Panel, menu_->name_panel};
         menu_->avatars = data_.menu.avatars;
+        // The tab panels in tab order, closed together whenever a tab opens.
+        menu_->AllAcessoriesTypesPaneles = {menu_->InteriorPnl, menu_->RoofBarPnl,
+                                            menu_->MiddleBarPnl, menu_->FrontBarPnl,
+                                            menu_->ExhaustPnl};
+        // The prices of the catalogue, shared by every bus.
+        std::vector<int> CorvelMainMenu::*const prices[] = {
+            &CorvelMainMenu::BobbleHeadsPrice,    &CorvelMainMenu::FlagPrices,
+            &CorvelMainMenu::RoofLightsPrice,     &CorvelMainMenu::RoofLightBarsPrice,
+            &CorvelMainMenu::MiddleLightsPrice,   &CorvelMainMenu::FrontLightsPrice,
+            &CorvelMainMenu::FrontLightsbarPrice, &CorvelMainMenu::FrontBullbarsPrice,
+            &CorvelMainMenu::SideExhaustPrice,    &CorvelMainMenu::RearExhaustPrice};
+        for (std::size_t t = 0; t < data_.accessories.size() && t < std::size(prices); ++t)
+            for (const AccessoryItem& item : data_.accessories[t].items)
+                (menu_->*prices[t]).push_back(item.price);
     }
 
   private:
@@ -56,6 +73,9 @@ class MenuBuilder {
                 kit_.object("GarageBus " + intText(i + 1), display, Vector3(0.0f), 30.0f));
             bus->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour)->offset = {
                 0.0f, b.size.y * 0.5f, 0.0f};
+            wireAccessories(*menu_, static_cast<int>(i),
+                            buildAccessoryModels(kit_.engine(), *bus, b.size, data_.accessories));
+            buildViewpoints(*bus, b.size);
             menu_->Guns.emplace_back(bus);
             menu_->BusPrice.push_back(b.price);
         }
@@ -68,6 +88,50 @@ class MenuBuilder {
         garageCamera->transform().setRotation(math::lookRotation(Vector3(-10.0f, -2.5f, 10.0f)));
         garageCamera->addComponent<Camera>(0);
         menu_->garage_camera = garageCamera;
+        // The menu camera, which shows the garage, circles the bus on show while the player
+        // drags over it.
+        GameObject* pivot = kit_.object("GarageBusPivot", stage, {0.0f, 1.5f, 0.0f});
+        OrbitCamera* orbit = camera->addComponent<OrbitCamera>();
+        orbit->target = &pivot->transform();
+        orbit->distance =
+            glm::length(camera->transform().position() - pivot->transform().position());
+        orbit->distanceMin = 10.0f;
+        orbit->distanceMax = 25.0f;
+        orbit->yMinLimit = 0.0f;  // never under the floor
+        orbit->yMaxLimit = 60.0f;
+        // The shop's own camera, placed at a viewpoint of the bus by the shop.
+        GameObject* shopCamera = kit_.hidden(kit_.object("AcessoriesCam"));
+        shopCamera->addComponent<Camera>(1);
+        menu_->AcessoriesCam = shopCamera;
+    }
+
+    // ------------------------------------------------------------ accessory shop
+
+    // The six viewpoints of the shop around one garage bus, in the bus's own frame (+z its
+    // front, its pivot the middle of its floor), each looking at the parts of its tab.
+    void buildViewpoints(GameObject& bus, const Vector3& size) {
+        const float w = size.x * 0.5f;
+        const float h = size.y;
+        const float l = size.z * 0.5f;
+        auto viewpoint = [&](std::vector<Ref<GameObject>>& list, const char* name,
+                             const Vector3& from, const Vector3& towards) {
+            GameObject* v = kit_.object(std::string(name) + " " + bus.name(), &bus);
+            v->transform().setLocalPosition(from);
+            v->transform().setLocalRotation(math::lookRotation(towards - from));
+            list.emplace_back(v);
+        };
+        viewpoint(menu_->InteriorCameras, "InteriorView", {0.2f * w, 0.75f * h, 0.35f * l},
+                  {-0.5f * w, 0.55f * h, 0.92f * l});
+        viewpoint(menu_->RoofBarCameras, "RoofView", {3.0f, h + 3.0f, l + 5.0f},
+                  {0.0f, h, 0.6f * l});
+        viewpoint(menu_->MiddleBarCameras, "MiddleView", {w + 7.0f, 0.6f * h, 0.0f},
+                  {w, 0.3f * h, 0.0f});
+        viewpoint(menu_->FrontBarCameras, "FrontView", {1.5f, 0.6f * h, l + 6.0f},
+                  {0.0f, 0.45f * h, l});
+        viewpoint(menu_->SideExhaustCameras, "SideExhaustView",
+                  {w + 4.0f, 0.6f * h, -0.55f * l + 2.5f}, {w, 0.5f * h, -0.55f * l});
+        viewpoint(menu_->RearExhaustCameras, "RearExhaustView", {2.5f, 1.2f, -l - 4.0f},
+                  {0.6f * w, 0.1f * h, -l});
     }
 
     SceneKit kit_;

@@ -1,6 +1,7 @@
 #include "scenes/MenuUi.h"
 
 #include "ads/TeskAds.h"
+#include "motion/rotateArea.h"
 #include "platform/core/NumberText.h"
 
 namespace corvel {
@@ -103,6 +104,9 @@ void addLevels(UiTable& t, std::size_t levels) {
 // what it costs), the status line, the price, the buy button and its notices.
 void addGarage(UiTable& t, const std::vector<BusData>& buses) {
     t.push_back(object("GunsPnl", "MenuCanvas").hidden().fills("GunsPnl"));
+    // A drag that starts over the bus on show turns the menu camera; the buttons lie on top of it.
+    t.push_back(image("BusDisplayArea", "GunsPnl", "clear", {0.29f, 0.12f, 0.42f, 0.64f})
+                    .with<rotateArea>());
     addCoins(t, "GarageCoins", "GunsPnl", {0.86f, 0.04f, 0.12f, 0.06f});
     t.push_back(button("GPreviousButton", "GunsPnl", "<", {0.02f, 0.42f, 0.07f, 0.12f})
                     .calls("GPreviousButton"));
@@ -140,6 +144,86 @@ void addGarage(UiTable& t, const std::vector<BusData>& buses) {
         label("UnSuccessfulbuy", "GunsPnl", "Not enough coins for this bus: win more levels!", {0.30f, 0.14f, 0.40f, 0.06f}).hidden().fills("UnSuccessfulbuy"),
         press("GunsBack", "GunsPnl", "Back", "GunstoLevels", {0.02f, 0.90f, 0.12f, 0.08f}),
         press("PlayLevelButton", "GunsPnl", "Drive", "GunsToGamePlay", {0.84f, 0.90f, 0.14f, 0.08f}),
+        press("AccessoriesButton", "GunsPnl", "Accessories", "garageToAcessories", {0.66f, 0.90f, 0.16f, 0.08f}),
+    };
+    // clang-format on
+    t.insert(t.end(), rows.begin(), rows.end());
+}
+
+// The accessory shop: five tabs, each with its panel of category buttons, one strip of item
+// buttons per category with their highlights, the purchase button and the price. No backdrop of
+// its own: the bus stays in view through the shop camera.
+void addShop(UiTable& t, const std::vector<AccessoryCategory>& categories) {
+    t.push_back(object("AcessoriesPanel", "MenuCanvas").hidden().fills("AcessoriesPanel"));
+    t.push_back(press("AcessoriesBack", "AcessoriesPanel", "Back", "AcessoriesTogarage",
+                      {0.02f, 0.90f, 0.12f, 0.08f}));
+    // The five tabs and the categories each carries, in item-type order.
+    struct Tab {
+        const char* button;
+        const char* caption;
+        std::vector<std::size_t> types;
+    };
+    const Tab tabs[] = {{"Interior", "Interior", {0, 1}},
+                        {"RoofBar", "Roof", {2, 3}},
+                        {"MiddleBar", "Sides", {4}},
+                        {"FrontBar", "Front", {5, 6, 7}},
+                        {"Exhaust", "Exhausts", {8, 9}}};
+    for (std::size_t k = 0; k < std::size(tabs); ++k) {
+        const Tab& tab = tabs[k];
+        const Rect r{0.02f + 0.12f * static_cast<float>(k), 0.02f, 0.11f, 0.07f};
+        t.push_back(
+            press(std::string("Tab ") + tab.button, "AcessoriesPanel", tab.caption, tab.button, r));
+        t.push_back(image(std::string("TabGlow ") + tab.button, "AcessoriesPanel", "glow",
+                          {r.x, 0.09f, r.width, 0.012f})
+                        .hidden()
+                        .fills("selectedButtons"));
+        const std::string pnl = std::string(tab.button) + "Pnl";
+        t.push_back(panel(pnl, "AcessoriesPanel", {0.02f, 0.12f, 0.26f, 0.76f}, "panel")
+                        .hidden()
+                        .fills(pnl));
+        for (std::size_t j = 0; j < tab.types.size(); ++j) {
+            const std::size_t type = tab.types[j];
+            const Rect c{0.03f, 0.14f + 0.09f * static_cast<float>(j), 0.24f, 0.07f};
+            t.push_back(button("Category " + intText(type), pnl, categories.at(type).name, c)
+                            .calls("ShowAcessories", number(type)));
+            t.push_back(image("CategoryGlow " + intText(type), pnl, "glow",
+                              {c.x, c.y + c.height, c.width, 0.01f})
+                            .hidden()
+                            .fills("selectedItemType"));
+        }
+    }
+    // One strip of item buttons per category, each with its highlight.
+    const char* highlights[] = {"selectedBobbleHeads",    "selectedFlags",
+                                "selectedRoofLights",     "selectedRoofLightBars",
+                                "selectedMiddleLights",   "selectedFrontLights",
+                                "selectedFrontLightsbar", "selectedFrontBullbars",
+                                "selectedSideExhaust",    "selectedRearExhaust"};
+    for (std::size_t type = 0; type < categories.size() && type < std::size(highlights); ++type) {
+        const AccessoryCategory& category = categories[type];
+        const std::string list = "ItemList " + intText(type);
+        t.push_back(panel(list, "AcessoriesPanel", {0.30f, 0.80f, 0.68f, 0.16f}, "panel")
+                        .hidden()
+                        .fills("All_Item_ScrolViews"));
+        const float width = 0.66f / static_cast<float>(category.items.size());
+        for (std::size_t i = 0; i < category.items.size(); ++i) {
+            const AccessoryItem& item = category.items[i];
+            const std::string n = intText(type) + " " + intText(i);
+            const Rect r{0.31f + width * static_cast<float>(i), 0.82f, width - 0.01f, 0.10f};
+            const std::string caption =
+                i == 0 ? item.name : item.name + " (" + intText(item.price) + ")";
+            t.push_back(
+                button("Item " + n, list, caption, r).calls("show_acessories_specs", number(i)));
+            t.push_back(image("ItemGlow " + n, list, "glow", {r.x, r.y + r.height, r.width, 0.012f})
+                            .hidden()
+                            .fills(highlights[type]));
+        }
+    }
+    // clang-format off
+    const UiTable rows = {
+        button("purchaseBtn", "AcessoriesPanel", "Buy", {0.84f, 0.68f, 0.14f, 0.08f}).calls("BuyAcessorie").hidden().fills("purchaseBtn"),
+        object("PriceText", "AcessoriesPanel").hidden().fills("PriceText"),
+        image("PriceIcon", "PriceText", "coin", {0.805f, 0.60f, 0.03f, 0.06f}),
+        label("AcessoriePriceTxt", "PriceText", "", {0.84f, 0.60f, 0.14f, 0.06f}).fills("AcessoriePriceTxt"),
     };
     // clang-format on
     t.insert(t.end(), rows.begin(), rows.end());
@@ -239,6 +323,7 @@ UiTable menuUi(const GameData& data) {
     addModes(t, data.menu);
     addLevels(t, data.levels.size());
     addGarage(t, data.buses);
+    addShop(t, data.accessories);
     addSettings(t, data.menu);
     addProfilePanels(t, data.menu);
     return t;
