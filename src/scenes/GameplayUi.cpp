@@ -12,6 +12,14 @@ namespace {
 
 using namespace ui;
 
+// A step of the pump panel as its caption shows it: "+5", "-1".
+std::string signedText(int step) {
+    // Built by appending: GCC 12 at -O3 misreads "+" + std::string as an overlapping copy.
+    std::string text = step > 0 ? "+" : "";
+    text += intText(step);
+    return text;
+}
+
 // The pump panel's amount buttons: presets replace the order, steps change it, four to a row.
 void addFuelButtons(UiTable& t, const FuelPanelData& fuelPanel) {
     float x = 0.27f;
@@ -23,8 +31,8 @@ void addFuelButtons(UiTable& t, const FuelPanelData& fuelPanel) {
     }
     x = 0.27f;
     for (int step : fuelPanel.steps) {
-        t.push_back(button("Step " + intText(step), "Petrol_pump_Panel",
-                           (step > 0 ? "+" : "") + intText(step), {x, 0.55f, 0.10f, 0.07f})
+        t.push_back(button("Step " + intText(step), "Petrol_pump_Panel", signedText(step),
+                           {x, 0.55f, 0.10f, 0.07f})
                         .calls("addManualFuel", Arg{static_cast<long long>(step)}));
         x += 0.115f;
     }

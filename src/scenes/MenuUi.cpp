@@ -50,9 +50,11 @@ void addMainPanel(UiTable& t, const MenuData& menu) {
     t.push_back(
         button("RateUsButton", "Mainpnl", "Rate us", {0.41f, 0.80f, 0.18f, 0.08f}).calls("RateUs"));
     t.push_back(press("ExitButton", "Mainpnl", "Exit", "Exit", {0.62f, 0.80f, 0.18f, 0.08f}));
-    t.push_back(button("FreeCoinsButton", "Mainpnl",
-                       "+" + intText(TeskAds::kMenuReward) + " coins (ad)",
-                       {0.80f, 0.12f, 0.18f, 0.07f})
+    // Built by appending: GCC 12 at -O3 misreads "+" + std::string as an overlapping copy.
+    std::string freeCoins = "+";
+    freeCoins += intText(TeskAds::kMenuReward);
+    freeCoins += " coins (ad)";
+    t.push_back(button("FreeCoinsButton", "Mainpnl", freeCoins, {0.80f, 0.12f, 0.18f, 0.07f})
                     .calls("ShowRewardedAd"));
 }
 
