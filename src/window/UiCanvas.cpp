@@ -207,6 +207,8 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         return;
     }
     if (const auto* image = dynamic_cast<const Image*>(&w)) {
+        // A hit area (the garage's bus display that a drag turns): felt, never seen.
+        if (image->sprite == "clear") return;
         if (image->sprite == "minimap") {
             drawMinimap(engine, list, w.rect, time);
             return;
