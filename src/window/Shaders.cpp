@@ -114,8 +114,8 @@ void main() {
     vec3 lit = base * (ambient + uSunColour * sun);
     // A small highlight on the bodies so the buses and glass read as shiny.
     vec3 toEye = normalize(uEye - vWorld);
-    float spec = pow(max(dot(reflect(-uSunDirection, n), toEye), 0.0), 24.0) * 0.15;
-    lit += uSunColour * spec;
+    float highlight = pow(max(dot(reflect(-uSunDirection, n), toEye), 0.0), 24.0) * 0.15;
+    lit += uSunColour * highlight;
     lit = mix(lit, base * 1.2, glow);
     float d = length(vWorld - uEye);
     float fog = 1.0 - exp(-pow(d * uFogDensity, 2.0));
