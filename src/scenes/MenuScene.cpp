@@ -3,7 +3,6 @@
 #include "menu/CorvelMainMenu.h"
 #include "menu/Main_menu.h"
 #include "motion/OrbitCamera.h"
-#include "motion/rotateArea.h"
 #include "platform/core/Camera.h"
 #include "platform/core/NumberText.h"
 #include "scenes/AccessoryModels.h"
