@@ -282,9 +282,12 @@ void Engine::invoke(Component& owner, std::string_view op, double seconds) {
     }
     DelayedCall call{Ref<Component>(&owner), std::string(op), gameClock_ + std::max(0.0, seconds),
                      callOrder_++};
-    auto at =
-        std::upper_bound(delayedCalls_.begin(), delayedCalls_.end(), call,
-                         [](const DelayedCall& a, const DelayedCall& b) { return a.due < b.due; });
+    // Kept in the order the calls run: by the moment they come due, and calls due at the same
+    // moment in the order they were scheduled, whichever objects scheduled them.
+    auto at = std::upper_bound(delayedCalls_.begin(), delayedCalls_.end(), call,
+                               [](const DelayedCall& a, const DelayedCall& b) {
+                                   return a.due != b.due ? a.due < b.due : a.order < b.order;
+                               });
     delayedCalls_.insert(at, std::move(call));
 }
 
