@@ -175,8 +175,7 @@ Condition logLines(ScriptContext& context, std::span<const ScriptWord> words) {
     }
     const bool present = form.isKeyword("log");
     return [&context, text, want, present] {
-        const std::span<const std::string> lines = context.logSinceMark();
-        const auto n = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
+        const std::size_t n = context.logCountSinceMark(text);
         const std::string subject = "log " + quotedText(text);
         if (want) {
             return CheckResult{n == static_cast<std::size_t>(*want), subject,

@@ -1,7 +1,9 @@
 #include "automation/ScriptContext.h"
 
 #include <cmath>
+#include <limits>
 #include <ostream>
+#include <string>
 
 #include "automation/ScriptError.h"
 #include "platform/core/Engine.h"
@@ -20,15 +22,23 @@ ScriptContext::ScriptContext(Engine& engine, const RunOptions& options,
 
 void ScriptContext::runFrames(std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
+        if (options_.frameLimit && framesRun_ >= *options_.frameLimit)
+            throw ScriptError("the run went past its limit of " +
+                              std::to_string(*options_.frameLimit) + " frames");
         engine_.runFrame(options_.frameLength);
+        ++framesRun_;
         if (options_.afterFrame) options_.afterFrame(engine_);
     }
 }
 
 std::uint64_t ScriptContext::framesFor(double seconds) const {
-    if (seconds <= 0.0) return 0;
+    if (!(seconds > 0.0)) return 0;
     // A hair under a whole frame still counts as that frame: 1 s at 1/60 is 60 frames, not 61.
-    return static_cast<std::uint64_t>(std::ceil(seconds / options_.frameLength - 1e-9));
+    const double frames = std::ceil(seconds / options_.frameLength - 1e-9);
+    // A time longer than a frame count can hold lasts as long as one can (it saturates).
+    constexpr double kFrameCountEnd = 18446744073709551616.0;  // 2^64
+    if (!(frames < kFrameCountEnd)) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(frames);
 }
 
 void ScriptContext::print(const std::string& line) {
@@ -57,12 +67,13 @@ Condition ScriptContext::condition(std::span<const ScriptWord> words) {
 }
 
 void ScriptContext::logLine(const std::string& line) {
-    log_.push_back(line);
+    ++logSinceMark_[line];
     if (!options_.quiet && !logMuted_) out_ << "log: " << line << '\n';
 }
 
-std::span<const std::string> ScriptContext::logSinceMark() const {
-    return std::span<const std::string>(log_).subspan(markIndex_);
+std::size_t ScriptContext::logCountSinceMark(const std::string& line) const {
+    const auto it = logSinceMark_.find(line);
+    return it == logSinceMark_.end() ? 0 : it->second;
 }
 
 }  // namespace corvel

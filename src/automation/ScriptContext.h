@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/CheckResult.h"
@@ -55,12 +56,13 @@ class ScriptContext {
     // The check form named by words[0], read from words; a ScriptError for an unknown form.
     Condition condition(std::span<const ScriptWord> words);
 
-    // A game log line as it is written: kept for the log checks, printed unless quiet.
+    // A game log line as it is written: counted for the log checks, printed unless quiet.
     void logLine(const std::string& line);
-    // Log lines written since the last mark (or the start).
-    std::span<const std::string> logSinceMark() const;
-    // Starts a new window for the log checks.
-    void mark() { markIndex_ = log_.size(); }
+    // How many lines exactly equal to line were written since the last mark (or the start).
+    std::size_t logCountSinceMark(const std::string& line) const;
+    // Starts a new window for the log checks; the lines before it are out of their reach and
+    // forgotten, so a long run keeps no more than one window's distinct lines.
+    void mark() { logSinceMark_.clear(); }
     // Stops printing the log (once the run has ended with an error).
     void muteLog() { logMuted_ = true; }
 
@@ -70,9 +72,9 @@ class ScriptContext {
     PathResolver paths_;
     const std::map<std::string, ConditionParser, std::less<>>& conditions_;
     std::ostream& out_;
-    std::vector<std::string> log_;
-    std::size_t markIndex_ = 0;
+    std::unordered_map<std::string, std::size_t> logSinceMark_;  // each distinct line, counted
     bool logMuted_ = false;
+    std::uint64_t framesRun_ = 0;
     int passed_ = 0;
     int failed_ = 0;
 };

@@ -18,7 +18,10 @@ class Probe : public Component {
   public:
     static std::vector<std::string>* journal;
     static void reflect(ClassBuilder<Probe>& c) {
-        c.field("label", &Probe::label).op("ping", &Probe::ping).op("Count", &Probe::Count);
+        c.field("label", &Probe::label)
+            .op("ping", &Probe::ping)
+            .op("pong", &Probe::pong)
+            .op("Count", &Probe::Count);
     }
 
     std::string label = "p";
@@ -33,6 +36,7 @@ class Probe : public Component {
     void onDisable() override { note("onDisable"); }
     void onDestroy() override { note("onDestroy"); }
     void ping() { note("ping"); }
+    void pong() { note("pong"); }
 
     Routine Count() {
         for (;;) {
@@ -148,6 +152,34 @@ TEST_F(JournalTest, LifecycleRunsInFrameLoopOrder) {
     engine.runFrame(0.0);
     EXPECT_EQ(journal, (std::vector<std::string>{"a.update", "b.update", "a.lateUpdate",
                                                  "b.lateUpdate", "a.onDisable", "a.onDestroy"}));
+}
+
+// Delayed calls that come due at the same moment run in the order they were scheduled, across
+// objects and from one object (the same call twice included); within one frame a call due
+// earlier runs first, whenever it was scheduled.
+TEST_F(JournalTest, DelayedCallsDueTogetherRunInTheOrderTheyWereScheduled) {
+    Engine engine;
+    engine.registerScene("Test", [](Engine& e) {
+        for (const char* name : {"a", "b", "c"})
+            e.createObject(name)->addComponent<Probe>()->label = name;
+    });
+    engine.loadScene("Test");
+    engine.runFrame(0.0);
+    auto probe = [&](const char* name) { return engine.findObject(name)->getComponent<Probe>(); };
+    probe("b")->invoke("ping", 1.0);
+    probe("a")->invoke("pong", 1.0);
+    probe("c")->invoke("ping", 1.0);
+    probe("a")->invoke("ping", 1.0);
+    probe("a")->invoke("pong", 1.0);
+    probe("c")->invoke("pong", 0.9);
+    probe("b")->invoke("pong", 2.0);
+    journal.clear();
+    for (int i = 0; i < 4; ++i) engine.runFrame(0.25);  // 0.9 and 1.0 come due in the last one
+    std::vector<std::string> calls;
+    for (const std::string& entry : journal)
+        if (entry.ends_with(".ping") || entry.ends_with(".pong")) calls.push_back(entry);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.pong", "b.ping", "a.pong", "c.ping", "a.ping",
+                                               "a.pong"}));
 }
 
 TEST_F(JournalTest, HiddenObjectWakesOnlyWhenFirstShown) {
@@ -356,4 +388,23 @@ TEST(Transforms, EulerAnglesRoundTripInZXYOrder) {
     }
     o->transform().setEulerAngles({0, 90, 0});
     EXPECT_NEAR(o->transform().forward().x, 1.0f, 1e-5f) << "yaw 90 faces +x";
+}
+
+// A game's logger keeps no lines (a long session would grow without bound), yet counts them and
+// hands every one to its sinks; tests switch keeping on.
+TEST(Logger, KeepsNoLinesUnlessAskedYetPassesEveryLineOn) {
+    Logger::setKeepLinesByDefault(false);
+    Logger quiet;
+    Logger::setKeepLinesByDefault(true);
+    std::vector<std::string> seen;
+    quiet.addSink([&seen](const std::string& line) { seen.push_back(line); });
+    quiet.info("one");
+    quiet.error("two");
+    EXPECT_TRUE(quiet.lines().empty());
+    EXPECT_EQ(quiet.size(), 2u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "error: two"}));
+
+    quiet.setKeepLines(true);
+    quiet.info("three");
+    EXPECT_EQ(quiet.lines(), (std::vector<std::string>{"three"}));
 }
