@@ -92,11 +92,13 @@ int main(int argc, char** argv) {
                     "The length of one frame in seconds (default 1/60)")
         ->check(CLI::Validator(
             [](std::string& text) {
-                // A frame of no time (or negative time) would never advance the game.
+                // A frame too short makes the frame counts of waits explode; one too long is no
+                // game's frame.
                 char* end = nullptr;
                 const double seconds = std::strtod(text.c_str(), &end);
-                if (end == text.c_str() || *end != '\0' || !(seconds > 0.0))
-                    return std::string("takes a frame length of more than 0 seconds, not " + text);
+                if (end == text.c_str() || *end != '\0' ||
+                    !corvel::RunOptions::frameLengthProblem(seconds).empty())
+                    return "takes a frame length from 0.001 to 1 seconds, not " + text;
                 return std::string();
             },
             "SECONDS"));

@@ -12,6 +12,7 @@
 #include "automation/ScriptError.h"
 #include "automation/ScriptLexer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/NumberText.h"
 #include "platform/store/Store.h"
 
 #ifndef CORVEL_DATA_DIR
@@ -22,6 +23,12 @@ namespace corvel {
 
 std::filesystem::path RunOptions::defaultDataDir() {
     return CORVEL_DATA_DIR;
+}
+
+std::string RunOptions::frameLengthProblem(double seconds) {
+    if (seconds >= kShortestFrame && seconds <= kLongestFrame) return {};
+    return "the frame length must be from " + floatText(kShortestFrame) + " to " +
+           floatText(kLongestFrame) + " seconds, not " + floatText(seconds);
 }
 
 ScriptRunner::ScriptRunner(SceneSet scenes, RunOptions options)
@@ -106,8 +113,9 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
         out << "error: cannot read the script\n";
         return kScriptError;
     }
-    if (!(options_.frameLength > 0.0)) {
-        out << "error: the frame length must be more than 0 seconds\n";
+    if (const std::string problem = RunOptions::frameLengthProblem(options_.frameLength);
+        !problem.empty()) {
+        out << "error: " << problem << '\n';
         return kScriptError;
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +121,49 @@ TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
         EXPECT_EQ(run.lines[0].substr(0, prefix.size() + std::string(c.message).size()),
                   prefix + c.message)
             << c.line;
+    }
+}
+
+// A time too long for a frame count lasts as long as one can instead of wrapping around: an until
+// with a timeout of 10^20 s waits for its condition (here 2 s of game time), and a wait of 10^20 s
+// runs on until a frame limit stops it. A frame length outside a sane range is refused.
+TEST(ScriptRunner, HugeTimesSaturateAndAFrameLengthOutOfRangeIsRefused) {
+    const RunResult waited = runScript(
+        "call Gauge.arm\nuntil log \"fired\" timeout 100000000000000000000\nexpect above "
+        "engine.gameTime 1.9\n");
+    EXPECT_EQ(waited.exitCode, ScriptRunner::kAllPassed);
+    ASSERT_FALSE(waited.lines.empty());
+    EXPECT_EQ(waited.lines.back(), "2 passed, 0 failed");
+
+    RunOptions limited;
+    limited.quiet = true;
+    limited.frameLimit = 600;
+    ScriptRunner runner(testscene::scenes("Lab"), limited);
+    const RunResult endless = runScript(runner, "wait 100000000000000000000\nexpect scene Lab\n");
+    EXPECT_EQ(endless.exitCode, ScriptRunner::kScriptError);
+    ASSERT_FALSE(endless.lines.empty());
+    EXPECT_EQ(endless.lines.back(), "error: line 1: the run went past its limit of 600 frames");
+
+    for (const double frame :
+         {0.0, -0.5, 1e-9, 0.0009, 1.5, 1e300, std::numeric_limits<double>::quiet_NaN(),
+          std::numeric_limits<double>::infinity()}) {
+        RunOptions options;
+        options.frameLength = frame;
+        ScriptRunner refusing(testscene::scenes("Lab"), options);
+        const RunResult refused = runScript(refusing, "wait 1\n");
+        EXPECT_EQ(refused.exitCode, ScriptRunner::kScriptError) << frame;
+        ASSERT_EQ(refused.lines.size(), 1u) << frame;
+        EXPECT_EQ(refused.lines[0].rfind("error: the frame length must be from 0.001 to 1 seconds, "
+                                         "not ",
+                                         0),
+                  0u)
+            << refused.lines[0];
+    }
+    for (const double frame : {0.001, 1.0 / 60.0, 1.0}) {
+        RunOptions options;
+        options.frameLength = frame;
+        ScriptRunner accepting(testscene::scenes("Lab"), options);
+        EXPECT_EQ(runScript(accepting, "wait 1\n").exitCode, ScriptRunner::kAllPassed) << frame;
     }
 }
 
