@@ -1,0 +1,78 @@
+// The data loaders on any file: the first byte of the input picks one of the game's data files,
+// the rest replaces it in a copy of the data folder. Loading either succeeds or raises an error
+// whose message names that file; anything else (another exception, a crash) is a fault.
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "scenes/GameData.h"
+
+using namespace corvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<const char*, 4> kFiles = {"levels.json", "buses.json", "world.json",
+                                               "menu.json"};
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& file, const char* bytes, std::size_t size) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes, static_cast<std::streamsize>(size));
+}
+
+// A private copy of the data folder, made once and removed at exit, with the original texts.
+struct Workspace {
+    fs::path dir;
+    std::map<std::string, std::string> originals;
+    Workspace() {
+        std::string pattern = (fs::temp_directory_path() / "corvel-fuzz-data-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        dir = pattern;
+        for (const auto& entry : fs::directory_iterator(CORVEL_DATA_DIR)) {
+            fs::copy_file(entry.path(), dir / entry.path().filename());
+            originals[entry.path().filename().string()] = readAll(entry.path());
+        }
+    }
+    ~Workspace() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
+
+Workspace& workspace() {
+    static Workspace w;
+    return w;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 64 * 1024) return -1;
+    Workspace& w = workspace();
+    const std::string name = kFiles[data[0] % kFiles.size()];
+    writeAll(w.dir / name, reinterpret_cast<const char*>(data + 1), size - 1);
+    try {
+        (void)loadGameData(w.dir);
+    } catch (const DataError& failure) {
+        if (std::string(failure.what()).find(name) == std::string::npos) __builtin_trap();
+    } catch (...) {
+        __builtin_trap();  // every data error is a DataError naming its file
+    }
+    const std::string& original = w.originals[name];
+    writeAll(w.dir / name, original.data(), original.size());
+    return 0;
+}
