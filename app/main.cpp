@@ -36,6 +36,7 @@ std::optional<corvel::GameContent> loadContent(const std::filesystem::path& dir,
 constexpr const char* kScriptCommands = R"(Script commands (one a line, # starts a comment):
   load SCENE | frames N | wait SECONDS | until CONDITION [timeout SECONDS]
   call Class.operation [ARG] | click PATH | type PATH "TEXT"
+  slide PATH VALUE     move the slider at PATH to VALUE, as a drag of its handle would
   drive throttle T brake B steer S for SECONDS | drive to PATH [timeout SECONDS] | teleport PATH
   ads ready KIND NETWORK on|off | ads complete | ads skip
   pointer down PATH    press the primary pointer on the UI element at PATH (its pointer events

@@ -10,6 +10,7 @@
 #include "platform/store/Store.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
 
 namespace corvel {
 
@@ -146,6 +147,16 @@ void type(ScriptContext& context, const ScriptLine& line) {
         field->type(line.words[2].text);
 }
 
+// Moves a slider to VALUE as a drag of its handle would, kept within its bounds; a slider the
+// player cannot see stays where it is.
+void slide(ScriptContext& context, const ScriptLine& line) {
+    requireArguments(line, 2, 2, "slide PATH VALUE");
+    const std::optional<double> value = line.words[2].number();
+    if (!value) throw ScriptError("expected slide PATH VALUE, not " + line.words[2].raw);
+    Slider* slider = widgetAt<Slider>(context, line, line.words[1], "a slider");
+    if (slider && slider->isActiveAndEnabled()) slider->setValue(static_cast<float>(*value));
+}
+
 void store(ScriptContext& context, const ScriptLine& line) {
     const std::span<const ScriptWord> words = line.arguments();
     if (words.empty()) throw ScriptError("expected store set|delete|clear|get|dump|flush");
@@ -225,6 +236,7 @@ void addBuiltinCommands(ScriptRunner& runner) {
     runner.addCommand("call", call);
     runner.addCommand("click", click);
     runner.addCommand("type", type);
+    runner.addCommand("slide", slide);
     runner.addCommand("store", store);
     runner.addCommand("expect", [](ScriptContext& context, const ScriptLine& line) {
         context.record(line.number, context.condition(line.arguments())());

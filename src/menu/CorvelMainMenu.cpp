@@ -19,6 +19,7 @@
 #include "platform/input/Cursor.h"
 #include "platform/ui/InputField.h"
 #include "platform/web/StorePageOpener.h"
+#include "progress/PlayerSettings.h"
 #include "progress/_PlayerPref.h"
 #include "progress/_Player_Prefs.h"
 
@@ -112,6 +113,9 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.field("cointexts", &CorvelMainMenu::cointexts);
     c.field("inputField", &CorvelMainMenu::inputField);
     c.field("User_name", &CorvelMainMenu::User_name);
+    c.field("hintsOn", &CorvelMainMenu::hintsOn);
+    c.field("hintsOff", &CorvelMainMenu::hintsOff);
+    c.field("steerSliders", &CorvelMainMenu::steerSliders);
     c.field("AcessoriesPanel", &CorvelMainMenu::AcessoriesPanel);
     c.field("InteriorPnl", &CorvelMainMenu::InteriorPnl);
     c.field("RoofBarPnl", &CorvelMainMenu::RoofBarPnl);
@@ -181,6 +185,9 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.op("soundCheck", &CorvelMainMenu::soundCheck);
     c.op("musicCheckOnStart", &CorvelMainMenu::musicCheckOnStart);
     c.op("soundCheckOnStart", &CorvelMainMenu::soundCheckOnStart);
+    c.op("hintsCheck", &CorvelMainMenu::hintsCheck);
+    c.op("hintsCheckOnStart", &CorvelMainMenu::hintsCheckOnStart);
+    c.op("steerSensitivityOnStart", &CorvelMainMenu::steerSensitivityOnStart);
     c.op("ShowInterstitialAd", &CorvelMainMenu::ShowInterstitialAd);
     c.op("ShowRewardedAd", &CorvelMainMenu::ShowRewardedAd);
     c.op("ShowAcessories", &CorvelMainMenu::ShowAcessories);
@@ -212,6 +219,8 @@ void CorvelMainMenu::start() {
     step("unlockMode", [&] { unlockMode(); });
     step("musicCheckOnStart", [&] { musicCheckOnStart(); });
     step("soundCheckOnStart", [&] { soundCheckOnStart(); });
+    step("hintsCheckOnStart", [&] { hintsCheckOnStart(); });
+    step("steerSensitivityOnStart", [&] { steerSensitivityOnStart(); });
     // A hand-edited avatar index costs the picture and its highlight, never the name.
     const int chosen = _Player_Prefs::getAvatar();
     step("start", [&] { avatar->sprite = at(avatars, chosen); });
@@ -323,6 +332,7 @@ void CorvelMainMenu::ButtonPress(const std::string& btnName) {
          }},
         {"musicBtn", [](CorvelMainMenu& m) { m.musicCheck(); }},
         {"soundBtn", [](CorvelMainMenu& m) { m.soundCheck(); }},
+        {"hintsBtn", [](CorvelMainMenu& m) { m.hintsCheck(); }},
         {"Exit",
          [](CorvelMainMenu&) {
              // Leaving the game: the request makes the store durable before the run ends.
@@ -636,6 +646,36 @@ void CorvelMainMenu::soundCheckOnStart() {
     } else if (muted == 1) {
         hide(soundOn);
         show(soundOff);
+    }
+}
+
+void CorvelMainMenu::hintsCheck() {
+    PlayerSettings::setHintsOn(!PlayerSettings::hintsOn());
+    hintsCheckOnStart();
+}
+
+void CorvelMainMenu::hintsCheckOnStart() {
+    const bool on = PlayerSettings::hintsOn();
+    hintsOn->setActive(on);
+    hintsOff->setActive(!on);
+}
+
+void CorvelMainMenu::steerSensitivityOnStart() {
+    shownSensitivity_.assign(steerSliders.size(), 0.0f);
+    for (std::size_t i = 0; i < steerSliders.size(); ++i) {
+        Slider& slider = steerSliders[i].require();
+        // A hand-edited value shows at the nearer end and stays stored until the player moves it.
+        slider.setValue(PlayerSettings::steerSensitivity(static_cast<int>(i)));
+        shownSensitivity_[i] = slider.value();
+    }
+}
+
+void CorvelMainMenu::update() {
+    for (std::size_t i = 0; i < steerSliders.size() && i < shownSensitivity_.size(); ++i) {
+        const Slider* slider = steerSliders[i].get();
+        if (!slider || slider->value() == shownSensitivity_[i]) continue;
+        shownSensitivity_[i] = slider->value();
+        PlayerSettings::setSteerSensitivity(static_cast<int>(i), slider->value());
     }
 }
 

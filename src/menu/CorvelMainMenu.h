@@ -10,6 +10,7 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 
 class SoundHandler;
@@ -85,6 +86,14 @@ class CorvelMainMenu : public corvel::Component {
     std::vector<corvel::Ref<corvel::TextLabel>> cointexts;
     corvel::Ref<corvel::GameObject> inputField;  // carries the name's input field
     std::string User_name;
+
+    // --- the coaching hints and the steering feel, the same stored settings as in a level ---
+    // The two states of the hints toggle; exactly one is shown.
+    corvel::Ref<corvel::GameObject> hintsOn;
+    corvel::Ref<corvel::GameObject> hintsOff;
+    // The steering sensitivity of each control scheme 0-2; a slider the player moves is stored
+    // at once.
+    std::vector<corvel::Ref<corvel::Slider>> steerSliders;
 
     // --- the accessory shop ---
     corvel::Ref<corvel::GameObject> AcessoriesPanel;  // the shop screen
@@ -179,6 +188,13 @@ class CorvelMainMenu : public corvel::Component {
     void soundCheck();
     void musicCheckOnStart();
     void soundCheckOnStart();
+    // Switches the coaching hints off or on, stored at once (dispatcher, "hintsBtn").
+    void hintsCheck();
+    // Shows the stored hints state and each scheme's stored sensitivity.
+    void hintsCheckOnStart();
+    void steerSensitivityOnStart();
+    // Stores a sensitivity slider the player has moved.
+    void update() override;
 
     // --- the menu's ad buttons ---
     void ShowInterstitialAd();
@@ -213,4 +229,7 @@ class CorvelMainMenu : public corvel::Component {
     void placeShopCamera(const std::vector<corvel::Ref<corvel::GameObject>>& cameras);
     void showSelectedBus();
     corvel::TextLabel& statusLine() const;
+
+    // What each sensitivity slider showed when last stored or restored.
+    std::vector<float> shownSensitivity_;
 };

@@ -3,6 +3,7 @@
 #include "ads/TeskAds.h"
 #include "motion/rotateArea.h"
 #include "platform/core/NumberText.h"
+#include "platform/vehicle/VehicleSettings.h"
 
 namespace corvel {
 
@@ -231,35 +232,39 @@ void addShop(UiTable& t, const std::vector<AccessoryCategory>& categories) {
     t.insert(t.end(), rows.begin(), rows.end());
 }
 
-// The settings: the profile's two buttons, the two toggles, the three control schemes. The steering
-// wheel shows picked until the player picks a scheme here.
+// The settings: the profile's two buttons, the music, sound and hints toggles, the three control
+// schemes with a steering sensitivity slider under each. The steering wheel shows picked until
+// the player picks a scheme here.
 void addSettings(UiTable& t, const MenuData& menu) {
     // clang-format off
     const UiTable rows = {
         object("settingPnl", "MenuCanvas").hidden().fills("settingPnl"),
-        panel("mainSetting", "settingPnl", {0.20f, 0.10f, 0.60f, 0.80f}).fills("mainSetting"),
-        label("SettingsTitle", "mainSetting", "Settings", {0.40f, 0.12f, 0.20f, 0.06f}),
-        press("SetAvatarButton", "mainSetting", "Avatar", "SetAvatar", {0.24f, 0.22f, 0.24f, 0.08f}),
-        press("SettingToNameButton", "mainSetting", "Name", "SettingToName", {0.52f, 0.22f, 0.24f, 0.08f}),
-        press("MusicButton", "mainSetting", "Music", "musicBtn", {0.24f, 0.36f, 0.20f, 0.08f}),
-        image("musicOn", "mainSetting", "music-on", {0.45f, 0.36f, 0.06f, 0.08f}).fills("musicOn"),
-        image("musicOff", "mainSetting", "music-off", {0.45f, 0.36f, 0.06f, 0.08f}).hidden().fills("musicOff"),
-        press("SoundButton", "mainSetting", "Sound", "soundBtn", {0.52f, 0.36f, 0.20f, 0.08f}),
-        image("soundOn", "mainSetting", "sound-on", {0.73f, 0.36f, 0.06f, 0.08f}).fills("soundOn"),
-        image("soundOff", "mainSetting", "sound-off", {0.73f, 0.36f, 0.06f, 0.08f}).hidden().fills("soundOff"),
-        label("ControlsTitle", "mainSetting", "Controls", {0.24f, 0.50f, 0.30f, 0.05f}),
+        panel("mainSetting", "settingPnl", {0.20f, 0.08f, 0.60f, 0.84f}).fills("mainSetting"),
+        label("SettingsTitle", "mainSetting", "Settings", {0.40f, 0.10f, 0.20f, 0.06f}),
+        press("SetAvatarButton", "mainSetting", "Avatar", "SetAvatar", {0.24f, 0.18f, 0.24f, 0.08f}),
+        press("SettingToNameButton", "mainSetting", "Name", "SettingToName", {0.52f, 0.18f, 0.24f, 0.08f}),
+        press("MusicButton", "mainSetting", "Music", "musicBtn", {0.24f, 0.29f, 0.20f, 0.08f}),
+        image("musicOn", "mainSetting", "music-on", {0.45f, 0.29f, 0.06f, 0.08f}).fills("musicOn"),
+        image("musicOff", "mainSetting", "music-off", {0.45f, 0.29f, 0.06f, 0.08f}).hidden().fills("musicOff"),
+        press("SoundButton", "mainSetting", "Sound", "soundBtn", {0.52f, 0.29f, 0.20f, 0.08f}),
+        image("soundOn", "mainSetting", "sound-on", {0.73f, 0.29f, 0.06f, 0.08f}).fills("soundOn"),
+        image("soundOff", "mainSetting", "sound-off", {0.73f, 0.29f, 0.06f, 0.08f}).hidden().fills("soundOff"),
+        press("HintsButton", "mainSetting", "Hints", "hintsBtn", {0.24f, 0.40f, 0.20f, 0.08f}),
+        image("hintsOn", "mainSetting", "hints-on", {0.45f, 0.40f, 0.06f, 0.08f}).fills("hintsOn"),
+        image("hintsOff", "mainSetting", "hints-off", {0.45f, 0.40f, 0.06f, 0.08f}).hidden().fills("hintsOff"),
+        label("ControlsTitle", "mainSetting", "Controls and steering", {0.24f, 0.50f, 0.30f, 0.05f}),
     };
     // clang-format on
     t.insert(t.end(), rows.begin(), rows.end());
     for (std::size_t k = 0; k < menu.controlSchemes.size(); ++k) {
         const std::string n = intText(k + 1);
-        const Rect r{0.24f + 0.18f * static_cast<float>(k), 0.57f, 0.16f, 0.10f};
+        const Rect r{0.24f + 0.18f * static_cast<float>(k), 0.56f, 0.16f, 0.09f};
         t.push_back(button("Control " + n, "mainSetting", "", r).calls("setControlls", number(k)));
         UiRow glow =
             image("ControlGlow " + n, "mainSetting", "glow", {r.x, r.y + r.height, r.width, 0.015f})
                 .fills("controll_glow");
         UiRow caption = label("ControlText " + n, "mainSetting", menu.controlSchemes[k],
-                              {r.x, r.y + 0.12f, r.width, 0.05f})
+                              {r.x, r.y + 0.105f, r.width, 0.045f})
                             .fills("controll_text");
         if (k != 0) {
             glow.hidden();
@@ -267,9 +272,14 @@ void addSettings(UiTable& t, const MenuData& menu) {
         }
         t.push_back(glow);
         t.push_back(caption);
+        // How quickly this scheme steers, stored for every level.
+        t.push_back(
+            slider("Sensitivity " + n, "mainSetting", {r.x, 0.72f, r.width, 0.04f})
+                .range(VehicleSettings::kMinSteerSensitivity, VehicleSettings::kMaxSteerSensitivity)
+                .fills("steerSliders"));
     }
     t.push_back(press("SettingsClose", "mainSetting", "Close", "settingToMain",
-                      {0.44f, 0.80f, 0.12f, 0.07f}));
+                      {0.44f, 0.81f, 0.12f, 0.07f}));
 }
 
 // The avatar and name panels stand on their own, so that the first start-up can show them

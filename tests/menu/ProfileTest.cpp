@@ -1,7 +1,11 @@
 #include <string>
 
+#include "level/CoachingHints.h"
+#include "level/SteeringSensitivity.h"
 #include "menu/MenuFixture.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
+#include "platform/vehicle/VehicleSettings.h"
 
 using namespace corvel;
 
@@ -150,4 +154,91 @@ TEST_F(Profile, BadStoredValuesCostBoundedErrorsAndTheMenuStaysUsable) {
         EXPECT_EQ(engine().activeSceneName(), "GameScene");
         EXPECT_EQ(store().getInt("CurrentBus"), 0);
     }
+}
+
+TEST_F(Profile, TheHintsToggleShowsTheStoredStateAndStoresEachPress) {
+    struct Case {
+        int stored;         // -1: never set
+        std::string shown;  // hintsOn hintsOff, at start-up
+        int afterPress;
+    };
+    // Anything but 0 counts as on, as the level reads it.
+    const Case cases[] = {{-1, "10", 0}, {1, "10", 0}, {0, "01", 1}, {5, "10", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        makeEngine(1);
+        if (c.stored >= 0) store().setInt("CoachingHints", c.stored);
+        openMenu();
+        EXPECT_EQ(pattern({menu().hintsOn, menu().hintsOff}), c.shown);
+        // Showing the state writes nothing.
+        EXPECT_EQ(store().getInt("CoachingHints", -1), c.stored);
+        sound().clicksound->stop();
+        press("hintsBtn");
+        EXPECT_TRUE(sound().clicksound->isPlaying());  // the dispatcher's click
+        EXPECT_EQ(store().getInt("CoachingHints", -1), c.afterPress);
+        EXPECT_EQ(pattern({menu().hintsOn, menu().hintsOff}), c.afterPress ? "10" : "01");
+        load();
+        EXPECT_EQ(pattern({menu().hintsOn, menu().hintsOff}), c.afterPress ? "10" : "01");
+        EXPECT_NO_ERRORS();
+    }
+}
+
+TEST_F(Profile, EachSchemeHasItsOwnSensitivitySliderStoredWhenMoved) {
+    store().setFloat("SteerSensitivity0", 0.7f);
+    store().setFloat("SteerSensitivity2", 40.0f);  // hand-edited
+    openMenu();
+    ASSERT_EQ(menu().steerSliders.size(), 3u);
+    auto slider = [&](std::size_t k) -> Slider& { return menu().steerSliders.at(k).require(); };
+    EXPECT_FLOAT_EQ(slider(0).value(), 0.7f);
+    EXPECT_FLOAT_EQ(slider(1).value(), 1.0f);  // never set: as made
+    EXPECT_FLOAT_EQ(slider(2).value(), VehicleSettings::kMaxSteerSensitivity);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(slider(k).minValue, VehicleSettings::kMinSteerSensitivity);
+        EXPECT_FLOAT_EQ(slider(k).maxValue, VehicleSettings::kMaxSteerSensitivity);
+    }
+    // Showing the values writes nothing, not even the hand-edited one.
+    frames(3);
+    EXPECT_FLOAT_EQ(store().getFloat("SteerSensitivity1", -1.0f), -1.0f);
+    EXPECT_FLOAT_EQ(store().getFloat("SteerSensitivity2", -1.0f), 40.0f);
+
+    // A slider the player moves is stored at once, and only its own scheme's key.
+    slider(1).setValue(1.6f);
+    frames(1);
+    EXPECT_FLOAT_EQ(store().getFloat("SteerSensitivity1", -1.0f), 1.6f);
+    EXPECT_FLOAT_EQ(store().getFloat("SteerSensitivity0", -1.0f), 0.7f);
+    EXPECT_FLOAT_EQ(store().getFloat("SteerSensitivity2", -1.0f), 40.0f);
+    slider(2).setValue(1.2f);
+    frames(1);
+    EXPECT_FLOAT_EQ(store().getFloat("SteerSensitivity2", -1.0f), 1.2f);
+    // Picking a control scheme leaves every sensitivity as it is.
+    menu().setControlls(2);
+    frames(1);
+    EXPECT_FLOAT_EQ(store().getFloat("SteerSensitivity2", -1.0f), 1.2f);
+    EXPECT_NO_ERRORS();
+}
+
+// The menu and the level's settings share their stored keys: a change in one shows in the other.
+TEST_F(Profile, HintsAndSensitivityChosenInTheMenuHoldInALevelAndBack) {
+    openMenu();
+    press("hintsBtn");
+    menu().steerSliders.at(1)->setValue(1.5f);
+    frames(1);
+
+    load("GameScene");
+    CoachingHints* hints = engine().findObjectOfType<CoachingHints>(true);
+    SteeringSensitivity* feel = engine().findObjectOfType<SteeringSensitivity>(true);
+    ASSERT_NE(hints, nullptr);
+    ASSERT_NE(feel, nullptr);
+    EXPECT_EQ(pattern({hints->hintsOn, hints->hintsOff}), "01");
+    EXPECT_FLOAT_EQ(feel->sliders.at(1)->value(), 1.5f);
+    EXPECT_FLOAT_EQ(feel->sliders.at(0)->value(), 1.0f);
+
+    hints->toggleHints();
+    feel->sliders.at(0)->setValue(0.6f);
+    frames(1);
+    load();
+    EXPECT_EQ(pattern({menu().hintsOn, menu().hintsOff}), "10");
+    EXPECT_FLOAT_EQ(menu().steerSliders.at(0)->value(), 0.6f);
+    EXPECT_FLOAT_EQ(menu().steerSliders.at(1)->value(), 1.5f);
+    EXPECT_NO_ERRORS();
 }
