@@ -1,5 +1,6 @@
 #include "ads/TeskAds.h"
 
+#include "audio/SoundHandler.h"
 #include "level/GameManager.h"
 #include "menu/CorvelMainMenu.h"
 #include "platform/ads/AdService.h"
@@ -93,6 +94,7 @@ void TeskAds::RewardedAdCompletedHandler(AdNetwork, const std::string&) {
         return;
     }
     _PlayerPref::AddCoins(kMenuReward);
+    if (SoundHandler* sound = SoundHandler::SoundInstance.get()) sound->PlayCoinSound();
     if (CorvelMainMenu* menu = CorvelMainMenu::corvelMainMenu.get()) menu->updatecoins();
 }
 

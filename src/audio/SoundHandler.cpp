@@ -20,6 +20,11 @@ void SoundHandler::reflect(ClassBuilder<SoundHandler>& c) {
         .field("StopEngine", &SoundHandler::StopEngine)
         .field("EngineRunning", &SoundHandler::EngineRunning)
         .field("horn", &SoundHandler::horn)
+        .field("doors", &SoundHandler::doors)
+        .field("coins", &SoundHandler::coins)
+        .field("tollBarrier", &SoundHandler::tollBarrier)
+        .field("levelComplete", &SoundHandler::levelComplete)
+        .field("levelFailed", &SoundHandler::levelFailed)
         .op("engineRunning", &SoundHandler::engineRunning)
         .op("stopEngineRunning", &SoundHandler::stopEngineRunning)
         .op("StartEngineSound", &SoundHandler::StartEngineSound)
@@ -34,7 +39,13 @@ void SoundHandler::reflect(ClassBuilder<SoundHandler>& c) {
         .op("MuteeverySound", &SoundHandler::MuteeverySound)
         .op("UnMuteEverySound", &SoundHandler::UnMuteEverySound)
         .op("PlayGameFail", &SoundHandler::PlayGameFail)
-        .op("PlayGameComplete", &SoundHandler::PlayGameComplete);
+        .op("PlayGameComplete", &SoundHandler::PlayGameComplete)
+        .op("PlayDoorSound", &SoundHandler::PlayDoorSound)
+        .op("PlayCoinSound", &SoundHandler::PlayCoinSound)
+        .op("PlayBarrierSound", &SoundHandler::PlayBarrierSound)
+        .op("PlayLevelComplete", &SoundHandler::PlayLevelComplete)
+        .op("PlayLevelFailed", &SoundHandler::PlayLevelFailed)
+        .op("SetMusicTrack", &SoundHandler::SetMusicTrack);
 }
 
 void SoundHandler::awake() {
@@ -110,4 +121,41 @@ void SoundHandler::PlayGameFail() {
 
 void SoundHandler::PlayGameComplete() {
     complete->play();
+}
+
+namespace {
+
+// A sound effect: heard only while the effects are on.
+void playEffect(const Ref<AudioSource>& source) {
+    if (source && _Player_Prefs::GetMuteOnlySound() == 0) source->play();
+}
+
+}  // namespace
+
+void SoundHandler::PlayDoorSound() {
+    playEffect(doors);
+}
+
+void SoundHandler::PlayCoinSound() {
+    playEffect(coins);
+}
+
+void SoundHandler::PlayBarrierSound() {
+    playEffect(tollBarrier);
+}
+
+void SoundHandler::PlayLevelComplete() {
+    playEffect(levelComplete);
+}
+
+void SoundHandler::PlayLevelFailed() {
+    playEffect(levelFailed);
+}
+
+void SoundHandler::SetMusicTrack(const std::string& track) {
+    AudioSource& music = MainMusic.require();
+    if (music.clip == track) return;
+    const bool playing = music.isPlaying();
+    music.clip = track;
+    if (playing) music.play();
 }

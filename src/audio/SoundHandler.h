@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -23,6 +25,13 @@ class SoundHandler : public corvel::Component {
     corvel::Ref<corvel::AudioSource> StopEngine;
     corvel::Ref<corvel::AudioSource> EngineRunning;
     corvel::Ref<corvel::AudioSource> horn;
+    // The other sounds of a level: the doors opening and closing, coins paid or earned, the toll
+    // barrier moving, and the jingles that end a level.
+    corvel::Ref<corvel::AudioSource> doors;
+    corvel::Ref<corvel::AudioSource> coins;
+    corvel::Ref<corvel::AudioSource> tollBarrier;
+    corvel::Ref<corvel::AudioSource> levelComplete;
+    corvel::Ref<corvel::AudioSource> levelFailed;
 
     void awake() override;
 
@@ -51,4 +60,16 @@ class SoundHandler : public corvel::Component {
     // Short result sounds of the menu.
     void PlayGameFail();
     void PlayGameComplete();
+
+    // The level's other sounds. Each is a sound effect, so it plays only while the effects are
+    // on ("MuteOnlySound" 0), and skips a source that is missing.
+    void PlayDoorSound();
+    void PlayCoinSound();
+    void PlayBarrierSound();
+    void PlayLevelComplete();
+    void PlayLevelFailed();
+
+    // Makes MainMusic play the track of the scene: a track that plays switches at once, a
+    // stopped one stays stopped.
+    void SetMusicTrack(const std::string& track);
 };

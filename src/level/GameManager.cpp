@@ -33,6 +33,12 @@ Ref<GameManager> GameManager::gameInstance;
 
 namespace {
 
+// The level's sounds beside the engine's; skipped without a sound handler, as the engine's are.
+template <class Op>
+void playSound(Op op) {
+    if (SoundHandler* sound = SoundHandler::SoundInstance.get()) (sound->*op)();
+}
+
 void show(const Ref<GameObject>& object) {
     object->setActive(true);
 }
@@ -454,6 +460,7 @@ void GameManager::GameFail() {
     hide(GamePlayCanvus);
     show(FailPanel);
     GameCompleted = true;
+    playSound(&SoundHandler::PlayLevelFailed);
     if (TeskAds* ads = TeskAds::_TeskAds.get()) ads->ShowRewardedAd();
     Time::setTimeScale(0.0);
     Log::info("Game Fail");
@@ -467,6 +474,7 @@ void GameManager::GameSuccessfull() {
     endPassText->text = intText(totalPas);
     EndTollText->text = intText(tollPaid);
     show(gameComPanel);
+    playSound(&SoundHandler::PlayLevelComplete);
     if (SceneManager::activeSceneName() == "GameScene" && curL <= 18 &&
         curL == _Player_Prefs::GetMode1Level()) {
         _Player_Prefs::SetMode1Level(curL + 1);
@@ -494,6 +502,7 @@ void GameManager::DoubleReward() {
     profile.totalReward = wrap32(static_cast<long long>(profile.totalReward) * 2);
     Log::info("Double Reward" + intText(profile.totalReward));
     _Player_Prefs::addCoins(profile.totalReward);
+    playSound(&SoundHandler::PlayCoinSound);
     rewardText->text = intText(profile.totalReward);
 }
 
@@ -640,6 +649,7 @@ void GameManager::payForFuel() {
         return;
     }
     _Player_Prefs::addCoins(-static_cast<int>(roundHalfEven(totalFPrice)));
+    playSound(&SoundHandler::PlayCoinSound);
     refillFromOrder();
 }
 
@@ -671,6 +681,7 @@ void GameManager::payTool() {
         return;
     }
     _Player_Prefs::addCoins(-GameRules::kTollCoins);
+    playSound(&SoundHandler::PlayCoinSound);
     ToolPlaza::toolPlaza->payTool();
 }
 
@@ -701,6 +712,7 @@ void GameManager::doorOpen() {
         hide(mainCamera);
         show(profile.passCamera);
         at(animDoors, curB)->setBool("OpenDoors", true);
+        playSound(&SoundHandler::PlayDoorSound);
         Log::info("DoorAnim Button Clicked");
         carController->canControl = false;
         return;
@@ -710,6 +722,7 @@ void GameManager::doorOpen() {
     show(doorBlue);
     show(doorDasboard);
     at(animDoors, curB)->setBool("OpenDoors", false);
+    playSound(&SoundHandler::PlayDoorSound);
     camconvert();
     carController->canControl = true;
 }

@@ -1,5 +1,6 @@
 #include "level/Signal_arm_down.h"
 
+#include "audio/SoundHandler.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 
@@ -18,4 +19,5 @@ void Signal_arm_down::onTriggerEnter(Collider& other) {
     Log::info("arm down");
     anim->setBool("BarierUp", false);
     anim->setBool("BarierDown", true);
+    if (SoundHandler* sound = SoundHandler::SoundInstance.get()) sound->PlayBarrierSound();
 }

@@ -1,5 +1,6 @@
 #include "level/ToolPlaza.h"
 
+#include "audio/SoundHandler.h"
 #include "level/GameManager.h"
 #include "platform/core/Animator.h"
 #include "platform/core/GameObject.h"
@@ -14,14 +15,21 @@ Ref<ToolPlaza> ToolPlaza::toolPlaza;
 
 namespace {
 
+// The barrier's motor is heard whenever the arm moves.
+void barrierSound() {
+    if (SoundHandler* sound = SoundHandler::SoundInstance.get()) sound->PlayBarrierSound();
+}
+
 void raise(Animator& arm) {
     arm.setBool("BarierUp", true);
     arm.setBool("BarierDown", false);
+    barrierSound();
 }
 
 void lower(Animator& arm) {
     arm.setBool("BarierUp", false);
     arm.setBool("BarierDown", true);
+    barrierSound();
 }
 
 }  // namespace

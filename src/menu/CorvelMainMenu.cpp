@@ -558,6 +558,7 @@ void CorvelMainMenu::BuyButton() {
         return;
     }
     _Player_Prefs::addCoins(-price);
+    step("BuyButton", [&] { sound().PlayCoinSound(); });
     show(Successfulbuy);
     hide(UnSuccessfulbuy);
     _Player_Prefs::SetUnLockBus(CurBus);
@@ -759,6 +760,7 @@ void CorvelMainMenu::BuyAcessorie() {
     _Player_Prefs::SetUnLockAcessorie(CurSelectedItem_Num, ItemType, CurBus);
     show_acessories_specs(CurSelectedItem_Num);
     _Player_Prefs::addCoins(-CurSelectedItemPrice);
+    step("BuyAcessorie", [&] { sound().PlayCoinSound(); });
     updatecoins();
     AcessorieSpecCheck();
 }

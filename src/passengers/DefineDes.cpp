@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "audio/SoundHandler.h"
 #include "level/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
@@ -42,5 +43,8 @@ void DefineDes::CalculateReward() {
     totalReward = wrap32(static_cast<long long>(totalReward) - level.tollPaid);
     Log::info(intText(totalReward));
     _Player_Prefs::addCoins(totalReward);
+    // The fare rings in; a level that earned nothing stays quiet.
+    SoundHandler* sound = SoundHandler::SoundInstance.get();
+    if (sound && totalReward != 0) sound->PlayCoinSound();
     level.rewardText->text = intText(totalReward);
 }

@@ -85,7 +85,7 @@ class GameplayBuilder {
   private:
     // ------------------------------------------------------------ services
 
-    void buildServices() { buildGameServices(kit_); }
+    void buildServices() { buildGameServices(kit_, "level-music"); }
 
     // ------------------------------------------------------------ the map
 

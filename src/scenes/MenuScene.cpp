@@ -23,7 +23,7 @@ class MenuBuilder {
     MenuBuilder(Engine& engine, const GameData& data) : kit_(engine), data_(data) {}
 
     void build() {
-        buildGameServices(kit_);
+        buildGameServices(kit_, "music");
         menu_ = kit_.object("CorvelMainMenu")->addComponent<CorvelMainMenu>();
         menu_->moreGamesAddress = data_.menu.moreGamesPage;
         menu_->rateUsAddress = data_.menu.rateUsPage;

@@ -124,6 +124,7 @@ TEST_F(Shop, AWalletOfExactlyThePriceBuysAndOneCoinShortDoesNothing) {
         EXPECT_EQ(slot(1, 1), c.bought ? 3 : 0) << c.coins;
         EXPECT_EQ(store().getInt("coins", -1), c.bought ? 0 : price - 1) << c.coins;
         EXPECT_EQ(buyShown(), !c.bought) << c.coins;
+        EXPECT_EQ(sound().coins->isPlaying(), c.bought) << c.coins;
         EXPECT_EQ(priceLabel(), c.bought ? "Equiped" : std::to_string(price)) << c.coins;
         // Every coin label of the menu follows the wallet.
         for (const auto& label : menu().cointexts)

@@ -171,6 +171,73 @@ TEST_F(SoundHandlerTest, EngineAndHornSoundsSkipMissingSources) {
     sound().StartEngineSound();
     sound().StopEngineSound();
     sound().HornSound();
+    sound().PlayDoorSound();
+    sound().PlayCoinSound();
+    sound().PlayBarrierSound();
+    sound().PlayLevelComplete();
+    sound().PlayLevelFailed();
     EXPECT_EQ(errorLines(), 0u);
     EXPECT_TRUE(engine.service<AudioSystem>().started().empty());
+}
+
+// The level's other sounds are effects: heard only while "MuteOnlySound" is 0 (or unset).
+TEST_F(SoundHandlerTest, TheLevelsEffectsPlayOnlyWhileTheEffectsAreOn) {
+    using Source = Ref<AudioSource> SoundHandler::*;
+    struct Case {
+        void (SoundHandler::*op)();
+        Source source;
+        const char* clip;
+    };
+    static const Case cases[] = {
+        {&SoundHandler::PlayDoorSound, &SoundHandler::doors, "doors"},
+        {&SoundHandler::PlayCoinSound, &SoundHandler::coins, "coins"},
+        {&SoundHandler::PlayBarrierSound, &SoundHandler::tollBarrier, "toll-barrier"},
+        {&SoundHandler::PlayLevelComplete, &SoundHandler::levelComplete, "level-complete"},
+        {&SoundHandler::PlayLevelFailed, &SoundHandler::levelFailed, "level-failed"}};
+    engine.registerScene("Effects", [](Engine& e) {
+        GameObject* object = e.createObject("SoundHandler");
+        SoundHandler* sound = object->addComponent<SoundHandler>();
+        sound->MainMusic =
+            e.createObject("music", object)->addComponent<AudioSource>("music", true);
+        for (const Case& c : cases)
+            sound->*c.source = e.createObject(c.clip, object)->addComponent<AudioSource>(c.clip);
+    });
+    load("Effects");
+    AudioSystem& audio = engine.service<AudioSystem>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        for (const int muted : {-1, 0, 1, 2}) {
+            if (muted < 0) {
+                engine.store().deleteKey("MuteOnlySound");
+            } else {
+                engine.store().setInt("MuteOnlySound", muted);
+            }
+            audio.clearRecord();
+            (sound().*c.op)();
+            const bool heard = !audio.started().empty();
+            EXPECT_EQ(heard, muted <= 0) << "MuteOnlySound " << muted;
+            if (heard) {
+                EXPECT_EQ(audio.started().back().clip, c.clip);
+            }
+        }
+    }
+    EXPECT_EQ(errorLines(), 0u);
+}
+
+TEST_F(SoundHandlerTest, AMusicTrackSwitchesAtOnceOnlyWhileItPlays) {
+    load("Sounds");
+    AudioSystem& audio = engine.service<AudioSystem>();
+    AudioSource& music = sound().MainMusic.require();
+    sound().SetMusicTrack("level-music");
+    EXPECT_EQ(music.clip, "level-music");
+    EXPECT_FALSE(music.isPlaying()) << "a stopped track stays stopped";
+    sound().Startmusic();
+    audio.clearRecord();
+    sound().SetMusicTrack("music");
+    EXPECT_TRUE(music.isPlaying());
+    ASSERT_EQ(audio.started().size(), 1u);
+    EXPECT_EQ(audio.started()[0].clip, "music");
+    // The same track again does not start it over.
+    sound().SetMusicTrack("music");
+    EXPECT_EQ(audio.started().size(), 1u);
 }

@@ -81,6 +81,7 @@ TEST_F(Garage, AWalletOfThePriceBuysTheBusAndOneCoinShortDoesNot) {
         EXPECT_EQ(shown(menu().Successfulbuy), c.bought);
         EXPECT_EQ(shown(menu().UnSuccessfulbuy), !c.bought);
         EXPECT_EQ(store().hasKey("Bus2"), c.bought);
+        EXPECT_EQ(sound().coins->isPlaying(), c.bought) << "the coins ring for a purchase only";
         EXPECT_EQ(shown(menu().GunBuyButton), !c.bought);
         EXPECT_EQ(menu().CurBusPrice->text, c.bought ? "UnLocked" : std::to_string(price));
         for (const auto& label : menu().cointexts) EXPECT_EQ(label->text, std::to_string(c.left));
