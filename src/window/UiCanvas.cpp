@@ -46,6 +46,12 @@ constexpr SpriteLook kLooks[] = {
     {"door-lamp", 0.95f, 0.70f, 0.15f, 1.0f, 0.5f, "", true},
     {"gear-drive", 0.20f, 0.80f, 0.35f, 0.9f, 0.2f, "D", false},
     {"gear-reverse", 0.95f, 0.55f, 0.15f, 0.9f, 0.2f, "R", false},
+    {"card", 0.07f, 0.10f, 0.18f, 0.82f, 0.08f, "", false},
+    {"hint", 0.10f, 0.13f, 0.22f, 0.90f, 0.3f, "", false},
+    {"coin", 0.98f, 0.78f, 0.15f, 1.0f, 0.5f, "", true},
+    {"lock", 0.20f, 0.22f, 0.26f, 0.92f, 0.2f, "LOCK", false},
+    {"hints-on", 0.20f, 0.75f, 0.30f, 1.0f, 0.5f, "ON", true},
+    {"hints-off", 0.80f, 0.20f, 0.18f, 1.0f, 0.5f, "OFF", true},
     {"music-on", 0.20f, 0.75f, 0.30f, 1.0f, 0.5f, "ON", true},
     {"sound-on", 0.20f, 0.75f, 0.30f, 1.0f, 0.5f, "ON", true},
     {"music-off", 0.80f, 0.20f, 0.18f, 1.0f, 0.5f, "OFF", true},
@@ -65,7 +71,32 @@ const SpriteLook* lookOf(const std::string& sprite) {
 const char* gaugeFormat(const std::string& name) {
     if (name == "KmhSlider") return "%.0f km/h";
     if (name == "fuelSlider") return "Fuel %.0f L";
+    if (name.rfind("Sensitivity", 0) == 0) return "Feel %.1f";
     return "%.0f";
+}
+
+// The backdrop of the menu's full-screen panels: an evening sky over a skyline and a road with
+// its kerb and lane marks, opaque, so that no scene behind it shows through.
+void drawBackdrop(ImDrawList& list, float x0, float y0, float x1, float y1, float scale) {
+    const float horizon = y0 + (y1 - y0) * 0.72f;
+    const unsigned high = rgba(0.04f, 0.08f, 0.22f), low = rgba(0.18f, 0.46f, 0.76f);
+    list.AddRectFilledMultiColor(ImVec2(x0, y0), ImVec2(x1, horizon), high, high, low, low);
+    // Tower blocks of a few fixed heights against the sky.
+    const float block = 90.0f * scale;
+    int i = 0;
+    for (float x = x0; x < x1; x += block, ++i) {
+        const float height = (0.06f + 0.05f * static_cast<float>((i * 7) % 5)) * (y1 - y0);
+        list.AddRectFilled(ImVec2(x, horizon - height), ImVec2(x + block * 0.86f, horizon),
+                           rgba(0.06f, 0.11f, 0.24f));
+    }
+    list.AddRectFilled(ImVec2(x0, horizon), ImVec2(x1, y1), rgba(0.14f, 0.15f, 0.18f));
+    list.AddRectFilled(ImVec2(x0, horizon), ImVec2(x1, horizon + 8.0f * scale),
+                       rgba(0.96f, 0.76f, 0.16f));
+    const float lane = (horizon + y1) * 0.5f;
+    for (float x = x0 + 30.0f * scale; x < x1; x += 140.0f * scale)
+        list.AddRectFilled(ImVec2(x, lane - 5.0f * scale),
+                           ImVec2(std::min(x + 80.0f * scale, x1), lane + 5.0f * scale),
+                           rgba(0.92f, 0.92f, 0.88f, 0.85f));
 }
 
 bool isPanel(const Widget& w) {
@@ -209,6 +240,10 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
     if (const auto* image = dynamic_cast<const Image*>(&w)) {
         // A hit area (the garage's bus display that a drag turns): felt, never seen.
         if (image->sprite == "clear") return;
+        if (image->sprite == "menu" || image->sprite == "loading") {
+            drawBackdrop(list, x0, y0, x1, y1, scale);
+            return;
+        }
         if (image->sprite == "minimap") {
             drawMinimap(engine, list, w.rect, time);
             return;

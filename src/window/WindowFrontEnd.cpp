@@ -418,6 +418,11 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     // The scene's own solids first: its ground then hides the far ground of the dressing.
     s.scene.collect(engine, s.list, gameDt, time);
     s.dressing.draw(s.list);
+    // Nothing of an earlier frame may show through: whatever the renderer leaves undrawn is the
+    // far haze, never the last screen's panels.
+    glViewport(0, 0, w, h);
+    glClearColor(s.air.fogColour.r, s.air.fogColour.g, s.air.fogColour.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     s.renderer->draw(s.list, v, s.air, w, h, time);
     overlay([&](ImDrawList& list) {
         s.canvas.draw(engine, list, time);
