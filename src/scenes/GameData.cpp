@@ -1,12 +1,17 @@
 #include "scenes/GameData.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "progress/GameRules.h"
 
+#include "platform/core/JsonText.h"
+#include "platform/core/NumberText.h"
 #include "platform/web/StorePageOpener.h"
 
 namespace corvel {
@@ -15,17 +20,44 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Reads one data file; problems inside it are reported against its name.
+// The largest distance from the world's origin a place may lie, in metres: far beyond the
+// shipped roads (under 500 m), and close enough for a float to keep centimetres.
+constexpr double kWorldLimit = 100000.0;
+// The largest size of a bus or of an accessory's part, and the farthest a door or a part lies from
+// its bus or its anchor, in metres (the longest shipped bus is 13.5 m).
+constexpr double kLargestPart = 50.0;
+// The farthest a category's anchor lies, in fractions of the bus (the shipped ones are within 1).
+constexpr double kLargestAnchor = 10.0;
+
+std::string quoted(const char* key) {
+    return std::string("\"") + key + "\"";
+}
+
+// Reads one data file; problems inside it are reported against its name. Every value is read
+// through the checks below, so a value of the wrong type, a number outside its type or its
+// sensible range, or a missing entry is a DataError naming the file and the entry, never the
+// JSON library's own exception.
 class Reader {
   public:
     Reader(const std::filesystem::path& dir, const std::string& file) : file_("data/" + file) {
-        std::ifstream in(dir / file);
-        if (!in) fail("", "the file is missing or unreadable");
-        try {
-            root_ = Json::parse(in);
-        } catch (const Json::parse_error& e) {
-            fail("", std::string("not valid JSON (") + e.what() + ")");
+        const std::filesystem::path path = dir / file;
+        std::error_code error;
+        std::ifstream in(path, std::ios::binary);
+        if (!std::filesystem::is_regular_file(path, error) || !in)
+            fail("", "the file is missing or unreadable");
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in.bad()) fail("", "the file is missing or unreadable");
+        const std::string contents = text.str();
+        // Without exceptions: a failed parse (a syntax error, or a number too large for any
+        // type, such as 1e400) leaves a discarded value, and the failure is then described with
+        // its place in the file.
+        root_ = Json::parse(contents, nullptr, false);
+        if (root_.is_discarded()) {
+            const std::string failure = jsonTextFailure(contents);
+            fail("", "not valid JSON" + (failure.empty() ? "" : " at " + failure));
         }
+        if (!root_.is_object()) fail("", "the file must hold an object ({ ... })");
     }
 
     const Json& root() const { return root_; }
@@ -34,83 +66,116 @@ class Reader {
         throw DataError(file_ + (entry.empty() ? "" : ": " + entry) + ": " + what);
     }
 
+    // A member of the object that entry names; the object must be one and hold it.
     const Json& member(const Json& object, const char* key, const std::string& entry) const {
-        if (!object.is_object() || !object.contains(key))
-            fail(entry, std::string("missing \"") + key + "\"");
-        return object.at(key);
+        if (!object.is_object()) fail(entry, "must be an object ({ ... })");
+        const auto found = object.find(key);
+        if (found == object.end()) fail(entry, std::string("missing \"") + key + "\"");
+        return *found;
     }
     const Json& array(const Json& object, const char* key, const std::string& entry) const {
         const Json& value = member(object, key, entry);
-        if (!value.is_array()) fail(entry, std::string("\"") + key + "\" must be a list");
+        if (!value.is_array()) fail(entry, quoted(key) + " must be a list");
         return value;
     }
     int integer(const Json& object, const char* key, const std::string& entry, int low,
                 int high) const {
-        const Json& value = member(object, key, entry);
-        if (!value.is_number_integer())
-            fail(entry, std::string("\"") + key + "\" must be a whole number");
-        const long long v = value.get<long long>();
-        if (v < low || v > high) {
-            fail(entry, std::string("\"") + key + "\" must be from " + std::to_string(low) +
-                            " to " + std::to_string(high));
+        return wholeNumber(member(object, key, entry), entry, quoted(key), low, high);
+    }
+    // A whole number from low to high. The library keeps a number without a sign as unsigned
+    // and one beyond 64 bits as a float, so each is compared as what it is, never converted
+    // first (a huge unsigned value would wrap round to a negative one).
+    int wholeNumber(const Json& value, const std::string& entry, const std::string& name, int low,
+                    int high, const std::string& rangeNote = "") const {
+        const std::string outside = name + " must be from " + std::to_string(low) + " to " +
+                                    std::to_string(high) + rangeNote;
+        if (value.is_number_unsigned()) {
+            const std::uint64_t v = value.get<std::uint64_t>();
+            if (high < 0 || v > static_cast<std::uint64_t>(high) ||
+                (low > 0 && v < static_cast<std::uint64_t>(low)))
+                fail(entry, outside);
+            return static_cast<int>(v);
         }
-        return static_cast<int>(v);
+        if (value.is_number_integer()) {
+            const std::int64_t v = value.get<std::int64_t>();
+            if (v < low || v > high) fail(entry, outside);
+            return static_cast<int>(v);
+        }
+        // 1e3 or 99999999999999999999: a float without a fraction is a whole number out of
+        // range unless it fits (the shipped data writes whole numbers without a point).
+        if (value.is_number_float()) {
+            const double v = value.get<double>();
+            if (std::isfinite(v) && v == std::floor(v)) {
+                if (v < low || v > high) fail(entry, outside);
+                return static_cast<int>(v);
+            }
+        }
+        fail(entry, name + " must be a whole number");
     }
     float number(const Json& object, const char* key, const std::string& entry, double low,
                  double high) const {
-        const Json& value = member(object, key, entry);
-        if (!value.is_number()) fail(entry, std::string("\"") + key + "\" must be a number");
+        return realNumber(member(object, key, entry), entry, quoted(key), low, high);
+    }
+    // A number from low to high (both within a float's range, so the float it becomes holds it).
+    float realNumber(const Json& value, const std::string& entry, const std::string& name,
+                     double low, double high) const {
+        if (!value.is_number()) fail(entry, name + " must be a number");
         const double v = value.get<double>();
-        if (v < low || v > high) {
-            fail(entry, std::string("\"") + key + "\" must be from " + std::to_string(low) +
-                            " to " + std::to_string(high));
-        }
+        if (!(v >= low && v <= high))
+            fail(entry, name + " must be from " + floatText(low) + " to " + floatText(high));
         return static_cast<float>(v);
     }
     std::string text(const Json& object, const char* key, const std::string& entry) const {
         const Json& value = member(object, key, entry);
-        if (!value.is_string() || value.get<std::string>().empty())
-            fail(entry, std::string("\"") + key + "\" must be a text");
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            fail(entry, quoted(key) + " must be a text");
         return value.get<std::string>();
+    }
+    // true or false, false when the entry is left out.
+    bool flag(const Json& object, const char* key, const std::string& entry) const {
+        if (!object.is_object()) fail(entry, "must be an object ({ ... })");
+        const auto found = object.find(key);
+        if (found == object.end()) return false;
+        if (!found->is_boolean()) fail(entry, quoted(key) + " must be true or false");
+        return found->get<bool>();
     }
     // A row of 1 to 4 buttons' amounts (the pump panel has room for four in a row): distinct whole
     // numbers, each from low to high and none of them 0.
     std::vector<int> amounts(const Json& object, const char* key, const std::string& entry, int low,
                              int high) const {
         const Json& list = array(object, key, entry);
-        if (list.empty() || list.size() > 4)
-            fail(entry, std::string("\"") + key + "\" must hold 1 to 4 amounts");
+        if (list.empty() || list.size() > 4) fail(entry, quoted(key) + " must hold 1 to 4 amounts");
         std::vector<int> values;
         for (const Json& value : list) {
-            if (!value.is_number_integer())
-                fail(entry, std::string("\"") + key + "\" must hold whole numbers");
-            const long long v = value.get<long long>();
-            if (v < low || v > high || v == 0) {
-                fail(entry, std::string("\"") + key + "\" amounts must be from " +
-                                std::to_string(low) + " to " + std::to_string(high) + ", not 0");
+            if (!value.is_number()) fail(entry, quoted(key) + " must hold whole numbers");
+            const std::string name = quoted(key) + " amounts";
+            const int v = wholeNumber(value, entry, name, low, high, ", not 0");
+            if (v == 0) {
+                fail(entry, name + " must be from " + std::to_string(low) + " to " +
+                                std::to_string(high) + ", not 0");
             }
             for (int seen : values)
-                if (seen == v)
-                    fail(entry,
-                         std::string("\"") + key + "\" lists " + std::to_string(v) + " twice");
-            values.push_back(static_cast<int>(v));
+                if (seen == v) fail(entry, quoted(key) + " lists " + std::to_string(v) + " twice");
+            values.push_back(v);
         }
         return values;
     }
-    // A point: [x, z] on the ground or [x, y, z].
-    Vector3 point(const Json& value, const std::string& entry, const char* key) const {
+    // A point: [x, z] on the ground or [x, y, z], each within limit of the origin.
+    Vector3 point(const Json& value, const std::string& entry, const char* key,
+                  double limit = kWorldLimit) const {
         if (!value.is_array() || (value.size() != 2 && value.size() != 3))
-            fail(entry, std::string("\"") + key + "\" must be [x, z] or [x, y, z]");
-        for (const Json& c : value)
-            if (!c.is_number()) fail(entry, std::string("\"") + key + "\" must hold numbers");
-        if (value.size() == 2) return {value[0].get<float>(), 0.0f, value[1].get<float>()};
-        return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+            fail(entry, quoted(key) + " must be [x, z] or [x, y, z]");
+        const std::vector<float> c = components(value, entry, key, -limit, limit);
+        if (c.size() == 2) return {c[0], 0.0f, c[1]};
+        return {c[0], c[1], c[2]};
     }
-    Vector3 triple(const Json& object, const char* key, const std::string& entry) const {
+    // Three numbers, each from low to high: an offset, a size or a colour.
+    Vector3 triple(const Json& object, const char* key, const std::string& entry, double low,
+                   double high) const {
         const Json& value = member(object, key, entry);
-        if (!value.is_array() || value.size() != 3)
-            fail(entry, std::string("\"") + key + "\" must be [x, y, z]");
-        return point(value, entry, key);
+        if (!value.is_array() || value.size() != 3) fail(entry, quoted(key) + " must be [x, y, z]");
+        const std::vector<float> c = components(value, entry, key, low, high);
+        return {c[0], c[1], c[2]};
     }
     Placement placement(const Json& object, const char* key, const std::string& entry) const {
         const Json& value = member(object, key, entry);
@@ -120,6 +185,21 @@ class Reader {
     }
 
   private:
+    std::vector<float> components(const Json& list, const std::string& entry, const char* key,
+                                  double low, double high) const {
+        std::vector<float> values;
+        for (const Json& c : list) {
+            if (!c.is_number()) fail(entry, quoted(key) + " must hold numbers");
+            const double v = c.get<double>();
+            if (!(v >= low && v <= high)) {
+                fail(entry, quoted(key) + " must hold numbers from " + floatText(low) + " to " +
+                                floatText(high));
+            }
+            values.push_back(static_cast<float>(v));
+        }
+        return values;
+    }
+
     std::string file_;
     Json root_;
 };
@@ -176,17 +256,17 @@ std::vector<BusData> loadBuses(const std::filesystem::path& dir, FuelBurnData& b
         const auto found = models.find(model);
         if (found == models.end()) r.fail(entry, "unknown driving model " + model);
         bus.driving = found->second;
-        bus.size = r.triple(b, "size", entry);
-        bus.colour = r.triple(b, "colour", entry);
+        bus.size = r.triple(b, "size", entry, 0.0, kLargestPart);
+        bus.colour = r.triple(b, "colour", entry, 0.0, 1.0);
         const Json& doors = r.member(b, "doors", entry);
-        bus.rightDoor = r.triple(doors, "right", entry + " doors");
-        bus.leftDoor = r.triple(doors, "left", entry + " doors");
+        bus.rightDoor = r.triple(doors, "right", entry + " doors", -kLargestPart, kLargestPart);
+        bus.leftDoor = r.triple(doors, "left", entry + " doors", -kLargestPart, kLargestPart);
         if (bus.size.x <= 0.0f || bus.size.y <= 0.0f || bus.size.z <= 0.0f)
             r.fail(entry, "\"size\" must be positive");
         buses.push_back(bus);
     }
     if (buses[0].price != 0)
-        r.fail("bus 0", "the first bus is owned from the start and must cost 0");
+        r.fail("bus 1", "the first bus is owned from the start and must cost 0");
     return buses;
 }
 
@@ -210,15 +290,17 @@ WorldData loadWorld(const std::filesystem::path& dir) {
         world.segments.push_back(seg);
     }
     std::set<std::string> names;
-    for (const Json& s : r.array(r.root(), "stops", "")) {
+    const Json& stops = r.array(r.root(), "stops", "");
+    for (std::size_t k = 0; k < stops.size(); ++k) {
+        const Json& s = stops[k];
         StopData stop;
-        stop.name = r.text(s, "name", "stop");
+        stop.name = r.text(s, "name", "stop " + std::to_string(k + 1));
         const std::string entry = "stop " + stop.name;
         if (!names.insert(stop.name).second) r.fail(entry, "the name is used twice");
         stop.position = r.point(r.member(s, "position", entry), entry, "position");
         stop.yaw = r.number(s, "yaw", entry, -360.0, 360.0);
         stop.passengers = r.integer(s, "passengers", entry, 1, 12);
-        if (s.contains("leftside")) stop.leftside = s.at("leftside").get<bool>();
+        stop.leftside = r.flag(s, "leftside", entry);
         world.stops.push_back(stop);
     }
     const Json& volume = r.member(r.root(), "stopVolume", "");
@@ -227,9 +309,11 @@ WorldData loadWorld(const std::filesystem::path& dir) {
     const Json& step = r.member(r.root(), "passengerStep", "");
     world.passengerSpeed = r.number(step, "speed", "passengerStep", 0.0, 1.0);
     world.passengerT = r.number(step, "t", "passengerStep", 0.0, 1.0);
-    for (const Json& p : r.array(r.root(), "pumps", "")) {
+    const Json& pumps = r.array(r.root(), "pumps", "");
+    for (std::size_t k = 0; k < pumps.size(); ++k) {
+        const Json& p = pumps[k];
         PumpData pump;
-        pump.name = r.text(p, "name", "pump");
+        pump.name = r.text(p, "name", "pump " + std::to_string(k + 1));
         const std::string entry = "pump " + pump.name;
         if (!names.insert(pump.name).second) r.fail(entry, "the name is used twice");
         pump.position = r.point(r.member(p, "position", entry), entry, "position");
@@ -249,7 +333,7 @@ WorldData loadWorld(const std::filesystem::path& dir) {
     world.tollRoad = {road[0].get<std::string>(), road[1].get<std::string>()};
     for (const std::string& end : world.tollRoad)
         if (!world.nodes.count(end)) r.fail("tollPlaza", "unknown node " + end);
-    world.tollEntryAt = r.number(toll, "entryAt", "tollPlaza", 0.0, 100000.0);
+    world.tollEntryAt = r.number(toll, "entryAt", "tollPlaza", 0.0, kWorldLimit);
     return world;
 }
 
@@ -261,7 +345,8 @@ std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldD
     if (cutscenes.size() != 5) r.fail("cutscenes", "there must be exactly 5 opening cutscenes");
     for (std::size_t k = 0; k < cutscenes.size(); ++k) {
         const Json& seconds = cutscenes[k];
-        if (!seconds.is_number() || seconds.get<double>() < 1.0 || seconds.get<double>() > 60.0)
+        if (!seconds.is_number() ||
+            !(seconds.get<double>() >= 1.0 && seconds.get<double>() <= 60.0))
             r.fail("cutscene " + std::to_string(k + 1), "the length must be from 1 to 60 seconds");
         cutsceneSeconds.push_back(seconds.get<float>());
     }
@@ -309,11 +394,8 @@ std::vector<AccessoryCategory> loadAccessories(const std::filesystem::path& dir)
         const Json& c = list[t];
         AccessoryCategory category;
         category.name = r.text(c, "name", entry);
-        category.anchor = r.triple(c, "anchor", entry);
-        if (c.contains("mirrored")) {
-            if (!c.at("mirrored").is_boolean()) r.fail(entry, "\"mirrored\" must be true or false");
-            category.mirrored = c.at("mirrored").get<bool>();
-        }
+        category.anchor = r.triple(c, "anchor", entry, -kLargestAnchor, kLargestAnchor);
+        category.mirrored = r.flag(c, "mirrored", entry);
         const Json& items = r.array(c, "items", entry);
         if (items.size() < 2 || items.size() > 20) r.fail(entry, "there must be 2 to 20 items");
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -326,9 +408,9 @@ std::vector<AccessoryCategory> loadAccessories(const std::filesystem::path& dir)
             for (const Json& p : r.array(items[i], "parts", itemEntry)) {
                 AccessoryPart part;
                 part.kind = partKind(r, p, itemEntry);
-                part.size = r.triple(p, "size", itemEntry);
-                part.at = r.triple(p, "at", itemEntry);
-                part.colour = r.triple(p, "colour", itemEntry);
+                part.size = r.triple(p, "size", itemEntry, 0.0, kLargestPart);
+                part.at = r.triple(p, "at", itemEntry, -kLargestPart, kLargestPart);
+                part.colour = r.triple(p, "colour", itemEntry, 0.0, 1.0);
                 if (part.size.x <= 0.0f || part.size.y <= 0.0f || part.size.z <= 0.0f)
                     r.fail(itemEntry, "\"size\" must be positive");
                 item.parts.push_back(part);
@@ -370,7 +452,7 @@ MenuData loadMenu(const std::filesystem::path& dir) {
     auto texts = [&](const char* key, std::size_t low, std::size_t high) {
         std::vector<std::string> values;
         for (const Json& value : r.array(root, key, "")) {
-            if (!value.is_string() || value.get<std::string>().empty())
+            if (!value.is_string() || value.get_ref<const std::string&>().empty())
                 r.fail(key, "every entry must be a text");
             values.push_back(value.get<std::string>());
         }

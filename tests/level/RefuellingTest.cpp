@@ -548,7 +548,7 @@ TEST(FuelDataFiles, BadBurnRatesStopTheLoadNamingTheEntry) {
         {R"("fuelBurn": {"idle": 0.02, "fullThrottle": 0.1})", ""},
         {R"("fuelBurn": {"idle": 0.02})", "data/buses.json: fuelBurn: missing \"fullThrottle\""},
         {R"("fuelBurn": {"idle": -0.01, "fullThrottle": 0.1})",
-         "data/buses.json: fuelBurn: \"idle\" must be from 0.000000 to 1.000000"},
+         "data/buses.json: fuelBurn: \"idle\" must be from 0 to 1"},
         {R"("fuelBurn": {"idle": 0.2, "fullThrottle": 0.1})",
          "data/buses.json: fuelBurn: \"fullThrottle\" must be at least \"idle\""},
         {R"("fuelBurn": {"idle": "low", "fullThrottle": 0.1})",

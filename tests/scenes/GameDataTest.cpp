@@ -168,12 +168,85 @@ TEST(GameData, OpeningCutscenesAndDrivingModelsAreCheckedByEntry) {
          "\"driving\": \"racer\", \"size\": [2.5, 3.1, 11.0]",
          "data/buses.json: bus 2: unknown driving model racer"},
         {"buses.json", "\"mass\": 12000", "\"mass\": 12",
-         "data/buses.json: driving model city: \"mass\" must be from 1000.000000 to "
-         "50000.000000"},
+         "data/buses.json: driving model city: \"mass\" must be from 1000 to 50000"},
     };
     for (const Case& c : cases) {
         DataCopy copy;
         copy.replace(c.file, c.from, c.to);
         EXPECT_EQ(loadError(copy.dir()), c.message) << c.to;
     }
+}
+
+// Every value is checked for its type and its range before it is used: a number no type holds, a
+// huge unsigned value that would wrap round to a negative one, a coordinate beyond a float, or an
+// object where a list belongs is reported naming the file and the entry, not in the JSON library's
+// words. A case with no "from" writes the whole file.
+TEST(GameData, ValuesOfTheWrongTypeOrOutOfRangeNameTheFileAndTheEntry) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"levels.json", "", "{\n  \"cutscenes\": [10, 1e400, 8]\n}",
+         "data/levels.json: not valid JSON at line 2, column 21: the number 1e400 is too large "
+         "for a number"},
+        {"menu.json", "", "{\"modes\": [-1e400]}",
+         "data/menu.json: not valid JSON at line 1, column 12: the number -1e400 is too large for "
+         "a number"},
+        {"buses.json", "", "{ \"buses\": [\n",
+         "data/buses.json: not valid JSON at line 2, column 1: syntax error while parsing value - "
+         "unexpected end of input; expected '[', '{', or a literal"},
+        {"menu.json", "", "[]", "data/menu.json: the file must hold an object ({ ... })"},
+        // Unsigned 2^64 - 1 was read as -1, a step the panel accepted.
+        {"world.json", "\"steps\": [-5, -1, 1, 5]", "\"steps\": [-5, 18446744073709551615, 1, 5]",
+         "data/world.json: fuelPanel: \"steps\" amounts must be from -62 to 62, not 0"},
+        {"levels.json", "\"cutscene\": 3,", "\"cutscene\": 9223372036854775808,",
+         "data/levels.json: level 2: \"cutscene\" must be from 1 to 5"},
+        // Beyond 64 bits the library holds a float.
+        {"buses.json", "\"price\": 500,", "\"price\": 99999999999999999999,",
+         "data/buses.json: bus 2: \"price\" must be from 0 to 1000000"},
+        {"buses.json", "\"Rent\": 30, \"maxSpeed\": 64", "\"Rent\": 30.5, \"maxSpeed\": 64",
+         "data/buses.json: bus 2: \"Rent\" must be a whole number"},
+        // Coordinates a float cannot hold, or far off the map.
+        {"world.json", "\"position\": [-200, -407]", "\"position\": [-200, 1e39]",
+         "data/world.json: stop BusStop1: \"position\" must hold numbers from -100000 to 100000"},
+        {"world.json", "\"n00\": [-400, -400]", "\"n00\": [-400, -3.5e38]",
+         "data/world.json: node n00: \"position\" must hold numbers from -100000 to 100000"},
+        {"levels.json", "\"start\": { \"position\": [50, -402]",
+         "\"start\": { \"position\": [50, 1e300]",
+         "data/levels.json: level 2 start: \"position\" must hold numbers from -100000 to 100000"},
+        {"buses.json", "\"right\": [1.35, 0.0, 3.2]", "\"right\": [1.35, 0.0, 1e39]",
+         "data/buses.json: bus 1 doors: \"right\" must hold numbers from -50 to 50"},
+        {"buses.json", "\"colour\": [0.95, 0.78, 0.15]", "\"colour\": [0.95, 7.8, 0.15]",
+         "data/buses.json: bus 1: \"colour\" must hold numbers from 0 to 1"},
+        {"accessories.json", "\"at\": [0, 0.03, 0]", "\"at\": [0, 1e39, 0]",
+         "data/accessories.json: category 0 item 1: \"at\" must hold numbers from -50 to 50"},
+        // Values of the wrong type.
+        {"world.json", "\"yaw\": 90, \"passengers\": 3 }",
+         "\"yaw\": 90, \"passengers\": 3, \"leftside\": \"yes\" }",
+         "data/world.json: stop BusStop1: \"leftside\" must be true or false"},
+        {"world.json", "\"stopVolume\": { \"length\": 26.0, \"width\": 18.0 }",
+         "\"stopVolume\": [26, 18]", "data/world.json: stopVolume: must be an object ({ ... })"},
+        {"buses.json", "\"doors\": { \"right\": [1.35, 0.0, 3.2], \"left\": [-1.35, 0.0, 3.2] }",
+         "\"doors\": \"front\"", "data/buses.json: bus 1 doors: must be an object ({ ... })"},
+        {"accessories.json", "\"anchor\": [-0.5, 0.55, 0.92]", "\"anchor\": {\"x\": -0.5}",
+         "data/accessories.json: category 0: \"anchor\" must be [x, y, z]"},
+        {"world.json", "{ \"name\": \"BusStop1\",  \"position\"", "{ \"position\"",
+         "data/world.json: stop 1: missing \"name\""},
+    };
+    for (const Case& c : cases) {
+        DataCopy copy;
+        if (*c.from)
+            copy.replace(c.file, c.from, c.to);
+        else
+            copy.write(c.file, c.to);
+        EXPECT_EQ(loadError(copy.dir()), c.message) << c.to;
+    }
+    // A folder where a data file belongs is no file.
+    DataCopy folder;
+    std::filesystem::remove(folder.dir() / "menu.json");
+    std::filesystem::create_directory(folder.dir() / "menu.json");
+    EXPECT_EQ(loadError(folder.dir()), "data/menu.json: the file is missing or unreadable");
 }

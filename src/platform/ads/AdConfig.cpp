@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/GameError.h"
+#include "platform/core/JsonText.h"
 
 namespace corvel {
 
@@ -74,12 +75,10 @@ AdConfig AdConfig::fromFile(const std::filesystem::path& path) {
 }
 
 AdConfig AdConfig::fromText(std::string_view text, const std::string& source) {
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        fail(source, "", std::string("not valid JSON: ") + e.what());
-    }
+    // Without exceptions: a syntax error or a number too large for any type (1e400) leaves a
+    // discarded value, described then with its place in the text.
+    const Json root = Json::parse(text, nullptr, false);
+    if (root.is_discarded()) fail(source, "", "not valid JSON at " + jsonTextFailure(text));
     if (!root.is_object()) fail(source, "", "expected an object at the top");
     for (const auto& [key, value] : root.items()) {
         (void)value;

@@ -430,6 +430,9 @@ TEST(AdConfig, BadTextIsRefusedNamingTheEntry) {
         {"{" + good_ready + ", " + good_rest + R"(, "reload": 5})",
          "ads.json: reload: unknown entry"},
         {"{" + good_ready + ", ", "ads.json: not valid JSON"},
+        {R"({"reloadSeconds": 1e400})",
+         "ads.json: not valid JSON at line 1, column 19: the number 1e400 is too large for a "
+         "number"},
         {"[]", "ads.json: expected an object"},
     };
     for (const Case& c : cases) {
