@@ -147,7 +147,9 @@ class Reader {
         if (list.empty() || list.size() > 4) fail(entry, quoted(key) + " must hold 1 to 4 amounts");
         std::vector<int> values;
         for (const Json& value : list) {
-            if (!value.is_number()) fail(entry, quoted(key) + " must hold whole numbers");
+            if (!value.is_number() ||
+                (value.is_number_float() && value.get<double>() != std::floor(value.get<double>())))
+                fail(entry, quoted(key) + " must hold whole numbers");
             const std::string name = quoted(key) + " amounts";
             const int v = wholeNumber(value, entry, name, low, high, ", not 0");
             if (v == 0) {
@@ -287,8 +289,12 @@ WorldData loadWorld(const std::filesystem::path& dir) {
         for (const std::string& end : seg)
             if (!world.nodes.count(end))
                 r.fail("segment " + seg[0] + "-" + seg[1], "unknown node " + end);
+        // A road of no length has no direction to drive or to build along.
+        if (world.nodes.at(seg[0]) == world.nodes.at(seg[1]))
+            r.fail("segment " + seg[0] + "-" + seg[1], "the two ends must be different places");
         world.segments.push_back(seg);
     }
+    if (world.segments.empty()) r.fail("roads", "there must be at least one segment");
     std::set<std::string> names;
     const Json& stops = r.array(r.root(), "stops", "");
     for (std::size_t k = 0; k < stops.size(); ++k) {
@@ -333,6 +339,8 @@ WorldData loadWorld(const std::filesystem::path& dir) {
     world.tollRoad = {road[0].get<std::string>(), road[1].get<std::string>()};
     for (const std::string& end : world.tollRoad)
         if (!world.nodes.count(end)) r.fail("tollPlaza", "unknown node " + end);
+    if (world.nodes.at(world.tollRoad[0]) == world.nodes.at(world.tollRoad[1]))
+        r.fail("tollPlaza", "the two ends of \"road\" must be different places");
     world.tollEntryAt = r.number(toll, "entryAt", "tollPlaza", 0.0, kWorldLimit);
     return world;
 }

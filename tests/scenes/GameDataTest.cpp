@@ -235,6 +235,12 @@ TEST(GameData, ValuesOfTheWrongTypeOrOutOfRangeNameTheFileAndTheEntry) {
          "data/accessories.json: category 0: \"anchor\" must be [x, y, z]"},
         {"world.json", "{ \"name\": \"BusStop1\",  \"position\"", "{ \"position\"",
          "data/world.json: stop 1: missing \"name\""},
+        // Roads of no length, which the road graph and the toll plaza cannot point along.
+        {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]",
+         "[\"n20\", \"n20\"], [\"n21\", \"n22\"]",
+         "data/world.json: segment n20-n20: the two ends must be different places"},
+        {"world.json", "\"road\": [\"n20\", \"n21\"]", "\"road\": [\"n21\", \"n21\"]",
+         "data/world.json: tollPlaza: the two ends of \"road\" must be different places"},
     };
     for (const Case& c : cases) {
         DataCopy copy;
