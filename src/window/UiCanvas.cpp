@@ -244,6 +244,25 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
             drawBackdrop(list, x0, y0, x1, y1, scale);
             return;
         }
+        if (image->sprite.rfind("avatar-", 0) == 0) {
+            // A driver's badge: head and shoulders on a disc of the avatar's own colour.
+            int sum = 0;
+            for (const char ch : image->sprite) sum += static_cast<unsigned char>(ch);
+            float r = 0, g = 0, b = 0;
+            ImGui::ColorConvertHSVtoRGB(static_cast<float>(sum % 12) / 12.0f, 0.55f, 0.85f, r, g,
+                                        b);
+            const ImVec2 c((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
+            const float radius = shorter * 0.5f;
+            list.AddCircleFilled(c, radius, rgba(r, g, b));
+            list.AddRectFilled(ImVec2(c.x - radius * 0.55f, c.y + radius * 0.15f),
+                               ImVec2(c.x + radius * 0.55f, c.y + radius * 0.8f),
+                               rgba(0.12f, 0.18f, 0.34f), radius * 0.3f,
+                               ImDrawFlags_RoundCornersTop);
+            list.AddCircleFilled(ImVec2(c.x, c.y - radius * 0.22f), radius * 0.32f,
+                                 rgba(0.98f, 0.86f, 0.72f));
+            list.AddCircle(c, radius, rgba(1, 1, 1, 0.7f), 0, 2.0f * scale);
+            return;
+        }
         if (image->sprite == "minimap") {
             drawMinimap(engine, list, w.rect, time);
             return;
