@@ -259,7 +259,8 @@ void addSettings(UiTable& t, const MenuData& menu) {
     for (std::size_t k = 0; k < menu.controlSchemes.size(); ++k) {
         const std::string n = intText(k + 1);
         const Rect r{0.24f + 0.18f * static_cast<float>(k), 0.56f, 0.16f, 0.09f};
-        t.push_back(button("Control " + n, "mainSetting", "", r).calls("setControlls", number(k)));
+        t.push_back(button("Control " + n, "mainSetting", menu.controlSchemes[k], r)
+                        .calls("setControlls", number(k)));
         UiRow glow =
             image("ControlGlow " + n, "mainSetting", "glow", {r.x, r.y + r.height, r.width, 0.015f})
                 .fills("controll_glow");
