@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<const char*, 4> kFiles = {"levels.json", "buses.json", "world.json",
-                                               "menu.json"};
+constexpr std::array<const char*, 5> kFiles = {"levels.json", "buses.json", "world.json",
+                                               "menu.json", "accessories.json"};
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         (void)loadGameData(w.dir);
     } catch (const DataError& failure) {
-        if (std::string(failure.what()).find(name) == std::string::npos) __builtin_trap();
+        // It names the file, and says what is wrong in the game's words, not the JSON library's.
+        const std::string message = failure.what();
+        if (message.find(name) == std::string::npos) __builtin_trap();
+        if (message.find("json.exception") != std::string::npos) __builtin_trap();
     } catch (...) {
         __builtin_trap();  // every data error is a DataError naming its file
     }

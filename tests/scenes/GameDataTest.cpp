@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 
 #include "scenes/GameData.h"
 
@@ -185,7 +186,7 @@ TEST(GameData, ValuesOfTheWrongTypeOrOutOfRangeNameTheFileAndTheEntry) {
     struct Case {
         const char* file;
         const char* from;
-        const char* to;
+        std::string to;
         const char* message;
     };
     const Case cases[] = {
@@ -195,6 +196,9 @@ TEST(GameData, ValuesOfTheWrongTypeOrOutOfRangeNameTheFileAndTheEntry) {
         {"menu.json", "", "{\"modes\": [-1e400]}",
          "data/menu.json: not valid JSON at line 1, column 12: the number -1e400 is too large for "
          "a number"},
+        {"menu.json", "", "{\"modes\": [" + std::string(300, '9') + "e400]}",
+         "data/menu.json: not valid JSON at line 1, column 12: the number "
+         "9999999999999999999999999999999999999999... is too large for a number"},
         {"buses.json", "", "{ \"buses\": [\n",
          "data/buses.json: not valid JSON at line 2, column 1: syntax error while parsing value - "
          "unexpected end of input; expected '[', '{', or a literal"},

@@ -55,6 +55,13 @@ std::string place(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
+// A text cut to at most limit characters, "..." marking the cut: a token in a message may be a
+// whole line of digits or a long string.
+std::string shortened(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    return text.substr(0, limit) + "...";
+}
+
 }  // namespace
 
 std::string jsonTextFailure(std::string_view text) {
@@ -66,7 +73,8 @@ std::string jsonTextFailure(std::string_view text) {
     if (finder.id == 406) {
         const std::size_t start =
             finder.at >= finder.token.size() ? finder.at - finder.token.size() : 0;
-        return place(text, start) + ": the number " + finder.token + " is too large for a number";
+        return place(text, start) + ": the number " + shortened(finder.token, 40) +
+               " is too large for a number";
     }
     // The library's own reason, without its code and its own count of the place: "syntax error
     // while parsing value - unexpected end of input; expected '[', '{', or a literal".
@@ -75,7 +83,7 @@ std::string jsonTextFailure(std::string_view text) {
     const std::size_t colon = reason.find(": ", column == std::string::npos ? 0 : column);
     if (colon != std::string::npos) reason = reason.substr(colon + 2);
     // The place of the last character read, the one that does not fit.
-    return place(text, finder.at > 0 ? finder.at - 1 : 0) + ": " + reason;
+    return place(text, finder.at > 0 ? finder.at - 1 : 0) + ": " + shortened(reason, 200);
 }
 
 }  // namespace corvel
