@@ -50,6 +50,10 @@ constexpr const char* kScriptCommands = R"(Script commands (one a line, # starts
   store dump | store flush
   screenshot FILE      with --window: write the current frame as a PNG file
   mouse click PATH     with --window: an SDL mouse click at the centre of the widget's rect
+  finger down|move ID X Y|PATH|control NAME [DEGREES]    with --window: SDL finger ID down or
+                       moving at X Y (fractions of the screen), at a widget's centre, or on an
+                       on-screen control: wheel (DEGREES round its rim from the top), throttle,
+                       brake, left, right; finger up ID lifts it where it was
   expect scene|count|visible|hidden|text|value|above|below|interactable|notinteractable|
          store|log|nolog|logcount ... | mark | print PATH
   expect pixels PATH|X Y W H colour R G B [within D]    with --window: the region's mean colour

@@ -54,6 +54,12 @@ std::vector<std::pair<std::string, std::string>> helpLines() {
     for (const KeyBinding& k : buttonKeys()) lines.emplace_back(k.key, k.description);
     lines.emplace_back("Enter", "confirm (the first button of the panel on top)");
     lines.emplace_back("Mouse", "press the buttons, drag the sliders");
+    lines.emplace_back("On screen", "wheel, tilt or arrows; the pedals (mouse or fingers)");
+    lines.emplace_back("Pad triggers, stick", "throttle and brake, steer");
+    lines.emplace_back("Pad A B X Y", "engine, horn, doors, camera");
+    lines.emplace_back("Pad LB RB", "reverse, drive gear");
+    lines.emplace_back("Pad Back, Start", "reset the bus, pause");
+    lines.emplace_back("Pad on a panel", "d-pad: choose, A: press, B: back");
     lines.emplace_back("F11", "full screen");
     lines.emplace_back("F1", "this help");
     return lines;

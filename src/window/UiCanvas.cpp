@@ -98,13 +98,12 @@ void drawBackdrop(ImDrawList& list, float x0, float y0, float x1, float y1, floa
                            ImVec2(std::min(x + 80.0f * scale, x1), lane + 5.0f * scale),
                            rgba(0.92f, 0.92f, 0.88f, 0.85f));
 }
+}  // namespace
 
 bool isPanel(const Widget& w) {
     const Image* image = dynamic_cast<const Image*>(&w);
     return image && (image->sprite == "panel" || image->sprite == "manual");
 }
-
-}  // namespace
 
 CanvasBox CanvasBox::fit(float windowWidth, float windowHeight, float aspect) {
     CanvasBox box;
@@ -420,8 +419,11 @@ void UiCanvas::drawHelp(ImDrawList& list,
     const CanvasBox& c = canvas_;
     const float s = c.scale();
     const float x0 = c.x + c.width * 0.25f, x1 = c.x + c.width * 0.75f;
-    const float lineHeight = 30.0f * s;
-    const float y0 = c.y + c.height * 0.08f;
+    // Lines of 30 pixels of a 720-line screen, closer together when there are too many.
+    const float lineHeight =
+        std::min(30.0f * s, c.height * 0.88f / (static_cast<float>(keys.size()) + 2.2f));
+    const float fontScale = lineHeight / (30.0f * s);
+    const float y0 = c.y + c.height * 0.05f;
     const float y1 = y0 + lineHeight * (static_cast<float>(keys.size()) + 2.2f);
     list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.03f, 0.05f, 0.10f, 0.94f), 16.0f * s);
     list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(1.0f, 0.8f, 0.2f, 0.8f), 16.0f * s, 0,
@@ -430,10 +432,10 @@ void UiCanvas::drawHelp(ImDrawList& list,
          rgba(1.0f, 0.8f, 0.2f), true, false);
     float y = y0 + lineHeight * 1.4f;
     for (const auto& [key, what] : keys) {
-        text(list, key, x0 + 24 * s, y, x0 + (x1 - x0) * 0.38f, y + lineHeight, 22.0f * s,
-             rgba(0.6f, 0.85f, 1.0f), false, false);
-        text(list, what, x0 + (x1 - x0) * 0.40f, y, x1 - 16 * s, y + lineHeight, 22.0f * s,
-             rgba(1, 1, 1), false, false);
+        text(list, key, x0 + 24 * s, y, x0 + (x1 - x0) * 0.38f, y + lineHeight,
+             22.0f * s * fontScale, rgba(0.6f, 0.85f, 1.0f), false, false);
+        text(list, what, x0 + (x1 - x0) * 0.40f, y, x1 - 16 * s, y + lineHeight,
+             22.0f * s * fontScale, rgba(1, 1, 1), false, false);
         y += lineHeight;
     }
 }

@@ -103,5 +103,8 @@ class UiCanvas {
 
 // The shown widgets of a scene in drawing order (the scene view's), to draw and to press.
 std::vector<Widget*> shownWidgets(const Engine& engine);
+// Whether a widget is a panel: a pop-up that stands over the driving view (a sprite "panel" or
+// "manual").
+bool isPanel(const Widget& widget);
 
 }  // namespace corvel::window

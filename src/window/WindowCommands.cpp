@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Widget.h"
 #include "window/WindowFrontEnd.h"
+#include "window/controls/OnScreenControls.h"
 
 #include <algorithm>
 
@@ -58,11 +59,37 @@ double numberAt(std::span<const ScriptWord> words, std::size_t i) {
     return *words[i].number();
 }
 
+constexpr const char* kFingerUsage =
+    "finger down|move ID X Y, finger down|move ID PATH, "
+    "finger down|move ID control wheel|throttle|brake|left|right [DEGREES] or finger up ID";
+
+// A point of the on-screen controls in canvas pixels: a control's middle, or for the wheel the
+// point of its rim that many degrees clockwise from its top.
+CanvasPoint controlPoint(const std::string& name, std::optional<double> degrees) {
+    using C = OnScreenControls;
+    if (name == "wheel") {
+        if (!degrees) return C::kWheelCentre;
+        const double a = *degrees * 3.14159265358979 / 180.0;
+        const double r = C::kWheelRadius * 0.85;
+        return {C::kWheelCentre.x + static_cast<float>(std::sin(a) * r),
+                C::kWheelCentre.y - static_cast<float>(std::cos(a) * r)};
+    }
+    if (degrees) throw ScriptError(std::string("expected ") + kFingerUsage);
+    if (name == "throttle") return C::kThrottle.centre();
+    if (name == "brake") return C::kBrake.centre();
+    if (name == "left") return C::kLeftArrow.centre();
+    if (name == "right") return C::kRightArrow.centre();
+    throw ScriptError("finger: no on-screen control " + name +
+                      " (wheel, throttle, brake, left or right)");
+}
+
 }  // namespace
 
 void renderEveryFrame(RunOptions& options, WindowFrontEnd& frontEnd) {
     options.afterFrame = [&frontEnd, frameLength = options.frameLength](Engine& engine) {
         frontEnd.handleEvents(engine);
+        // What the window's controls hold reaches the bus before the next frame, as in play.
+        frontEnd.drive(engine, static_cast<float>(frameLength));
         frontEnd.render(engine, static_cast<float>(frameLength * engine.timeScale()));
         frontEnd.present();
     };
@@ -98,6 +125,56 @@ void addWindowCommands(ScriptRunner& runner, WindowFrontEnd* frontEnd) {
             frontEnd->queueClick(x, y);
             context.runFrames(1);
         });
+
+    // A finger of a touch screen, through SDL's finger events: down or moving at a point of the
+    // canvas (fractions X Y, a widget's middle, or an on-screen control), or lifted. One frame
+    // runs after each.
+    runner.addCommand("finger", [frontEnd, needWindow](ScriptContext& context,
+                                                       const ScriptLine& line) {
+        needWindow("finger");
+        const std::span<const ScriptWord> args = line.arguments();
+        if (args.size() < 2 || !args[1].integer())
+            throw ScriptError(std::string("expected ") + kFingerUsage);
+        const long long finger = *args[1].integer();
+        float x = 0.0f, y = 0.0f;
+        WindowFrontEnd::FingerAction action = WindowFrontEnd::FingerAction::Up;
+        if (args[0].isKeyword("up")) {
+            if (args.size() != 2) throw ScriptError(std::string("expected ") + kFingerUsage);
+        } else if (args[0].isKeyword("down") || args[0].isKeyword("move")) {
+            action = args[0].isKeyword("down") ? WindowFrontEnd::FingerAction::Down
+                                               : WindowFrontEnd::FingerAction::Move;
+            float fx = 0.0f, fy = 0.0f;
+            if (args.size() == 4 && args[2].number() && args[3].number()) {
+                fx = static_cast<float>(*args[2].number());
+                fy = static_cast<float>(*args[3].number());
+            } else if ((args.size() == 4 || args.size() == 5) && args[2].isKeyword("control")) {
+                const CanvasPoint at = controlPoint(
+                    args[3].text, args.size() == 5 ? args[4].number() : std::optional<double>());
+                if (args.size() == 5 && !args[4].number())
+                    throw ScriptError(std::string("expected ") + kFingerUsage);
+                fx = at.x / ReferenceCanvas::kWidth;
+                fy = at.y / ReferenceCanvas::kHeight;
+            } else if (args.size() == 3) {
+                const PathTarget target = context.paths().resolve(args[2]);
+                const Widget* widget = PathResolver::componentOf<Widget>(target.value);
+                if (!widget) {
+                    context.fail(line.number,
+                                 "finger: " + args[2].raw + " names no widget" +
+                                     (target.absence.empty() ? "" : " (" + target.absence + ")"));
+                    return;
+                }
+                fx = widget->rect.x + widget->rect.width * 0.5f;
+                fy = widget->rect.y + widget->rect.height * 0.5f;
+            } else {
+                throw ScriptError(std::string("expected ") + kFingerUsage);
+            }
+            frontEnd->canvasPoint(fx, fy, x, y);
+        } else {
+            throw ScriptError(std::string("expected ") + kFingerUsage);
+        }
+        frontEnd->queueFinger(action, finger, x, y);
+        context.runFrames(1);
+    });
 
     // Checks on the picture itself: the mean colour of a region, or how much of a region differs
     // from an earlier screenshot (a pixel differs when a channel moved by more than 24 of 255).

@@ -17,6 +17,12 @@ void renderEveryFrame(RunOptions& options, WindowFrontEnd& frontEnd);
 //   screenshot FILE      writes the current frame as a PNG file
 //   mouse click PATH     presses and releases the left mouse button at the centre of the widget
 //                        at PATH, through the window's own events, and runs one frame
+//   finger down|move ID X Y | ID PATH | ID control NAME [DEGREES]
+//                        an SDL finger event: finger ID down or moving at X Y (fractions of the
+//                        canvas), at the centre of the widget at PATH, or on an on-screen control
+//                        (wheel, at DEGREES round its rim from the top when given; throttle,
+//                        brake, left, right); then one frame
+//   finger up ID         the finger lifts where it was last put; then one frame
 // and the check on the picture (after expect or until):
 //   pixels PATH|X Y W H colour R G B [within D]   the region's mean colour (0-255 a channel,
 //                                                 within D, default 24); the region is a widget's

@@ -10,12 +10,13 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
-#include "platform/vehicle/DashboardInputs.h"
 #include "window/DrawList.h"
 #include "window/Gl.h"
 #include "window/KeyboardControls.h"
@@ -23,6 +24,8 @@
 #include "window/SceneDrawables.h"
 #include "window/UiCanvas.h"
 #include "window/WorldDressing.h"
+#include "window/controls/ControlsOverlay.h"
+#include "window/controls/SdlControls.h"
 
 #ifndef CORVEL_FONT_FILE
 #define CORVEL_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -93,6 +96,10 @@ struct WindowFrontEnd::State {
     Atmosphere air;
     KeyboardDriving driving;
     DrivingKeys keys;
+    SdlControls controls;
+    ImFont* font = nullptr;
+    // Where each queued finger was last put (window pixels): it lifts there.
+    std::map<long long, std::pair<float, float>> queuedFingers;
     DrivingView view = DrivingView::Follow;
     bool help = false;
     bool closed = false;
@@ -109,6 +116,7 @@ struct WindowFrontEnd::State {
         }
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
+        controls.stop();
         if (sdlUp) SDL_Quit();
     }
 
@@ -125,6 +133,20 @@ struct WindowFrontEnd::State {
         // The game's view buttons prepare the dashboard and mirrors; the window moves the eye.
         if (b->operation == "FPSCamera") view = DrivingView::Cab;
         if (b->operation == "OtherCamera") view = DrivingView::Follow;
+    }
+
+    // The next of the window's driving views: follow, cab, high.
+    void nextView() {
+        view = view == DrivingView::Follow ? DrivingView::Cab
+               : view == DrivingView::Cab  ? DrivingView::High
+                                           : DrivingView::Follow;
+    }
+
+    EventViewport viewport() {
+        int pw = 0, ph = 0;
+        SDL_GL_GetDrawableSize(window, &pw, &ph);
+        canvas.layout(static_cast<float>(pw), static_cast<float>(ph));
+        return {canvas.canvas(), static_cast<float>(pw), static_cast<float>(ph), pixelRatio()};
     }
 
     void pauseGame(Engine& engine) {
@@ -157,9 +179,7 @@ struct WindowFrontEnd::State {
             return;
         }
         if (code == SDLK_c) {
-            view = view == DrivingView::Follow ? DrivingView::Cab
-                   : view == DrivingView::Cab  ? DrivingView::High
-                                               : DrivingView::Follow;
+            nextView();
             return;
         }
         if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
@@ -200,6 +220,10 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
         return false;
     }
     s.sdlUp = true;
+    // Fingers, the accelerometer and game controllers.
+    s.controls.start();
+    s.controls.onClick = [&s](const Button* b) { s.afterClick(b); };
+    s.controls.onNextView = [&s] { s.nextView(); };
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -251,6 +275,7 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
         return false;
     }
     s.canvas.setFont(font);
+    s.font = font;
     ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     // Text input runs only while an input field is being typed into.
@@ -262,8 +287,11 @@ bool WindowFrontEnd::handleEvents(Engine& engine) {
     State& s = *state_;
     SDL_Event e;
     const float ratio = s.pixelRatio();
+    const EventViewport viewport = s.viewport();
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
+        // The on-screen controls, fingers, the accelerometer and pads first.
+        if (s.controls.handle(engine, e, viewport)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 s.closed = true;
@@ -330,14 +358,8 @@ bool WindowFrontEnd::handleEvents(Engine& engine) {
 void WindowFrontEnd::drive(Engine& engine, float dt) {
     State& s = *state_;
     s.driving.update(s.keys, dt);
-    if (!s.driving.engaged()) return;
-    // Through the dashboard, as its on-screen controls would: only changes are passed on.
-    if (DashboardInputs* dash = engine.findObjectOfType<DashboardInputs>()) {
-        dash->setThrottle(s.driving.throttle());
-        dash->setBrake(s.driving.brake());
-        dash->setSteer(s.driving.steer());
-        dash->setHandbrake(s.driving.handbrake());
-    }
+    // The keys, the on-screen controls and the pads together, through the dashboard.
+    s.controls.apply(engine, dt, s.driving);
 }
 
 bool WindowFrontEnd::minimised() const {
@@ -426,6 +448,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     s.renderer->draw(s.list, v, s.air, w, h, time);
     overlay([&](ImDrawList& list) {
         s.canvas.draw(engine, list, time);
+        drawControls(list, s.font, s.canvas.canvas(), s.controls, time);
         if (s.help) s.canvas.drawHelp(list, helpLines());
     });
 }
@@ -490,6 +513,33 @@ void WindowFrontEnd::queueClick(float x, float y) {
         b.button.y = static_cast<Sint32>(y / ratio);
         SDL_PushEvent(&b);
     }
+}
+
+void WindowFrontEnd::queueFinger(FingerAction action, long long finger, float x, float y) {
+    State& s = *state_;
+    const float w = static_cast<float>(std::max(width(), 1));
+    const float h = static_cast<float>(std::max(height(), 1));
+    if (action == FingerAction::Up) {
+        if (auto it = s.queuedFingers.find(finger); it != s.queuedFingers.end()) {
+            std::tie(x, y) = it->second;
+            s.queuedFingers.erase(it);
+        }
+    } else {
+        s.queuedFingers[finger] = {x, y};
+    }
+    SDL_Event e{};
+    e.type = action == FingerAction::Down   ? SDL_FINGERDOWN
+             : action == FingerAction::Move ? SDL_FINGERMOTION
+                                            : SDL_FINGERUP;
+    e.tfinger.timestamp = SDL_GetTicks();
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = static_cast<SDL_FingerID>(finger);
+    // SDL gives fingers in fractions of the window.
+    e.tfinger.x = std::clamp(x / w, 0.0f, 1.0f);
+    e.tfinger.y = std::clamp(y / h, 0.0f, 1.0f);
+    e.tfinger.pressure = action == FingerAction::Up ? 0.0f : 1.0f;
+    e.tfinger.windowID = SDL_GetWindowID(s.window);
+    SDL_PushEvent(&e);
 }
 
 void WindowFrontEnd::canvasPoint(float fx, float fy, float& x, float& y) const {

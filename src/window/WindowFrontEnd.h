@@ -75,6 +75,11 @@ class WindowFrontEnd {
     // Queues a press and release of the primary mouse button at a window pixel, as the player
     // clicking there would; handled by the next handleEvents.
     void queueClick(float x, float y);
+    // Queues a finger going down at a window pixel, moving there, or lifting where it was last
+    // put (x and y unused), as SDL reports a touch screen's fingers; handled by the next
+    // handleEvents.
+    enum class FingerAction { Down, Move, Up };
+    void queueFinger(FingerAction action, long long finger, float x, float y);
     // The window pixel at the centre of a widget rect's (x, y, width, height in fractions).
     void canvasPoint(float fx, float fy, float& x, float& y) const;
 

@@ -8,6 +8,9 @@ namespace corvel {
 
 void DashboardInputs::reflect(ClassBuilder<DashboardInputs>& c) {
     c.property("speed", [](const DashboardInputs& d) { return d.currentSpeedKmh(); })
+        .property("throttle", [](const DashboardInputs& d) { return d.throttle(); })
+        .property("brake", [](const DashboardInputs& d) { return d.brake(); })
+        .property("steer", [](const DashboardInputs& d) { return d.steer(); })
         .op("setThrottle", &DashboardInputs::setThrottle)
         .op("setBrake", &DashboardInputs::setBrake)
         .op("setSteer", &DashboardInputs::setSteer)

@@ -1,0 +1,232 @@
+#include "window/controls/GamepadControls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Button.h"
+#include "window/UiCanvas.h"
+#include "window/controls/OnScreenControls.h"
+
+namespace corvel::window {
+
+namespace {
+
+bool matches(const std::string& pattern, const std::string& name) {
+    if (!pattern.empty() && pattern.back() == '*')
+        return name.starts_with(std::string_view(pattern).substr(0, pattern.size() - 1));
+    return name == pattern;
+}
+
+}  // namespace
+
+std::vector<Button*> pressableButtons(const Engine& engine) {
+    const std::vector<Widget*> widgets = shownWidgets(engine);
+    const Transform* panel = nullptr;
+    for (auto w = widgets.rbegin(); w != widgets.rend() && !panel; ++w)
+        if (isPanel(**w)) panel = &(*w)->gameObject().transform();
+    std::vector<Button*> found;
+    for (Widget* w : widgets)
+        if (auto* b = dynamic_cast<Button*>(w);
+            b && b->interactable && (!panel || b->gameObject().transform().isChildOf(*panel)))
+            found.push_back(b);
+    return found;
+}
+
+const std::vector<GamepadControls::Binding>& GamepadControls::drivingButtons() {
+    static const std::vector<Binding> bindings = {
+        {SDL_CONTROLLER_BUTTON_A,
+         "engine on / off",
+         {"mainStartBtn", "EngineOffbtn", "EngineOnBtn"}},
+        {SDL_CONTROLLER_BUTTON_B, "horn", {"HornButton"}},
+        {SDL_CONTROLLER_BUTTON_X, "open / close the doors", {"OpenDoor *", "DoorButton"}},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "reverse gear", {"ReverseButton"}},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "drive gear", {"DriveButton"}},
+        {SDL_CONTROLLER_BUTTON_BACK, "reset the bus", {"ResetButton"}},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, "dashboard on / off", {"DashboardButton"}},
+        {SDL_CONTROLLER_BUTTON_START, "pause", {"PauseButton"}},
+    };
+    return bindings;
+}
+
+const std::vector<std::string>& GamepadControls::backButtons() {
+    static const std::vector<std::string> names = {"SettingsBack", "ManualClose", "CloseFuel",
+                                                   "ResumeButton"};
+    return names;
+}
+
+float GamepadControls::axisValue(Sint16 value, float deadZone) {
+    const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    const float size = std::abs(v);
+    if (size <= deadZone || deadZone >= 1.0f) return 0.0f;
+    return std::copysign((size - deadZone) / (1.0f - deadZone), v);
+}
+
+GamepadControls::~GamepadControls() {
+    closeAll();
+}
+
+void GamepadControls::closeAll() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    pads_.clear();
+    throttle_ = brake_ = steer_ = 0.0f;
+}
+
+void GamepadControls::openAttached() {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* pad = SDL_GameControllerOpen(i);
+        if (!pad) continue;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.contains(id))
+            SDL_GameControllerClose(pad);  // SDL counts the opens: one of ours is enough
+        else
+            pads_[id] = pad;
+    }
+}
+
+bool GamepadControls::handle(Engine& engine, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            // The event names the device's index; SDL also sends it for the pads plugged in
+            // before the game controller system started.
+            if (SDL_IsGameController(event.cdevice.which))
+                if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
+                    const SDL_JoystickID id =
+                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (pads_.contains(id))
+                        SDL_GameControllerClose(pad);
+                    else
+                        pads_[id] = pad;
+                }
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            // This one names the instance id. A pad pulled out mid-drive lets go of everything.
+            if (auto it = pads_.find(event.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+            }
+            throttle_ = brake_ = steer_ = 0.0f;
+            return true;
+        case SDL_CONTROLLERAXISMOTION:
+            switch (event.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    steer_ = axisValue(event.caxis.value, kStickDeadZone);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    throttle_ = std::max(axisValue(event.caxis.value, kTriggerDeadZone), 0.0f);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    brake_ = std::max(axisValue(event.caxis.value, kTriggerDeadZone), 0.0f);
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+            buttonDown(engine, event.cbutton.button);
+            return true;
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERDEVICEREMAPPED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void GamepadControls::press(Engine& engine, const std::vector<std::string>& names) {
+    const std::vector<Widget*> widgets = shownWidgets(engine);
+    for (const std::string& name : names)
+        for (Widget* w : widgets)
+            if (auto* b = dynamic_cast<Button*>(w);
+                b && b->interactable && matches(name, b->gameObject().name())) {
+                if (b->click() && onClick) onClick(b);
+                return;
+            }
+}
+
+void GamepadControls::buttonDown(Engine& engine, int button) {
+    if (playerDriving(engine)) {
+        if (button == SDL_CONTROLLER_BUTTON_Y) {
+            if (onNextView) onNextView();
+            return;
+        }
+        for (const Binding& b : drivingButtons())
+            if (b.button == button) {
+                press(engine, b.buttons);
+                return;
+            }
+        return;
+    }
+    // A panel, the menu or the pause: the pad moves between the buttons.
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return navigate(engine, 0, -1);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return navigate(engine, 0, 1);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return navigate(engine, -1, 0);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return navigate(engine, 1, 0);
+        case SDL_CONTROLLER_BUTTON_A: {
+            const std::vector<Button*> buttons = pressableButtons(engine);
+            Button* chosen = focus_.get();
+            if (!chosen || std::find(buttons.begin(), buttons.end(), chosen) == buttons.end())
+                chosen = buttons.empty() ? nullptr : buttons.front();
+            if (chosen && chosen->click() && onClick) onClick(chosen);
+            return;
+        }
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_START:
+            press(engine, backButtons());
+            return;
+        default:
+            return;
+    }
+}
+
+// Moves the focus to the nearest button in the direction pressed, preferring those in line with
+// it; the first press focuses the first button.
+void GamepadControls::navigate(const Engine& engine, int dx, int dy) {
+    const std::vector<Button*> buttons = pressableButtons(engine);
+    Button* current = focus_.get();
+    if (!current || std::find(buttons.begin(), buttons.end(), current) == buttons.end()) {
+        focus_ = buttons.empty() ? nullptr : buttons.front();
+        return;
+    }
+    const CanvasPoint from = current->canvasRect().centre();
+    Button* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    for (Button* b : buttons) {
+        if (b == current) continue;
+        const CanvasPoint to = b->canvasRect().centre();
+        const float ax = to.x - from.x;
+        const float ay = to.y - from.y;
+        const float along = ax * static_cast<float>(dx) + ay * static_cast<float>(dy);
+        if (along <= 1.0f) continue;
+        const float across =
+            std::abs(ax * static_cast<float>(dy)) + std::abs(ay * static_cast<float>(dx));
+        const float score = along + 2.0f * across;
+        if (score < bestScore) {
+            bestScore = score;
+            best = b;
+        }
+    }
+    if (best) focus_ = best;
+}
+
+void GamepadControls::update(const Engine& engine) {
+    Button* focused = focus_.get();
+    if (!focused) return;
+    if (playerDriving(engine) || !focused->isActiveAndEnabled() || !focused->interactable) {
+        focus_.reset();
+        return;
+    }
+    // A panel opened over the focus takes it away.
+    const std::vector<Button*> buttons = pressableButtons(engine);
+    if (std::find(buttons.begin(), buttons.end(), focused) == buttons.end()) focus_.reset();
+}
+
+}  // namespace corvel::window
