@@ -291,7 +291,16 @@ bool WindowFrontEnd::handleEvents(Engine& engine) {
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
         // The on-screen controls, fingers, the accelerometer and pads first.
-        if (s.controls.handle(engine, e, viewport)) continue;
+        if (s.controls.handle(engine, e, viewport)) {
+            // A finger on the name field types into it, as a click does.
+            if (e.type == SDL_FINGERDOWN) {
+                if (s.canvas.focusedField(engine))
+                    SDL_StartTextInput();
+                else
+                    SDL_StopTextInput();
+            }
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 s.closed = true;

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/view/SceneView.h"
 #include "window/UiCanvas.h"
 #include "window/controls/OnScreenControls.h"
 
@@ -23,16 +24,27 @@ bool matches(const std::string& pattern, const std::string& name) {
 }  // namespace
 
 std::vector<Button*> pressableButtons(const Engine& engine) {
-    const std::vector<Widget*> widgets = shownWidgets(engine);
-    const Transform* panel = nullptr;
-    for (auto w = widgets.rbegin(); w != widgets.rend() && !panel; ++w)
-        if (isPanel(**w)) panel = &(*w)->gameObject().transform();
+    const SceneView view(engine);
     std::vector<Button*> found;
-    for (Widget* w : widgets)
+    for (Widget* w : shownWidgets(engine))
         if (auto* b = dynamic_cast<Button*>(w);
-            b && b->interactable && (!panel || b->gameObject().transform().isChildOf(*panel)))
+            b && b->interactable && view.widgetAt(b->canvasRect().centre()) == b)
             found.push_back(b);
     return found;
+}
+
+Button* firstChoice(const Engine& engine) {
+    const std::vector<Button*> buttons = pressableButtons(engine);
+    if (buttons.empty()) return nullptr;
+    const std::vector<Widget*> widgets = shownWidgets(engine);
+    for (auto w = widgets.rbegin(); w != widgets.rend(); ++w) {
+        if (!isPanel(**w)) continue;
+        const Transform& panel = (*w)->gameObject().transform();
+        for (Button* b : buttons)
+            if (b->gameObject().transform().isChildOf(panel)) return b;
+        break;
+    }
+    return buttons.front();
 }
 
 const std::vector<GamepadControls::Binding>& GamepadControls::drivingButtons() {
@@ -174,7 +186,7 @@ void GamepadControls::buttonDown(Engine& engine, int button) {
             const std::vector<Button*> buttons = pressableButtons(engine);
             Button* chosen = focus_.get();
             if (!chosen || std::find(buttons.begin(), buttons.end(), chosen) == buttons.end())
-                chosen = buttons.empty() ? nullptr : buttons.front();
+                chosen = firstChoice(engine);
             if (chosen && chosen->click() && onClick) onClick(chosen);
             return;
         }
@@ -193,7 +205,7 @@ void GamepadControls::navigate(const Engine& engine, int dx, int dy) {
     const std::vector<Button*> buttons = pressableButtons(engine);
     Button* current = focus_.get();
     if (!current || std::find(buttons.begin(), buttons.end(), current) == buttons.end()) {
-        focus_ = buttons.empty() ? nullptr : buttons.front();
+        focus_ = firstChoice(engine);
         return;
     }
     const CanvasPoint from = current->canvasRect().centre();

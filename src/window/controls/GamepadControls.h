@@ -20,9 +20,9 @@ namespace corvel::window {
 // accelerator, the left the brake, the left stick steers; A starts or stops the engine, B sounds
 // the horn, X works the doors, Y changes the view, the shoulders pick reverse (left) and drive
 // (right), back resets the bus, start pauses. On a panel, in the menu or paused, the d-pad moves
-// a focus between the buttons that can be pressed (those of the panel on top when one is up), A
-// presses the focused one (the first one when none is), and B or start backs out. Pads can be
-// plugged in and out while playing.
+// a focus between the buttons that can be pressed (those in sight, not covered by a panel), A
+// presses the focused one (when none is, the first of the panel on top), and B or start backs
+// out. Pads can be plugged in and out while playing.
 class GamepadControls {
   public:
     // Stick and trigger positions nearer rest than these shares count as at rest.
@@ -81,8 +81,10 @@ class GamepadControls {
     Ref<Button> focus_;
 };
 
-// The buttons a pad (or a key) can press now: shown and interactable, those of the panel on top
-// when one is up, in drawing order.
+// The buttons a pad can press now, in drawing order: shown, interactable and not covered (the
+// widget a pointer at the button's middle would press is the button itself).
 std::vector<Button*> pressableButtons(const Engine& engine);
+// The button a pad chooses first: the first pressable one of the panel on top, or the first one.
+Button* firstChoice(const Engine& engine);
 
 }  // namespace corvel::window

@@ -338,6 +338,7 @@ TEST_F(Driving, APadPluggedInWhilePlayingDrivesPressesAndNavigatesPanels) {
     Presses* horn = engine.createObject("horn target")->addComponent<Presses>();
     GameObject* hud = engine.createObject("hud");
     button("HornButton", horn, {0.02f, 0.8f, 0.1f, 0.08f}, hud);
+    button("Covered", horn, {0.43f, 0.3f, 0.14f, 0.08f}, hud);
     int views = 0;
     controls.onNextView = [&views] { ++views; };
     tap(SDL_CONTROLLER_BUTTON_B);
@@ -353,14 +354,17 @@ TEST_F(Driving, APadPluggedInWhilePlayingDrivesPressesAndNavigatesPanels) {
     Button* retry = button("RetryButton", second, {0.43f, 0.7f, 0.14f, 0.08f}, p);
     frames(1);
     EXPECT_FLOAT_EQ(dash->brake(), 0.0f) << "on a panel the pad's trigger leaves the bus alone";
-    tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // the first press chooses the first button
+    tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // the first press chooses the panel's first button
+    EXPECT_EQ(controls.gamepad().focused()->gameObject().name(), "NextLevelButton");
     tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     EXPECT_EQ(controls.gamepad().focused(), retry);
-    tap(SDL_CONTROLLER_BUTTON_B);  // B on a panel backs out, and the horn stays quiet
+    tap(SDL_CONTROLLER_BUTTON_DPAD_UP);  // only the HUD's button hidden by the panel lies above
+    EXPECT_EQ(controls.gamepad().focused(), retry);
+    tap(SDL_CONTROLLER_BUTTON_B);  // B on a panel backs out: no horn
     tap(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(second->count, 1);
     EXPECT_EQ(first->count, 0);
-    EXPECT_EQ(horn->count, 1) << "the HUD under the panel is out of the pad's reach";
+    EXPECT_EQ(horn->count, 1);
 
     // Pulled out mid-drive, the pad lets go of everything.
     p->setActive(false);
