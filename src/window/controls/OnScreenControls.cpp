@@ -143,14 +143,16 @@ void OnScreenControls::update(const Engine& engine, float dt) {
             break;
         case 1:
             // The tilt is where the device (or the pointer) is now, never a sum of movements:
-            // held level again, the bus straightens. A mouse holding a pedal leaves the tilt as
-            // it was, so that pressing a pedal does not swing the bus.
+            // held level again, the bus straightens. A pointer on a pedal or on one of the
+            // game's buttons leaves the tilt as it was, so that reaching for them does not swing
+            // the bus.
             if (deviceTilt_) {
                 rawTilt_ = *deviceTilt_;
             } else if (!mouseAt_) {
                 rawTilt_ = 0.0f;
             } else if (std::none_of(holds_.begin(), holds_.end(),
-                                    [](const Hold& h) { return h.pointer == kMouse; })) {
+                                    [](const Hold& h) { return h.pointer == kMouse; }) &&
+                       !partAt(scheme_, *mouseAt_) && !SceneView(engine).widgetAt(*mouseAt_)) {
                 rawTilt_ = std::clamp(
                     (mouseAt_->x - ReferenceCanvas::kWidth * 0.5f) / kPointerFullTilt, -1.0f, 1.0f);
             }

@@ -11,6 +11,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/vehicle/DashboardInputs.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -202,6 +203,16 @@ TEST_F(Driving, ThePointerStandsInForTheTiltUntilTheDeviceTiltsAndLevelAgainStra
     mouse(SDL_MOUSEMOTION, {ReferenceCanvas::kWidth * 0.3f, 500.0f});
     frames(1);
     EXPECT_LT(dash->steer(), -0.3f);
+    // Reaching for a pedal or a button of the game leaves the tilt where it was.
+    const float before = dash->steer();
+    mouse(SDL_MOUSEMOTION, OnScreenControls::kThrottle.centre());
+    frames(1);
+    EXPECT_FLOAT_EQ(dash->steer(), before);
+    Presses* presses = engine.createObject("presses")->addComponent<Presses>();
+    button("DoorButton", presses, {0.80f, 0.66f, 0.16f, 0.08f}, nullptr);
+    mouse(SDL_MOUSEMOTION, {0.88f * ReferenceCanvas::kWidth, 0.7f * ReferenceCanvas::kHeight});
+    frames(1);
+    EXPECT_FLOAT_EQ(dash->steer(), before);
     SDL_Event leave{};
     leave.type = SDL_WINDOWEVENT;
     leave.window.event = SDL_WINDOWEVENT_LEAVE;
@@ -272,6 +283,26 @@ TEST_F(Driving, ControlsGiveWayToTheGamesWidgetsAndToPanels) {
     dash->gameObject().setActive(true);
     frames(1);
     EXPECT_TRUE(controls.onScreen().shown());
+}
+
+// Fingers no longer pose as the mouse, so the settings' sliders follow a finger themselves.
+TEST_F(Driving, AFingerDragsASliderOnAPanel) {
+    GameObject* settings = panel("seting_Panel", {0.3f, 0.15f, 0.4f, 0.7f});
+    auto* slider = engine.createObject("Sensitivity Tilt", settings)->addComponent<Slider>();
+    slider->rect = {0.4f, 0.5f, 0.2f, 0.05f};
+    slider->minValue = 0.5f;
+    slider->maxValue = 2.0f;
+    const float y = 0.525f * ReferenceCanvas::kHeight;
+    const float x0 = 0.4f * ReferenceCanvas::kWidth;
+    const float w = 0.2f * ReferenceCanvas::kWidth;
+    finger(SDL_FINGERDOWN, 4, {x0 + w * 0.25f, y});
+    EXPECT_NEAR(slider->value(), 0.875f, 0.01f);
+    finger(SDL_FINGERMOTION, 4, {x0 + w * 0.9f, y});
+    finger(SDL_FINGERMOTION, 4, {x0 + w * 2.0f, y});  // past its end
+    EXPECT_FLOAT_EQ(slider->value(), 2.0f);
+    finger(SDL_FINGERUP, 4, {x0 + w * 2.0f, y});
+    finger(SDL_FINGERMOTION, 4, {x0, y});  // a lifted finger drags nothing
+    EXPECT_FLOAT_EQ(slider->value(), 2.0f);
 }
 
 TEST_F(Driving, AnIdleFrontEndLeavesABusDrivenFromElsewhereAlone) {
