@@ -68,10 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         (void)loadGameData(w.dir);
     } catch (const DataError& failure) {
-        // It names the file, and says what is wrong in the game's words, not the JSON library's.
+        // It starts with the file, and says what is wrong in the game's words, not the JSON
+        // library's (unless the input itself holds those, quoted back in the message).
         const std::string message = failure.what();
-        if (message.find(name) == std::string::npos) __builtin_trap();
-        if (message.find("json.exception") != std::string::npos) __builtin_trap();
+        const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+        if (message.rfind("data/" + name + ": ", 0) != 0) __builtin_trap();
+        if (message.find("json.exception") != std::string::npos &&
+            input.find("json.exception") == std::string::npos)
+            __builtin_trap();
     } catch (...) {
         __builtin_trap();  // every data error is a DataError naming its file
     }
