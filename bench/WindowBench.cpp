@@ -25,69 +25,108 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(at, values.size() - 1)];
 }
 
+// The first level in the window at 1280x720 on whatever GL the machine has (Mesa's software
+// renderer here, off-screen when there is no display), its opening cutscene over and the bus
+// driving down the road; the first frames (shader compilation, the world's dressing) are done.
+class DrivingInWindow {
+  public:
+    bool open(benchmark::State& state) {
+        // Without a display the off-screen driver still renders with the same GL.
+        if (window::WindowFrontEnd::missingDisplay().size())
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window::WindowOptions options;
+        options.vsync = false;
+        options.pauseWhenAway = false;
+        std::string failure;
+        if (!frontEnd.open(options, failure)) {
+            state.SkipWithError(failure.c_str());
+            return false;
+        }
+        registerGameScenes(engine, std::make_shared<GameData>(loadGameData(CORVEL_DATA_DIR)));
+        Store& store = engine.store();
+        store.setInt("CurrentLevel", 0);
+        store.setInt("isfirstgame", 1);
+        engine.loadScene("GameScene");
+        for (int i = 0; i < 16 * 60; ++i) engine.runFrame(kFrame);  // the opening cutscene
+        GameManager& level = GameManager::gameInstance.require();
+        level.ok();
+        level.startEngine();
+        bus = VehicleController::activePlayer();
+        if (!bus) throw std::runtime_error("no bus in play");
+        bus->setDriverInput(0.7f, 0.0f, 0.0f, false);
+        for (int i = 0; i < 20; ++i) {  // shaders, dressing and buffers made
+            engine.runFrame(kFrame);
+            frontEnd.render(engine, static_cast<float>(kFrame));
+            frontEnd.finish();
+        }
+        return true;
+    }
+
+    static constexpr double kFrame = 1.0 / 60.0;
+    window::WindowFrontEnd frontEnd;
+    Engine engine;
+    VehicleController* bus = nullptr;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 }  // namespace
 
-// A frame of "GameScene" in the window at 1280x720 on whatever GL the machine has (Mesa's software
-// renderer here, off-screen when there is no display): the engine's frame, the world and the
-// panels drawn, and the GL finished, while the bus drives down the first level's road. The first
-// frames (shader compilation, the world's dressing) are left out; the figures are over 400 frames.
+// A frame of "GameScene" in the window while the bus drives: the engine's frame, the world and
+// the panels drawn, and the GL finished. The figures are over 400 frames.
 // Target: a median of at most 8.3 ms (120 frames a second).
 static void BM_WindowFrameWhileDriving(benchmark::State& state) {
-    // Without a display the off-screen driver still renders with the same GL.
-    if (window::WindowFrontEnd::missingDisplay().size()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window::WindowFrontEnd frontEnd;
-    window::WindowOptions options;
-    options.vsync = false;
-    options.pauseWhenAway = false;
-    std::string failure;
-    if (!frontEnd.open(options, failure)) {
-        state.SkipWithError(failure.c_str());
-        return;
-    }
-    Engine engine;
-    registerGameScenes(engine, std::make_shared<GameData>(loadGameData(CORVEL_DATA_DIR)));
-    Store& store = engine.store();
-    store.setInt("CurrentLevel", 0);
-    store.setInt("isfirstgame", 1);
-    engine.loadScene("GameScene");
-    const double frame = 1.0 / 60.0;
-    for (int i = 0; i < 16 * 60; ++i) engine.runFrame(frame);  // the opening cutscene
-    GameManager& level = GameManager::gameInstance.require();
-    level.ok();
-    level.startEngine();
-    VehicleController* bus = VehicleController::activePlayer();
-    if (!bus) throw std::runtime_error("no bus in play");
-    bus->setDriverInput(0.7f, 0.0f, 0.0f, false);
-    for (int i = 0; i < 20; ++i) {  // shaders, dressing and buffers made
-        engine.runFrame(frame);
-        frontEnd.render(engine, static_cast<float>(frame));
-        frontEnd.finish();
-    }
-
-    using Clock = std::chrono::steady_clock;
+    DrivingInWindow run;
+    if (!run.open(state)) return;
     std::vector<double> total, simulation, drawing;
     for (auto _ : state) {
         for (int i = 0; i < 400; ++i) {
             const Clock::time_point start = Clock::now();
-            engine.runFrame(frame);
+            run.engine.runFrame(DrivingInWindow::kFrame);
+            simulation.push_back(millisecondsSince(start));
             const Clock::time_point simulated = Clock::now();
-            frontEnd.render(engine, static_cast<float>(frame));
-            frontEnd.finish();
-            frontEnd.present();
-            const Clock::time_point end = Clock::now();
-            simulation.push_back(
-                std::chrono::duration<double, std::milli>(simulated - start).count());
-            drawing.push_back(std::chrono::duration<double, std::milli>(end - simulated).count());
-            total.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            run.frontEnd.render(run.engine, static_cast<float>(DrivingInWindow::kFrame));
+            run.frontEnd.finish();
+            run.frontEnd.present();
+            drawing.push_back(millisecondsSince(simulated));
+            total.push_back(millisecondsSince(start));
         }
     }
     state.counters["median_ms"] = percentile(total, 0.5);
     state.counters["p99_ms"] = percentile(total, 0.99);
     state.counters["engine_median_ms"] = percentile(simulation, 0.5);
     state.counters["draw_median_ms"] = percentile(drawing, 0.5);
-    state.counters["solids"] = static_cast<double>(frontEnd.lastSolids());
-    state.counters["culled"] = static_cast<double>(frontEnd.lastCulled());
-    state.counters["draw_calls"] = static_cast<double>(frontEnd.lastDrawCalls());
-    state.counters["kmh"] = bus->speedKmh();
+    state.counters["solids"] = static_cast<double>(run.frontEnd.lastSolids());
+    state.counters["culled"] = static_cast<double>(run.frontEnd.lastCulled());
+    state.counters["draw_calls"] = static_cast<double>(run.frontEnd.lastDrawCalls());
+    state.counters["kmh"] = run.bus->speedKmh();
 }
 BENCHMARK(BM_WindowFrameWhileDriving)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Where the window's frame goes: the same frames with the GL waited for between the passes, the
+// world (solids, sky, glows) and the panels timed apart. No target; waiting between the passes
+// keeps them from overlapping, so their sum is above the frame above.
+static void BM_WindowPassesWhileDriving(benchmark::State& state) {
+    DrivingInWindow run;
+    if (!run.open(state)) return;
+    run.frontEnd.timePasses(true);
+    std::vector<double> world, panels;
+    for (auto _ : state) {
+        for (int i = 0; i < 400; ++i) {
+            run.engine.runFrame(DrivingInWindow::kFrame);
+            run.frontEnd.render(run.engine, static_cast<float>(DrivingInWindow::kFrame));
+            run.frontEnd.present();
+            world.push_back(run.frontEnd.lastWorldMs());
+            panels.push_back(run.frontEnd.lastPanelsMs());
+        }
+    }
+    state.counters["world_median_ms"] = percentile(world, 0.5);
+    state.counters["world_p99_ms"] = percentile(world, 0.99);
+    state.counters["panels_median_ms"] = percentile(panels, 0.5);
+    state.counters["panels_p99_ms"] = percentile(panels, 0.99);
+}
+BENCHMARK(BM_WindowPassesWhileDriving)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,17 @@
 #include "window/DrawList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvel::window {
+
+Surface surfaceOf(float material) {
+    const float kind = std::floor(material / 2.0f);
+    if (kind == 1.0f) return Surface::Grass;
+    if (kind == 2.0f) return Surface::Facade;
+    if (kind == 3.0f) return Surface::Asphalt;
+    return Surface::Plain;
+}
 
 Frustum::Frustum(const glm::mat4& m) {
     // Rows of the matrix give the planes (Gribb and Hartmann): left, right, bottom, top, near, far.
@@ -24,7 +33,8 @@ void DrawList::begin(const glm::mat4& viewProjection, const glm::vec3& eye, floa
     frustum_ = Frustum(viewProjection);
     eye_ = eye;
     farDistance_ = farDistance;
-    for (auto& list : solids_) list.clear();
+    for (auto& surface : solids_)
+        for (auto& list : surface) list.clear();
     for (auto& list : seeThrough_) list.clear();
     kept_ = 0;
     culled_ = 0;
@@ -52,7 +62,8 @@ bool DrawList::keep(const glm::mat4& model) {
 bool DrawList::add(MeshId mesh, const glm::mat4& model, const glm::vec4& colour) {
     if (!keep(model)) return false;
     ++kept_;
-    solids_[static_cast<std::size_t>(mesh)].push_back({model, colour});
+    solids_[static_cast<std::size_t>(surfaceOf(colour.a))][static_cast<std::size_t>(mesh)]
+        .push_back({model, colour});
     return true;
 }
 
@@ -60,6 +71,22 @@ bool DrawList::addSeeThrough(MeshId mesh, const glm::mat4& model, const glm::vec
     if (!keep(model)) return false;
     seeThrough_[static_cast<std::size_t>(mesh)].push_back({model, colour});
     return true;
+}
+
+void DrawList::sortForDrawing() {
+    const glm::vec3 eye = eye_;
+    auto distance = [eye](const Instance& i) {
+        const glm::vec3 d = glm::vec3(i.model[3]) - eye;
+        return glm::dot(d, d);
+    };
+    auto nearFirst = [&](const Instance& a, const Instance& b) {
+        return distance(a) < distance(b);
+    };
+    for (auto& surface : solids_)
+        for (auto& list : surface) std::sort(list.begin(), list.end(), nearFirst);
+    for (auto& list : seeThrough_)
+        std::sort(list.begin(), list.end(),
+                  [&](const Instance& a, const Instance& b) { return nearFirst(b, a); });
 }
 
 }  // namespace corvel::window

@@ -14,7 +14,8 @@ namespace corvel::window {
 enum class MeshId : std::size_t { Box, Cylinder, Sphere, Cone };
 inline constexpr std::size_t kMeshCount = 4;
 
-// The surface an instance shows, carried in its colour's alpha (see the solid shader).
+// The surface an instance shows, carried in its colour's alpha: 0..1 plain with that share of
+// glow (emissive), 2 + glow grass, 4 + glow a facade with windows, 6 + glow asphalt.
 namespace material {
 inline constexpr float kPlain = 0.0f;
 inline constexpr float kGlow = 1.0f;
@@ -22,6 +23,15 @@ inline constexpr float kGrass = 2.0f;
 inline constexpr float kFacade = 4.0f;
 inline constexpr float kAsphalt = 6.0f;
 }  // namespace material
+
+// The surfaces, each drawn by its own program, in the order they are drawn: what stands on the
+// ground first, the ground last, so that most of the ground's pixels are hidden before they are
+// shaded.
+enum class Surface : std::size_t { Plain, Facade, Asphalt, Grass };
+inline constexpr std::size_t kSurfaceCount = 4;
+
+// The surface of a material value (a colour's alpha).
+Surface surfaceOf(float material);
 
 // One drawn solid: where it stands and its colour and material.
 struct Instance {
@@ -41,9 +51,9 @@ class Frustum {
     std::array<glm::vec4, 6> planes_{};
 };
 
-// What one frame draws, sorted by mesh: the solids, and the see-through glows drawn after them.
-// Everything added is culled on the way in against the view volume and the draw distance, so the
-// GL only ever sees what may be on screen.
+// What one frame draws, kept apart by surface and mesh: the solids, and the see-through glows
+// drawn after them. Everything added is culled on the way in against the view volume and the draw
+// distance, so the GL only ever sees what may be on screen.
 class DrawList {
   public:
     // Starts a new frame seen from eye through viewProjection, drawing nothing beyond
@@ -55,8 +65,8 @@ class DrawList {
     // Adds a see-through glow (colour's alpha: its opacity).
     bool addSeeThrough(MeshId mesh, const glm::mat4& model, const glm::vec4& colour);
 
-    const std::vector<Instance>& solids(MeshId mesh) const {
-        return solids_[static_cast<std::size_t>(mesh)];
+    const std::vector<Instance>& solids(Surface surface, MeshId mesh) const {
+        return solids_[static_cast<std::size_t>(surface)][static_cast<std::size_t>(mesh)];
     }
     const std::vector<Instance>& seeThrough(MeshId mesh) const {
         return seeThrough_[static_cast<std::size_t>(mesh)];
@@ -64,6 +74,10 @@ class DrawList {
     // Counts for the benchmark and the tests: solids kept, solids culled.
     std::size_t keptCount() const { return kept_; }
     std::size_t culledCount() const { return culled_; }
+
+    // Orders each group for drawing: solids nearest first, so that what they hide is never
+    // shaded, and glows farthest first, so that they blend over one another as seen.
+    void sortForDrawing();
 
     // True when a sphere may be seen at all (the same test add makes), for culling whole groups.
     bool visible(const glm::vec3& centre, float radius) const;
@@ -74,7 +88,7 @@ class DrawList {
     Frustum frustum_;
     glm::vec3 eye_{0.0f};
     float farDistance_ = 1000.0f;
-    std::array<std::vector<Instance>, kMeshCount> solids_;
+    std::array<std::array<std::vector<Instance>, kMeshCount>, kSurfaceCount> solids_;
     std::array<std::vector<Instance>, kMeshCount> seeThrough_;
     std::size_t kept_ = 0;
     std::size_t culled_ = 0;

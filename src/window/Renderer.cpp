@@ -1,5 +1,7 @@
 #include "window/Renderer.h"
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "window/Gl.h"
@@ -30,12 +32,10 @@ unsigned compile(GLenum stage, const std::string& source, const std::string& nam
 
 }  // namespace
 
-unsigned buildProgram(GlslDialect dialect, const char* vertex, const char* fragment,
-                      const std::string& name, std::string& error) {
-    const std::string preamble = shaderPreamble(dialect);
-    const unsigned vs = compile(GL_VERTEX_SHADER, preamble + vertex, name, error);
+unsigned buildProgram(const ProgramSource& source, std::string& error) {
+    const unsigned vs = compile(GL_VERTEX_SHADER, source.vertex, source.name, error);
     if (!vs) return 0;
-    const unsigned fs = compile(GL_FRAGMENT_SHADER, preamble + fragment, name, error);
+    const unsigned fs = compile(GL_FRAGMENT_SHADER, source.fragment, source.name, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -51,7 +51,7 @@ unsigned buildProgram(GlslDialect dialect, const char* vertex, const char* fragm
     if (ok) return program;
     char log[1024] = {};
     glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-    error = "the " + name + " shaders do not link: " + std::string(log);
+    error = "the " + source.name + " shaders do not link: " + std::string(log);
     glDeleteProgram(program);
     return 0;
 }
@@ -59,22 +59,49 @@ unsigned buildProgram(GlslDialect dialect, const char* vertex, const char* fragm
 Renderer::~Renderer() {
     for (GpuMesh& m : meshes_) {
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
-        const unsigned buffers[] = {m.vertexBuffer, m.indexBuffer, m.instanceBuffer};
+        const unsigned buffers[] = {m.vertexBuffer, m.indexBuffer};
         for (unsigned b : buffers)
             if (b) glDeleteBuffers(1, &b);
     }
+    if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
-    if (solidProgram_) glDeleteProgram(solidProgram_);
+    for (const SolidProgram& p : solid_)
+        if (p.id) glDeleteProgram(p.id);
+    if (seeThrough_.id) glDeleteProgram(seeThrough_.id);
     if (skyProgram_) glDeleteProgram(skyProgram_);
 }
 
+bool Renderer::buildSolid(const ProgramSource& source, SolidProgram& p, std::string& error) {
+    p.id = buildProgram(source, error);
+    if (!p.id) return false;
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.viewProjection = at("uViewProjection");
+    p.eye = at("uEye");
+    p.sunDirection = at("uSunDirection");
+    p.sunColour = at("uSunColour");
+    p.skyAmbient = at("uSkyAmbient");
+    p.groundAmbient = at("uGroundAmbient");
+    p.fogColour = at("uFogColour");
+    p.fogScale = at("uFogScale");
+    p.time = at("uTime");
+    return true;
+}
+
 bool Renderer::init(GlslDialect dialect, std::string& error) {
-    solidProgram_ = buildProgram(dialect, kSolidVertexShader, kSolidFragmentShader, "solid", error);
-    if (!solidProgram_) return false;
-    skyProgram_ = buildProgram(dialect, kSkyVertexShader, kSkyFragmentShader, "sky", error);
+    for (std::size_t s = 0; s < kSurfaceCount; ++s)
+        if (!buildSolid(solidProgram(dialect, static_cast<Surface>(s)), solid_[s], error))
+            return false;
+    if (!buildSolid(seeThroughProgram(dialect), seeThrough_, error)) return false;
+    skyProgram_ = buildProgram(skyProgram(dialect), error);
     if (!skyProgram_) return false;
+    skyInverse_ = glGetUniformLocation(skyProgram_, "uInverseViewProjection");
+    skyEye_ = glGetUniformLocation(skyProgram_, "uEye");
+    skySun_ = glGetUniformLocation(skyProgram_, "uSunDirection");
+    skyFog_ = glGetUniformLocation(skyProgram_, "uFogColour");
+    skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
     glGenVertexArrays(1, &skyVao_);
 
+    glGenBuffers(1, &instanceBuffer_);
     const MeshData data[kMeshCount] = {unitBox(), unitCylinder(14), unitSphere(12, 8),
                                        unitCone(10)};
     for (std::size_t i = 0; i < kMeshCount; ++i) {
@@ -97,8 +124,9 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
                      static_cast<GLsizeiptr>(data[i].indices.size() * sizeof(unsigned)),
                      data[i].indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<int>(data[i].indices.size());
-        glGenBuffers(1, &m.instanceBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+        // The instance columns come from the frame's shared buffer; drawInstances points them
+        // at each group's first instance.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         for (unsigned column = 0; column < 5; ++column) {
             const unsigned location = 2 + column;
             glEnableVertexAttribArray(location);
@@ -115,31 +143,58 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
     return true;
 }
 
-void Renderer::drawInstances(GpuMesh& mesh, const std::vector<Instance>& instances) {
-    if (instances.empty()) return;
+void Renderer::useSolid(const SolidProgram& p, const glm::mat4& viewProjection, const View& v,
+                        const Atmosphere& air, float time) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(p.eye, 1, glm::value_ptr(v.eye));
+    glUniform3fv(p.sunDirection, 1, glm::value_ptr(air.sunDirection));
+    glUniform3fv(p.sunColour, 1, glm::value_ptr(air.sunColour));
+    glUniform3fv(p.skyAmbient, 1, glm::value_ptr(air.skyAmbient));
+    glUniform3fv(p.groundAmbient, 1, glm::value_ptr(air.groundAmbient));
+    glUniform3fv(p.fogColour, 1, glm::value_ptr(air.fogColour));
+    // exp(-(d * density)^2) = 2^-(d^2 * density^2 * log2(e)).
+    glUniform1f(p.fogScale, air.fogDensity * air.fogDensity * 1.44269504f);
+    glUniform1f(p.time, time);
+}
+
+void Renderer::drawInstances(const GpuMesh& mesh, std::size_t first, std::size_t count) {
+    if (count == 0) return;
     glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.instanceBuffer);
-    const auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(Instance));
-    if (instances.size() > mesh.instanceCapacity) {
-        mesh.instanceCapacity = instances.size() * 2;
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(mesh.instanceCapacity * sizeof(Instance)), nullptr,
-                     GL_STREAM_DRAW);
-    } else {
-        // Orphaning the old storage lets the driver keep drawing from it meanwhile.
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(mesh.instanceCapacity * sizeof(Instance)), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances.data());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (unsigned column = 0; column < 5; ++column)
+        glVertexAttribPointer(
+            2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(first * sizeof(Instance) + sizeof(glm::vec4) * column));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(instances.size()));
+                            static_cast<GLsizei>(count));
     ++drawCalls_;
 }
 
-void Renderer::draw(const DrawList& list, const View& v, const Atmosphere& air, int width,
-                    int height, float time) {
+void Renderer::draw(DrawList& list, const View& v, const Atmosphere& air, int width, int height,
+                    float time) {
     drawCalls_ = 0;
+    list.sortForDrawing();
+    // One upload a frame: every group's instances one after another, in drawing order.
+    frame_.clear();
+    for (std::size_t s = 0; s < kSurfaceCount; ++s)
+        for (std::size_t i = 0; i < kMeshCount; ++i) {
+            const auto& group = list.solids(static_cast<Surface>(s), static_cast<MeshId>(i));
+            frame_.insert(frame_.end(), group.begin(), group.end());
+        }
+    for (std::size_t i = 0; i < kMeshCount; ++i) {
+        const auto& group = list.seeThrough(static_cast<MeshId>(i));
+        frame_.insert(frame_.end(), group.begin(), group.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (frame_.size() > instanceCapacity_)
+        instanceCapacity_ = std::max<std::size_t>(frame_.size() * 2, 1024);
+    // Orphaning the old storage lets the driver keep drawing from it meanwhile.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)),
+                 nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(frame_.size() * sizeof(Instance)),
+                    frame_.data());
+
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
     // The unit solids wind counter-clockwise seen from outside in their own right-handed sense,
@@ -155,43 +210,43 @@ void Renderer::draw(const DrawList& list, const View& v, const Atmosphere& air, 
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(solidProgram_);
-    auto uniform = [&](const char* name) { return glGetUniformLocation(solidProgram_, name); };
-    glUniformMatrix4fv(uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(uniform("uEye"), 1, glm::value_ptr(v.eye));
-    glUniform3fv(uniform("uSunDirection"), 1, glm::value_ptr(air.sunDirection));
-    glUniform3fv(uniform("uSunColour"), 1, glm::value_ptr(air.sunColour));
-    glUniform3fv(uniform("uSkyAmbient"), 1, glm::value_ptr(air.skyAmbient));
-    glUniform3fv(uniform("uGroundAmbient"), 1, glm::value_ptr(air.groundAmbient));
-    glUniform3fv(uniform("uFogColour"), 1, glm::value_ptr(air.fogColour));
-    glUniform1f(uniform("uFogDensity"), air.fogDensity);
-    glUniform1f(uniform("uTime"), time);
-    glUniform1i(uniform("uSeeThrough"), 0);
-    for (std::size_t i = 0; i < kMeshCount; ++i)
-        drawInstances(meshes_[i], list.solids(static_cast<MeshId>(i)));
+    std::size_t first = 0;
+    for (std::size_t s = 0; s < kSurfaceCount; ++s) {
+        bool used = false;
+        for (std::size_t i = 0; i < kMeshCount; ++i) {
+            const std::size_t count =
+                list.solids(static_cast<Surface>(s), static_cast<MeshId>(i)).size();
+            if (count && !used) {
+                useSolid(solid_[s], viewProjection, v, air, time);
+                used = true;
+            }
+            drawInstances(meshes_[i], first, count);
+            first += count;
+        }
+    }
 
     // The sky last, behind the solids: only the pixels they left open are shaded.
     glUseProgram(skyProgram_);
     const glm::mat4 inverse = glm::inverse(viewProjection);
-    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInverseViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(inverse));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(v.eye));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDirection"), 1,
-                 glm::value_ptr(air.sunDirection));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uFogColour"), 1, glm::value_ptr(air.fogColour));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(air.zenith));
+    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(skyEye_, 1, glm::value_ptr(v.eye));
+    glUniform3fv(skySun_, 1, glm::value_ptr(air.sunDirection));
+    glUniform3fv(skyFog_, 1, glm::value_ptr(air.fogColour));
+    glUniform3fv(skyZenith_, 1, glm::value_ptr(air.zenith));
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
 
-    glUseProgram(solidProgram_);
     // Glows over the solids: blended, tested against the depth but not writing it.
+    useSolid(seeThrough_, viewProjection, v, air, time);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glUniform1i(uniform("uSeeThrough"), 1);
-    for (std::size_t i = 0; i < kMeshCount; ++i)
-        drawInstances(meshes_[i], list.seeThrough(static_cast<MeshId>(i)));
+    for (std::size_t i = 0; i < kMeshCount; ++i) {
+        const std::size_t count = list.seeThrough(static_cast<MeshId>(i)).size();
+        drawInstances(meshes_[i], first, count);
+        first += count;
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

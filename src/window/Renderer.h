@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -29,9 +30,10 @@ struct Atmosphere {
     float fogDensity = 1.0f / 520.0f;
 };
 
-// Draws a frame's DrawList with OpenGL: the sky, the solids instanced by mesh, then the glows.
-// Everything it needs (programs, meshes, instance buffers) is made in init, so a machine without
-// the needed GL fails there, before the game starts.
+// Draws a frame's DrawList with OpenGL: the solids instanced by surface and mesh, nearest first
+// and the ground last, then the sky where nothing stands, then the glows. Everything it needs
+// (programs, meshes, the instance buffer) is made in init, so a machine without the needed GL
+// fails there, before the game starts.
 class Renderer {
   public:
     Renderer() = default;
@@ -43,8 +45,9 @@ class Renderer {
     // failed (a shader that does not compile, a program that does not link).
     bool init(GlslDialect dialect, std::string& error);
 
-    // Draws into the bound framebuffer's viewport of width x height pixels.
-    void draw(const DrawList& list, const View& view, const Atmosphere& air, int width, int height,
+    // Draws into the bound framebuffer's viewport of width x height pixels; sorts the list's
+    // groups for drawing first.
+    void draw(DrawList& list, const View& view, const Atmosphere& air, int width, int height,
               float time);
 
     // Triangles and draw calls of the last frame, for the benchmark.
@@ -55,22 +58,35 @@ class Renderer {
         unsigned vao = 0;
         unsigned vertexBuffer = 0;
         unsigned indexBuffer = 0;
-        unsigned instanceBuffer = 0;
         int indexCount = 0;
-        std::size_t instanceCapacity = 0;
     };
-    void drawInstances(GpuMesh& mesh, const std::vector<Instance>& instances);
+    // A solid or see-through program and where its uniforms are.
+    struct SolidProgram {
+        unsigned id = 0;
+        int viewProjection = -1, eye = -1, sunDirection = -1, sunColour = -1, skyAmbient = -1,
+            groundAmbient = -1, fogColour = -1, fogScale = -1, time = -1;
+    };
+    bool buildSolid(const ProgramSource& source, SolidProgram& program, std::string& error);
+    void useSolid(const SolidProgram& program, const glm::mat4& viewProjection, const View& v,
+                  const Atmosphere& air, float time);
+    // Draws instances [first, first + count) of the frame's instance buffer with a mesh.
+    void drawInstances(const GpuMesh& mesh, std::size_t first, std::size_t count);
 
-    unsigned solidProgram_ = 0;
+    std::array<SolidProgram, kSurfaceCount> solid_{};
+    SolidProgram seeThrough_{};
     unsigned skyProgram_ = 0;
+    int skyInverse_ = -1, skyEye_ = -1, skySun_ = -1, skyFog_ = -1, skyZenith_ = -1;
     unsigned skyVao_ = 0;
     std::array<GpuMesh, kMeshCount> meshes_{};
+    // Every instance of a frame, in drawing order, uploaded once a frame.
+    unsigned instanceBuffer_ = 0;
+    std::size_t instanceCapacity_ = 0;
+    std::vector<Instance> frame_;
     std::size_t drawCalls_ = 0;
 };
 
-// Compiles and links a program from a vertex and a fragment source of the dialect; 0 with a
-// message naming the shader (name) and the compiler's first lines when it fails.
-unsigned buildProgram(GlslDialect dialect, const char* vertex, const char* fragment,
-                      const std::string& name, std::string& error);
+// Compiles and links a program; 0 with a message naming the program and the compiler's first
+// line when it fails.
+unsigned buildProgram(const ProgramSource& source, std::string& error);
 
 }  // namespace corvel::window

@@ -7,9 +7,12 @@ std::string shaderPreamble(GlslDialect dialect) {
     return "#version 330 core\n";
 }
 
-// Per instance: the model matrix in four columns and a colour whose alpha carries the material:
-// 0..1 glow (emissive share), 2 + glow for grass, 4 + glow for a facade with windows, 6 + glow
-// for asphalt. In the see-through pass the alpha is the opacity and everything glows.
+namespace {
+
+// Per instance: the model matrix in four columns and a colour whose alpha carries the material
+// (see DrawList.h); in the see-through pass the alpha is the opacity. The light is worked out per
+// vertex: the unit solids' faces are flat and their round ones finely enough divided that it
+// looks the same as per pixel, and a pixel then costs only its pattern, highlight and fog.
 const char* const kSolidVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -20,13 +23,25 @@ layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColour;
 
 uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform vec3 uSunDirection;   // towards the sun
+uniform vec3 uSunColour;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 
-out vec3 vWorld;
+out vec3 vToEye;              // from the surface to the eye
+out vec3 vLight;              // sun and ambient light falling on the surface
+flat out vec4 vColour;        // the surface's colour and its share of glow (see-through: opacity)
+#if defined(SHINY) || defined(SEE_THROUGH)
 out vec3 vNormal;
-out vec3 vLocal;
-out vec3 vScale;
-flat out vec4 vColour;
-flat out vec3 vCentre;
+#endif
+#if defined(GRASS) || defined(ASPHALT)
+flat out float vTop;          // 1 on faces that look up
+#endif
+#ifdef FACADE
+out vec2 vFacade;             // metres along the wall and up from the building's foot
+flat out vec4 vWall;          // 1 on a wall, the building's height, and a seed per building
+#endif
 
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -34,92 +49,116 @@ void main() {
     mat3 m = mat3(model);
     vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     // A rotation and a scale without shear: dividing by the squared scale gives the normal.
-    vNormal = normalize(m * (aNormal / max(scale2, vec3(1e-8))));
-    vWorld = world.xyz;
-    vLocal = aPosition;
-    vScale = sqrt(scale2);
+    vec3 n = normalize(m * (aNormal / max(scale2, vec3(1e-8))));
+    vToEye = uEye - world.xyz;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vLight = ambient + uSunColour * max(dot(n, uSunDirection), 0.0);
+#if defined(SHINY) || defined(SEE_THROUGH)
+    vNormal = n;
+#endif
+#ifdef SEE_THROUGH
     vColour = aColour;
-    vCentre = aModel3.xyz;
+#else
+    float kind = floor(aColour.a / 2.0);
+    vec3 base = aColour.rgb;
+#ifdef FACADE
+    if (n.y > 0.5) base *= 0.75;  // roofs a shade darker than the walls
+    vec3 scale = sqrt(scale2);
+    // Along the wall in the building's own axes, whichever way it is turned.
+    vFacade = vec2(abs(aNormal.x) > 0.5 ? aPosition.z * scale.z : aPosition.x * scale.x,
+                   aPosition.y * scale.y + scale.y * 0.5);
+    vWall = vec4(abs(aNormal.y) < 0.5 ? 1.0 : 0.0, scale.y, floor(aModel3.xz));
+#endif
+#if defined(GRASS) || defined(ASPHALT)
+    vTop = n.y > 0.5 ? 1.0 : 0.0;
+#endif
+    vColour = vec4(base, clamp(aColour.a - kind * 2.0, 0.0, 1.0));
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kSolidFragmentShader = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vLocal;
-in vec3 vScale;
+in vec3 vToEye;
+in vec3 vLight;
 flat in vec4 vColour;
-flat in vec3 vCentre;
+#if defined(SHINY) || defined(SEE_THROUGH)
+in vec3 vNormal;
+#endif
+#if defined(GRASS) || defined(ASPHALT)
+flat in float vTop;
+#endif
+#ifdef FACADE
+in vec2 vFacade;
+flat in vec4 vWall;
+#endif
 
 uniform vec3 uEye;
-uniform vec3 uSunDirection;   // towards the sun
+uniform vec3 uSunDirection;
 uniform vec3 uSunColour;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 uniform vec3 uFogColour;
-uniform float uFogDensity;
-uniform int uSeeThrough;
+uniform float uFogScale;      // 1 - fog = 2^-(squared distance * uFogScale)
 uniform float uTime;
 
 out vec4 fragColour;
 
+#if defined(GRASS) || defined(ASPHALT) || defined(FACADE)
+// A value in [0, 1) for a cell, without the sine that costs a software renderer dearly.
 float hash(vec2 p) {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
 }
+#endif
 
 void main() {
+    // The fog thickens with the square of the distance: exp(-(d * density)^2) as a power of two.
+    float clearAir = exp2(-dot(vToEye, vToEye) * uFogScale);
+#ifdef SEE_THROUGH
+    // Glowing volumes brighten towards their edges and shimmer slowly.
     vec3 n = normalize(vNormal);
+    float rim = 1.0 - abs(dot(n, normalize(vToEye)));
+    float height = uEye.y - vToEye.y;
+    float pulse = 0.85 + 0.15 * sin(uTime * 3.0 + height * 2.0);
+    fragColour = vec4(vColour.rgb * (0.8 + 0.6 * rim) * pulse,
+                      clamp(vColour.a * (0.6 + 0.8 * rim) * clearAir, 0.0, 1.0));
+#else
     vec3 base = vColour.rgb;
-    float material = vColour.a;
-    if (uSeeThrough == 1) {
-        float d = length(vWorld - uEye);
-        float fog = exp(-pow(d * uFogDensity, 2.0));
-        // Glowing volumes brighten towards their edges and shimmer slowly.
-        float rim = 1.0 - abs(dot(n, normalize(uEye - vWorld)));
-        float pulse = 0.85 + 0.15 * sin(uTime * 3.0 + vWorld.y * 2.0);
-        fragColour = vec4(base * (0.8 + 0.6 * rim) * pulse,
-                          clamp(material * (0.6 + 0.8 * rim) * fog, 0.0, 1.0));
-        return;
+#if defined(GRASS) || defined(ASPHALT)
+    vec2 ground = uEye.xz - vToEye.xz;
+#endif
+#ifdef GRASS
+    // Patches of lighter and darker green at two scales.
+    if (vTop > 0.5)
+        base *= 0.90 + hash(floor(ground / 4.0)) * 0.10 + hash(floor(ground / 23.0)) * 0.12;
+#endif
+#ifdef ASPHALT
+    // Broad, faint patches, no grain that would shimmer at a distance.
+    if (vTop > 0.5) base *= 0.95 + hash(floor(ground / 11.0)) * 0.06;
+#endif
+#ifdef FACADE
+    // Rows of windows on every wall, lit in some of them.
+    vec2 bay = vFacade / vec2(3.2, 3.4);
+    vec2 inBay = fract(bay);
+    if (vWall.x > 0.5 && inBay.x > 0.22 && inBay.x < 0.78 && inBay.y > 0.30 && inBay.y < 0.80 &&
+        vFacade.y > 1.5 && vFacade.y < vWall.y - 0.8) {
+        float lit = step(0.8, hash(floor(bay) + vWall.zw));
+        base = mix(vec3(0.16, 0.22, 0.30), vec3(0.95, 0.85, 0.55), lit * 0.6);
     }
-    float kind = floor(material / 2.0);
-    float glow = clamp(material - kind * 2.0, 0.0, 1.0);
-    if (kind == 1.0 && n.y > 0.5) {
-        // Grass: patches of lighter and darker green at two scales.
-        vec2 cell = floor(vWorld.xz / 4.0);
-        float v = hash(cell) * 0.10 + hash(floor(vWorld.xz / 23.0)) * 0.12;
-        base *= 0.90 + v;
-    } else if (kind == 2.0 && abs(n.y) < 0.5) {
-        // A facade: rows of windows on every wall, lit in some of them.
-        vec2 facade = vec2(abs(n.x) > 0.5 ? vLocal.z * vScale.z : vLocal.x * vScale.x,
-                           vLocal.y * vScale.y + vScale.y * 0.5);
-        vec2 bay = vec2(3.2, 3.4);
-        vec2 inBay = fract(facade / bay);
-        vec2 id = floor(facade / bay);
-        bool window = inBay.x > 0.22 && inBay.x < 0.78 && inBay.y > 0.30 && inBay.y < 0.80 &&
-                      facade.y > 1.5 && facade.y < vScale.y - 0.8;
-        if (window) {
-            float lit = step(0.8, hash(id + floor(vCentre.xz)));
-            base = mix(vec3(0.16, 0.22, 0.30), vec3(0.95, 0.85, 0.55), lit * 0.6);
-        }
-    } else if (kind == 2.0 && n.y > 0.5) {
-        base *= 0.75;  // roofs a shade darker than the walls
-    } else if (kind == 3.0 && n.y > 0.5) {
-        // Asphalt: broad, faint patches, no grain that would shimmer at a distance.
-        base *= 0.95 + hash(floor(vWorld.xz / 11.0)) * 0.06;
-    }
-
-    float sun = max(dot(n, uSunDirection), 0.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 lit = base * (ambient + uSunColour * sun);
-    // A small highlight on the bodies so the buses and glass read as shiny.
-    vec3 toEye = normalize(uEye - vWorld);
-    float highlight = pow(max(dot(reflect(-uSunDirection, n), toEye), 0.0), 24.0) * 0.15;
-    lit += uSunColour * highlight;
-    lit = mix(lit, base * 1.2, glow);
-    float d = length(vWorld - uEye);
-    float fog = 1.0 - exp(-pow(d * uFogDensity, 2.0));
-    fragColour = vec4(mix(lit, uFogColour, fog), 1.0);
+#endif
+    vec3 lit = base * vLight;
+#ifdef SHINY
+    // A small highlight so the buses, glass and the wet-looking road read as shiny: the power 24
+    // by squaring.
+    vec3 n = normalize(vNormal);
+    float s = max(dot(reflect(-uSunDirection, n), normalize(vToEye)), 0.0);
+    float s2 = s * s;
+    float s8 = s2 * s2 * s2 * s2;
+    lit += uSunColour * (s8 * s8 * s8 * 0.15);
+#endif
+    lit = mix(lit, base * 1.2, vColour.a);
+    fragColour = vec4(mix(uFogColour, lit, clearAir), 1.0);
+#endif
 }
 )";
 
@@ -147,10 +186,66 @@ void main() {
     float up = clamp(ray.y, 0.0, 1.0);
     vec3 sky = mix(uFogColour, uZenith, pow(up, 0.6));
     float sun = max(dot(ray, uSunDirection), 0.0);
-    sky += vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.15);
+    float sun4 = sun * sun * sun * sun;
+    sky += vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 2.0 + sun4 * sun4 * sun4 * 0.15);
     if (ray.y < 0.0) sky = uFogColour;
     fragColour = vec4(sky, 1.0);
 }
 )";
+
+const char* surfaceDefine(Surface surface) {
+    switch (surface) {
+        case Surface::Grass:
+            return "#define GRASS\n";
+        case Surface::Facade:
+            return "#define FACADE\n";
+        case Surface::Asphalt:
+            return "#define ASPHALT\n#define SHINY\n";
+        case Surface::Plain:
+            break;
+    }
+    return "#define SHINY\n";
+}
+
+const char* surfaceName(Surface surface) {
+    switch (surface) {
+        case Surface::Grass:
+            return "grass";
+        case Surface::Facade:
+            return "facade";
+        case Surface::Asphalt:
+            return "asphalt";
+        case Surface::Plain:
+            break;
+    }
+    return "plain";
+}
+
+}  // namespace
+
+ProgramSource solidProgram(GlslDialect dialect, Surface surface) {
+    const std::string head = shaderPreamble(dialect) + surfaceDefine(surface);
+    return {std::string(surfaceName(surface)) + " solid", head + kSolidVertexShader,
+            head + kSolidFragmentShader};
+}
+
+ProgramSource seeThroughProgram(GlslDialect dialect) {
+    const std::string head = shaderPreamble(dialect) + "#define SEE_THROUGH\n";
+    return {"see-through", head + kSolidVertexShader, head + kSolidFragmentShader};
+}
+
+ProgramSource skyProgram(GlslDialect dialect) {
+    const std::string head = shaderPreamble(dialect);
+    return {"sky", head + kSkyVertexShader, head + kSkyFragmentShader};
+}
+
+std::vector<ProgramSource> allPrograms(GlslDialect dialect) {
+    std::vector<ProgramSource> programs;
+    for (std::size_t s = 0; s < kSurfaceCount; ++s)
+        programs.push_back(solidProgram(dialect, static_cast<Surface>(s)));
+    programs.push_back(seeThroughProgram(dialect));
+    programs.push_back(skyProgram(dialect));
+    return programs;
+}
 
 }  // namespace corvel::window

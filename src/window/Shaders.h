@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "window/DrawList.h"
 
 namespace corvel::window {
 
@@ -11,12 +14,24 @@ enum class GlslDialect { Core330, Es300 };
 // The first lines of a shader of that dialect.
 std::string shaderPreamble(GlslDialect dialect);
 
-// The lit solids: instanced meshes with a sun, ambient light from sky and ground, distance fog,
-// and a few surface patterns (grass, facades with windows) chosen per instance.
-extern const char* const kSolidVertexShader;
-extern const char* const kSolidFragmentShader;
+// The complete sources of one program, ready to compile.
+struct ProgramSource {
+    std::string name;
+    std::string vertex;
+    std::string fragment;
+};
+
+// The lit solids of one surface: instanced meshes lit by a sun and by ambient light from sky and
+// ground in the vertex stage, with distance fog, and only the pattern that surface shows (grass
+// patches, facades with windows, asphalt patches) and the highlight where it shows one. A program
+// per surface keeps every pixel from paying for the patterns of the others.
+ProgramSource solidProgram(GlslDialect dialect, Surface surface);
+// The see-through glows: brighter towards their edges, shimmering slowly, faded by the fog.
+ProgramSource seeThroughProgram(GlslDialect dialect);
 // The sky behind everything: a gradient from the horizon up with the sun's disc.
-extern const char* const kSkyVertexShader;
-extern const char* const kSkyFragmentShader;
+ProgramSource skyProgram(GlslDialect dialect);
+
+// Every program the renderer builds, for checking the sources of a dialect.
+std::vector<ProgramSource> allPrograms(GlslDialect dialect);
 
 }  // namespace corvel::window

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -106,6 +107,9 @@ struct WindowFrontEnd::State {
     std::string sceneName;
     std::uint64_t sceneFrames = 0;
     bool sceneKnown = false;
+    bool timePasses = false;
+    double worldMs = 0.0;
+    double panelsMs = 0.0;
 
     ~State() {
         renderer.reset();
@@ -449,17 +453,32 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     // The scene's own solids first: its ground then hides the far ground of the dressing.
     s.scene.collect(engine, s.list, gameDt, time);
     s.dressing.draw(s.list);
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    };
+    if (s.timePasses) glFinish();
+    const Clock::time_point worldStart = Clock::now();
     // Nothing of an earlier frame may show through: whatever the renderer leaves undrawn is the
     // far haze, never the last screen's panels.
     glViewport(0, 0, w, h);
     glClearColor(s.air.fogColour.r, s.air.fogColour.g, s.air.fogColour.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     s.renderer->draw(s.list, v, s.air, w, h, time);
+    if (s.timePasses) {
+        glFinish();
+        s.worldMs = since(worldStart);
+    }
+    const Clock::time_point panelsStart = Clock::now();
     overlay([&](ImDrawList& list) {
         s.canvas.draw(engine, list, time);
         drawControls(list, s.font, s.canvas.canvas(), s.controls, time);
         if (s.help) s.canvas.drawHelp(list, helpLines());
     });
+    if (s.timePasses) {
+        glFinish();
+        s.panelsMs = since(panelsStart);
+    }
 }
 
 void WindowFrontEnd::present() {
@@ -561,6 +580,15 @@ void WindowFrontEnd::canvasPoint(float fx, float fy, float& x, float& y) const {
 
 std::size_t WindowFrontEnd::lastSolids() const {
     return state_->list.keptCount();
+}
+void WindowFrontEnd::timePasses(bool on) {
+    state_->timePasses = on;
+}
+double WindowFrontEnd::lastWorldMs() const {
+    return state_->worldMs;
+}
+double WindowFrontEnd::lastPanelsMs() const {
+    return state_->panelsMs;
 }
 std::size_t WindowFrontEnd::lastCulled() const {
     return state_->list.culledCount();

@@ -89,6 +89,11 @@ class WindowFrontEnd {
 
     // Figures of the last frame, for the benchmark.
     std::size_t lastSolids() const;
+    // With pass timing on, each frame waits for the GL before and after the world and after the
+    // panels, and keeps how long each pass took (milliseconds); off, the passes overlap as usual.
+    void timePasses(bool on);
+    double lastWorldMs() const;
+    double lastPanelsMs() const;
     std::size_t lastCulled() const;
     std::size_t lastDrawCalls() const;
 

@@ -39,7 +39,7 @@ TEST(DrawList, OnlyWhatMayBeSeenIsKept) {
     for (const Case& c : cases) {
         DrawList list = lookingForward(700.0f);
         EXPECT_EQ(list.add(MeshId::Box, boxAt(c.at, c.size), glm::vec4(1)), c.kept) << c.name;
-        EXPECT_EQ(list.solids(MeshId::Box).size(), c.kept ? 1u : 0u) << c.name;
+        EXPECT_EQ(list.solids(Surface::Plain, MeshId::Box).size(), c.kept ? 1u : 0u) << c.name;
         EXPECT_EQ(list.culledCount(), c.kept ? 0u : 1u) << c.name;
     }
 }
@@ -49,15 +49,53 @@ TEST(DrawList, SolidsAndGlowsAreKeptApartByMesh) {
     list.add(MeshId::Cylinder, boxAt({0, 0, 10}, 1), glm::vec4(1));
     list.add(MeshId::Box, boxAt({0, 0, 10}, 1), glm::vec4(1));
     list.addSeeThrough(MeshId::Cylinder, boxAt({0, 0, 10}, 1), glm::vec4(1, 1, 1, 0.2f));
-    EXPECT_EQ(list.solids(MeshId::Cylinder).size(), 1u);
-    EXPECT_EQ(list.solids(MeshId::Box).size(), 1u);
+    EXPECT_EQ(list.solids(Surface::Plain, MeshId::Cylinder).size(), 1u);
+    EXPECT_EQ(list.solids(Surface::Plain, MeshId::Box).size(), 1u);
     EXPECT_EQ(list.seeThrough(MeshId::Cylinder).size(), 1u);
     EXPECT_TRUE(list.seeThrough(MeshId::Box).empty());
     EXPECT_EQ(list.keptCount(), 2u);
     // A new frame starts empty.
     list.begin(glm::mat4(1.0f), glm::vec3(0), 700.0f);
-    EXPECT_TRUE(list.solids(MeshId::Box).empty());
+    EXPECT_TRUE(list.solids(Surface::Plain, MeshId::Box).empty());
     EXPECT_EQ(list.keptCount(), 0u);
+}
+
+TEST(DrawList, SolidsAreKeptApartBySurfaceOfTheirMaterial) {
+    struct Case {
+        float material;
+        Surface surface;
+    };
+    const Case cases[] = {
+        {material::kPlain, Surface::Plain},          {material::kPlain + 0.7f, Surface::Plain},
+        {material::kGlow, Surface::Plain},           {material::kGrass, Surface::Grass},
+        {material::kFacade + 0.5f, Surface::Facade}, {material::kAsphalt, Surface::Asphalt},
+    };
+    for (const Case& c : cases) {
+        DrawList list = lookingForward(700.0f);
+        list.add(MeshId::Box, boxAt({0, 0, 10}, 1), glm::vec4(1, 1, 1, c.material));
+        for (std::size_t s = 0; s < kSurfaceCount; ++s)
+            EXPECT_EQ(list.solids(static_cast<Surface>(s), MeshId::Box).size(),
+                      static_cast<Surface>(s) == c.surface ? 1u : 0u)
+                << "material " << c.material << ", surface " << s;
+    }
+}
+
+TEST(DrawList, SolidsAreDrawnNearestFirstAndGlowsFarthestFirst) {
+    DrawList list = lookingForward(700.0f);
+    for (float z : {40.0f, 10.0f, 80.0f, 20.0f}) {
+        list.add(MeshId::Box, boxAt({0, 0, z}, 1), glm::vec4(1, 1, 1, material::kFacade));
+        list.addSeeThrough(MeshId::Box, boxAt({1, 0, z}, 1), glm::vec4(1, 1, 1, 0.2f));
+    }
+    list.sortForDrawing();
+    const auto& solids = list.solids(Surface::Facade, MeshId::Box);
+    const auto& glows = list.seeThrough(MeshId::Box);
+    ASSERT_EQ(solids.size(), 4u);
+    ASSERT_EQ(glows.size(), 4u);
+    const float near[] = {10, 20, 40, 80};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(solids[i].model[3].z, near[i]) << i;
+        EXPECT_FLOAT_EQ(glows[i].model[3].z, near[3 - i]) << i;
+    }
 }
 
 }  // namespace
