@@ -77,7 +77,9 @@ double millisecondsSince(Clock::time_point start) {
 }  // namespace
 
 // A frame of "GameScene" in the window while the bus drives: the engine's frame, the world and
-// the panels drawn, and the GL finished. The figures are over 400 frames.
+// the panels drawn, and the GL finished. The figures are over 400 frames; the CPU time is the
+// whole process's, the software renderer's threads included, so it shows the work a frame costs
+// whatever else the machine is doing.
 // Target: a median of at most 8.3 ms (120 frames a second).
 static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     DrivingInWindow run;
@@ -105,7 +107,10 @@ static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     state.counters["draw_calls"] = static_cast<double>(run.frontEnd.lastDrawCalls());
     state.counters["kmh"] = run.bus->speedKmh();
 }
-BENCHMARK(BM_WindowFrameWhileDriving)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrameWhileDriving)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Where the window's frame goes: the same frames with the GL waited for between the passes, the
 // world (solids, sky, glows) and the panels timed apart. No target; waiting between the passes

@@ -48,27 +48,33 @@ bool DrawList::visible(const glm::vec3& centre, float radius) const {
     return frustum_.mayContain(centre, radius);
 }
 
-bool DrawList::keep(const glm::mat4& model) {
+float DrawList::keep(const glm::mat4& model) {
     // The unit solids fit in a sphere of radius 0.5 * sqrt(3) before scaling; the scaled axes
     // bound the scaled one.
     const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
                                           glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
                                           glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
-    if (visible(glm::vec3(model[3]), radius)) return true;
+    const glm::vec3 centre(model[3]);
+    if (visible(centre, radius)) return radius / std::max(glm::length(centre - eye_), 1e-3f);
     ++culled_;
-    return false;
+    return -1.0f;
 }
 
 bool DrawList::add(MeshId mesh, const glm::mat4& model, const glm::vec4& colour) {
-    if (!keep(model)) return false;
+    const float size = keep(model);
+    if (size < 0.0f) return false;
     ++kept_;
+    if (size < kCoarseBelow) {
+        if (mesh == MeshId::Cylinder) mesh = MeshId::CoarseCylinder;
+        if (mesh == MeshId::Sphere) mesh = MeshId::CoarseSphere;
+    }
     solids_[static_cast<std::size_t>(surfaceOf(colour.a))][static_cast<std::size_t>(mesh)]
         .push_back({model, colour});
     return true;
 }
 
 bool DrawList::addSeeThrough(MeshId mesh, const glm::mat4& model, const glm::vec4& colour) {
-    if (!keep(model)) return false;
+    if (keep(model) < 0.0f) return false;
     seeThrough_[static_cast<std::size_t>(mesh)].push_back({model, colour});
     return true;
 }

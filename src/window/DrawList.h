@@ -10,9 +10,11 @@ namespace corvel::window {
 
 // The meshes every solid is drawn with; each is a unit solid centred on the origin (a box of
 // 1 m sides, a cylinder and a cone 1 m high and 1 m across, a sphere 1 m across), scaled and
-// turned by its instance's matrix.
-enum class MeshId : std::size_t { Box, Cylinder, Sphere, Cone };
-inline constexpr std::size_t kMeshCount = 4;
+// turned by its instance's matrix. The round ones come in a coarser version too, which the draw
+// list puts in for those small on screen: the triangles are what a software GL pays for on a
+// single thread.
+enum class MeshId : std::size_t { Box, Cylinder, Sphere, Cone, CoarseCylinder, CoarseSphere };
+inline constexpr std::size_t kMeshCount = 6;
 
 // The surface an instance shows, carried in its colour's alpha: 0..1 plain with that share of
 // glow (emissive), 2 + glow grass, 4 + glow a facade with windows, 6 + glow asphalt.
@@ -60,7 +62,8 @@ class DrawList {
     // farDistance metres.
     void begin(const glm::mat4& viewProjection, const glm::vec3& eye, float farDistance);
 
-    // Adds a solid (colour's alpha: its material); returns false when culled.
+    // Adds a solid (colour's alpha: its material); returns false when culled. A cylinder or a
+    // sphere small on screen is drawn with its coarse mesh.
     bool add(MeshId mesh, const glm::mat4& model, const glm::vec4& colour);
     // Adds a see-through glow (colour's alpha: its opacity).
     bool addSeeThrough(MeshId mesh, const glm::mat4& model, const glm::vec4& colour);
@@ -82,8 +85,14 @@ class DrawList {
     // True when a sphere may be seen at all (the same test add makes), for culling whole groups.
     bool visible(const glm::vec3& centre, float radius) const;
 
+    // A solid whose bounding sphere looks smaller than this (its radius over its distance, about
+    // 20 pixels on a 720-pixel screen) is drawn coarse.
+    static constexpr float kCoarseBelow = 0.032f;
+
   private:
-    bool keep(const glm::mat4& model);
+    // The solid's bounding sphere's radius over its distance when it may be seen, or a negative
+    // value when it is culled (and counted).
+    float keep(const glm::mat4& model);
 
     Frustum frustum_;
     glm::vec3 eye_{0.0f};

@@ -60,6 +60,29 @@ TEST(DrawList, SolidsAndGlowsAreKeptApartByMesh) {
     EXPECT_EQ(list.keptCount(), 0u);
 }
 
+TEST(DrawList, RoundSolidsSmallOnScreenAreDrawnCoarse) {
+    struct Case {
+        const char* name;
+        MeshId mesh;
+        float distance;
+        MeshId drawn;
+    };
+    // A 3 m solid looks like its coarse mesh from about 80 m on.
+    const Case cases[] = {
+        {"a sphere near", MeshId::Sphere, 30, MeshId::Sphere},
+        {"a sphere far", MeshId::Sphere, 150, MeshId::CoarseSphere},
+        {"a cylinder near", MeshId::Cylinder, 30, MeshId::Cylinder},
+        {"a cylinder far", MeshId::Cylinder, 150, MeshId::CoarseCylinder},
+        {"a box far", MeshId::Box, 150, MeshId::Box},
+        {"a cone far", MeshId::Cone, 150, MeshId::Cone},
+    };
+    for (const Case& c : cases) {
+        DrawList list = lookingForward(700.0f);
+        ASSERT_TRUE(list.add(c.mesh, boxAt({0, 0, c.distance}, 3), glm::vec4(1))) << c.name;
+        EXPECT_EQ(list.solids(Surface::Plain, c.drawn).size(), 1u) << c.name;
+    }
+}
+
 TEST(DrawList, SolidsAreKeptApartBySurfaceOfTheirMaterial) {
     struct Case {
         float material;
