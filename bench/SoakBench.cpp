@@ -12,13 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <streambuf>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "automation/DriveToCommand.h"
 #include "automation/GameSceneSet.h"
 #include "automation/ScriptRunner.h"
+#include "platform/core/Engine.h"
 #include "scenes/GameData.h"
 
 using namespace corvel;
@@ -42,12 +43,6 @@ double residentSize() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
-// Output that goes nowhere: the soak measures the run, not the printing.
-class NullBuffer : public std::streambuf {
-  protected:
-    int overflow(int c) override { return c; }
-};
-
 std::string hundredLevels() {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(fs::path(CORVEL_TESTS_DIR) / "scripts/levels"))
@@ -56,6 +51,8 @@ std::string hundredLevels() {
     std::string script;
     for (int round = 0; round < 5; ++round) {
         for (const fs::path& file : files) {
+            // Each level script starts as the suite runs it: from a fresh save and the run's seed.
+            script += "soak restart\nstore clear\n";
             std::ifstream in(file, std::ios::binary);
             script.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             script += "\nsoak sample\n";
@@ -71,29 +68,34 @@ void BM_SoakHundredLevels(benchmark::State& state) {
     };
     std::vector<Sample> samples;
     int code = -1;
+    std::ostringstream report;  // quiet: the failures and the summary only
     for (auto _ : state) {
         samples.clear();
-        ScriptRunner runner(gameSceneSet(loadGameContent(CORVEL_DATA_DIR)), [] {
-            RunOptions options;
-            options.dataDir = CORVEL_DATA_DIR;
-            options.quiet = true;
-            return options;
-        }());
+        RunOptions options;
+        options.dataDir = CORVEL_DATA_DIR;
+        options.quiet = true;
+        ScriptRunner runner(gameSceneSet(loadGameContent(CORVEL_DATA_DIR)), options);
         addDriveToCommand(runner);
-        runner.addCommand("soak", [&](ScriptContext&, const ScriptLine&) {
-            samples.push_back({heapInUse(), residentSize()});
+        runner.addCommand("soak", [&](ScriptContext& context, const ScriptLine& line) {
+            if (line.words.size() > 1 && line.words[1].text == "restart")
+                context.engine().random().seed(options.seed);
+            else
+                samples.push_back({heapInUse(), residentSize()});
         });
-        NullBuffer nowhere;
-        std::ostream out(&nowhere);
-        code = runner.runText(script, out);
+        report.str("");
+        code = runner.runText(script, report);
     }
     if (samples.size() < 2) {
         state.SkipWithError("the levels did not run");
         return;
     }
+    if (code != ScriptRunner::kAllPassed) {
+        std::fputs(report.str().c_str(), stderr);
+        state.SkipWithError("a level's checks failed, so the soak did not play what it should");
+        return;
+    }
     const double kB = 1024.0;
     state.counters["levels"] = static_cast<double>(samples.size());
-    state.counters["exit"] = code;
     state.counters["heap_start_kB"] = samples.front().heap / kB;
     state.counters["heap_end_kB"] = samples.back().heap / kB;
     state.counters["heap_growth_kB"] = (samples.back().heap - samples.front().heap) / kB;
