@@ -51,8 +51,11 @@ std::string hundredLevels() {
     std::string script;
     for (int round = 0; round < 5; ++round) {
         for (const fs::path& file : files) {
-            // Each level script starts as the suite runs it: from a fresh save and the run's seed.
-            script += "soak restart\nstore clear\n";
+            // Each level script starts as the suite runs it: in the main menu, started on a fresh
+            // save with the run's seed. The level just played is left for the menu first: its
+            // level controller writes the tank to the save every frame, the frame of the load
+            // included, and would otherwise carry its fuel over the script's own.
+            script += "load CorvelMainMenu\nstore clear\nsoak restart\nload CorvelMainMenu\n";
             std::ifstream in(file, std::ios::binary);
             script.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             script += "\nsoak sample\n";
