@@ -176,6 +176,28 @@ void addWindowCommands(ScriptRunner& runner, WindowFrontEnd* frontEnd) {
         context.runFrames(1);
     });
 
+    // A game controller's button or axis, as SDL's events of a pad would report them; one frame
+    // runs after each.
+    runner.addCommand(
+        "pad", [frontEnd, needWindow](ScriptContext& context, const ScriptLine& line) {
+            needWindow("pad");
+            const std::span<const ScriptWord> args = line.arguments();
+            constexpr const char* usage = "expected pad press BUTTON or pad axis AXIS VALUE";
+            if (args.size() == 2 && args[0].isKeyword("press")) {
+                if (!frontEnd->queuePadPress(args[1].text))
+                    throw ScriptError("pad: no pad button " + args[1].text +
+                                      " (a, b, x, y, back, start, leftstick, leftshoulder, "
+                                      "rightshoulder, dpup, dpdown, dpleft, dpright)");
+            } else if (args.size() == 3 && args[0].isKeyword("axis") && args[2].number()) {
+                if (!frontEnd->queuePadAxis(args[1].text, static_cast<float>(*args[2].number())))
+                    throw ScriptError("pad: no pad axis " + args[1].text +
+                                      " (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+            } else {
+                throw ScriptError(usage);
+            }
+            context.runFrames(1);
+        });
+
     // Checks on the picture itself: the mean colour of a region, or how much of a region differs
     // from an earlier screenshot (a pixel differs when a channel moved by more than 24 of 255).
     runner.addCondition(

@@ -23,6 +23,10 @@ void renderEveryFrame(RunOptions& options, WindowFrontEnd& frontEnd);
 //                        (wheel, at DEGREES round its rim from the top when given; throttle,
 //                        brake, left, right); then one frame
 //   finger up ID         the finger lifts where it was last put; then one frame
+//   pad press BUTTON     a game controller's button pressed and released (SDL's names: a, b, x,
+//                        y, back, start, leftshoulder, rightshoulder, dpup, ...); then one frame
+//   pad axis AXIS VALUE  a stick or trigger (leftx, lefttrigger, righttrigger, ...) moved to
+//                        VALUE: -1 .. 1 for a stick, 0 (at rest) .. 1 for a trigger; then one frame
 // and the check on the picture (after expect or until):
 //   pixels PATH|X Y W H colour R G B [within D]   the region's mean colour (0-255 a channel,
 //                                                 within D, default 24); the region is a widget's

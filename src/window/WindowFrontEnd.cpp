@@ -8,7 +8,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -568,6 +570,32 @@ void WindowFrontEnd::queueFinger(FingerAction action, long long finger, float x,
     e.tfinger.pressure = action == FingerAction::Up ? 0.0f : 1.0f;
     e.tfinger.windowID = SDL_GetWindowID(s.window);
     SDL_PushEvent(&e);
+}
+
+bool WindowFrontEnd::queuePadPress(const std::string& button) {
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return false;
+    for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.timestamp = SDL_GetTicks();
+        e.cbutton.button = static_cast<Uint8>(b);
+        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+    return true;
+}
+
+bool WindowFrontEnd::queuePadAxis(const std::string& axis, float value) {
+    const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(axis.c_str());
+    if (a == SDL_CONTROLLER_AXIS_INVALID) return false;
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.timestamp = SDL_GetTicks();
+    e.caxis.axis = static_cast<Uint8>(a);
+    e.caxis.value = static_cast<Sint16>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+    SDL_PushEvent(&e);
+    return true;
 }
 
 void WindowFrontEnd::canvasPoint(float fx, float fy, float& x, float& y) const {

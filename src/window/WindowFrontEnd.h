@@ -80,6 +80,11 @@ class WindowFrontEnd {
     // handleEvents.
     enum class FingerAction { Down, Move, Up };
     void queueFinger(FingerAction action, long long finger, float x, float y);
+    // Queues a game controller's button pressed and released, or an axis moved to a value (a
+    // stick -1 .. 1, a trigger 0 .. 1), named as SDL names them ("a", "start", "dpup"; "leftx",
+    // "righttrigger"); false for a name SDL does not know.
+    bool queuePadPress(const std::string& button);
+    bool queuePadAxis(const std::string& axis, float value);
     // The window pixel at the centre of a widget rect's (x, y, width, height in fractions).
     void canvasPoint(float fx, float fy, float& x, float& y) const;
 
