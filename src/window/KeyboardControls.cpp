@@ -59,7 +59,7 @@ std::vector<std::pair<std::string, std::string>> helpLines() {
     lines.emplace_back("Pad A B X Y", "engine, horn, doors, camera");
     lines.emplace_back("Pad LB RB", "reverse, drive gear");
     lines.emplace_back("Pad Back, Start", "reset the bus, pause");
-    lines.emplace_back("Pad on a panel", "d-pad: choose, A: press, B: back");
+    lines.emplace_back("Pad on a panel", "d-pad: choose (a slider: move), A: press, B: back");
     lines.emplace_back("F11", "full screen");
     lines.emplace_back("F1", "this help");
     return lines;

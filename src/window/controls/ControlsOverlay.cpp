@@ -167,7 +167,7 @@ void drawControls(ImDrawList& list, ImFont* font, const CanvasBox& canvas,
                   0.45f, "GAS");
     }
     // The pad's choice: a pulsing ring round the button.
-    if (const Button* focused = controls.gamepad().focused()) {
+    if (const Widget* focused = controls.gamepad().focused()) {
         const float pulse = 0.65f + 0.35f * std::sin(time * 6.0f);
         const float s = m.scale();
         list.AddRect(

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "platform/view/SceneView.h"
 #include "window/UiCanvas.h"
 #include "window/controls/OnScreenControls.h"
@@ -23,28 +24,29 @@ bool matches(const std::string& pattern, const std::string& name) {
 
 }  // namespace
 
-std::vector<Button*> pressableButtons(const Engine& engine) {
+std::vector<Widget*> choosableWidgets(const Engine& engine) {
     const SceneView view(engine);
-    std::vector<Button*> found;
-    for (Widget* w : shownWidgets(engine))
-        if (auto* b = dynamic_cast<Button*>(w);
-            b && b->interactable && view.widgetAt(b->canvasRect().centre()) == b)
-            found.push_back(b);
+    std::vector<Widget*> found;
+    for (Widget* w : shownWidgets(engine)) {
+        const auto* b = dynamic_cast<const Button*>(w);
+        const bool usable = (b && b->interactable) || dynamic_cast<const Slider*>(w);
+        if (usable && view.widgetAt(w->canvasRect().centre()) == w) found.push_back(w);
+    }
     return found;
 }
 
-Button* firstChoice(const Engine& engine) {
-    const std::vector<Button*> buttons = pressableButtons(engine);
-    if (buttons.empty()) return nullptr;
+Widget* firstChoice(const Engine& engine) {
+    const std::vector<Widget*> choices = choosableWidgets(engine);
+    if (choices.empty()) return nullptr;
     const std::vector<Widget*> widgets = shownWidgets(engine);
     for (auto w = widgets.rbegin(); w != widgets.rend(); ++w) {
         if (!isPanel(**w)) continue;
         const Transform& panel = (*w)->gameObject().transform();
-        for (Button* b : buttons)
-            if (b->gameObject().transform().isChildOf(panel)) return b;
+        for (Widget* c : choices)
+            if (c->gameObject().transform().isChildOf(panel)) return c;
         break;
     }
-    return buttons.front();
+    return choices.front();
 }
 
 const std::vector<GamepadControls::Binding>& GamepadControls::drivingButtons() {
@@ -172,7 +174,16 @@ void GamepadControls::buttonDown(Engine& engine, int button) {
             }
         return;
     }
-    // A panel, the menu or the pause: the pad moves between the buttons.
+    // A panel, the menu or the pause: the pad moves between the buttons; left and right move a
+    // chosen slider by a tenth of its range.
+    if (auto* slider = dynamic_cast<Slider*>(focus_.get());
+        slider &&
+        (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT || button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) {
+        const float step = (slider->maxValue - slider->minValue) * 0.1f;
+        slider->setValue(slider->value() +
+                         (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? step : -step));
+        return;
+    }
     switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
             return navigate(engine, 0, -1);
@@ -183,11 +194,11 @@ void GamepadControls::buttonDown(Engine& engine, int button) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
             return navigate(engine, 1, 0);
         case SDL_CONTROLLER_BUTTON_A: {
-            const std::vector<Button*> buttons = pressableButtons(engine);
-            Button* chosen = focus_.get();
-            if (!chosen || std::find(buttons.begin(), buttons.end(), chosen) == buttons.end())
+            const std::vector<Widget*> choices = choosableWidgets(engine);
+            Widget* chosen = focus_.get();
+            if (!chosen || std::find(choices.begin(), choices.end(), chosen) == choices.end())
                 chosen = firstChoice(engine);
-            if (chosen && chosen->click() && onClick) onClick(chosen);
+            if (auto* b = dynamic_cast<Button*>(chosen); b && b->click() && onClick) onClick(b);
             return;
         }
         case SDL_CONTROLLER_BUTTON_B:
@@ -199,19 +210,19 @@ void GamepadControls::buttonDown(Engine& engine, int button) {
     }
 }
 
-// Moves the focus to the nearest button in the direction pressed, preferring those in line with
-// it; the first press focuses the first button.
+// Moves the focus to the nearest choice in the direction pressed, preferring those in line with
+// it; the first press focuses the first choice.
 void GamepadControls::navigate(const Engine& engine, int dx, int dy) {
-    const std::vector<Button*> buttons = pressableButtons(engine);
-    Button* current = focus_.get();
-    if (!current || std::find(buttons.begin(), buttons.end(), current) == buttons.end()) {
+    const std::vector<Widget*> choices = choosableWidgets(engine);
+    Widget* current = focus_.get();
+    if (!current || std::find(choices.begin(), choices.end(), current) == choices.end()) {
         focus_ = firstChoice(engine);
         return;
     }
     const CanvasPoint from = current->canvasRect().centre();
-    Button* best = nullptr;
+    Widget* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
-    for (Button* b : buttons) {
+    for (Widget* b : choices) {
         if (b == current) continue;
         const CanvasPoint to = b->canvasRect().centre();
         const float ax = to.x - from.x;
@@ -230,15 +241,15 @@ void GamepadControls::navigate(const Engine& engine, int dx, int dy) {
 }
 
 void GamepadControls::update(const Engine& engine) {
-    Button* focused = focus_.get();
+    Widget* focused = focus_.get();
     if (!focused) return;
-    if (playerDriving(engine) || !focused->isActiveAndEnabled() || !focused->interactable) {
+    if (playerDriving(engine)) {
         focus_.reset();
         return;
     }
-    // A panel opened over the focus takes it away.
-    const std::vector<Button*> buttons = pressableButtons(engine);
-    if (std::find(buttons.begin(), buttons.end(), focused) == buttons.end()) focus_.reset();
+    // A choice gone, made unusable or covered by a panel takes the focus with it.
+    const std::vector<Widget*> choices = choosableWidgets(engine);
+    if (std::find(choices.begin(), choices.end(), focused) == choices.end()) focus_.reset();
 }
 
 }  // namespace corvel::window

@@ -12,6 +12,7 @@
 namespace corvel {
 class Button;
 class Engine;
+class Widget;
 }  // namespace corvel
 
 namespace corvel::window {
@@ -20,9 +21,9 @@ namespace corvel::window {
 // accelerator, the left the brake, the left stick steers; A starts or stops the engine, B sounds
 // the horn, X works the doors, Y changes the view, the shoulders pick reverse (left) and drive
 // (right), back resets the bus, start pauses. On a panel, in the menu or paused, the d-pad moves
-// a focus between the buttons that can be pressed (those in sight, not covered by a panel), A
-// presses the focused one (when none is, the first of the panel on top), and B or start backs
-// out. Pads can be plugged in and out while playing.
+// a focus between the buttons and sliders in sight (not covered by a panel), left and right move
+// a chosen slider, A presses the chosen button (when none is chosen, the first of the panel on
+// top), and B or start backs out. Pads can be plugged in and out while playing.
 class GamepadControls {
   public:
     // Stick and trigger positions nearer rest than these shares count as at rest.
@@ -63,8 +64,8 @@ class GamepadControls {
     float brake() const { return brake_; }
     float steer() const { return steer_; }
     std::size_t padCount() const { return pads_.size(); }
-    // The button the d-pad has chosen, if any.
-    const Button* focused() const { return focus_.get(); }
+    // The button or slider the d-pad has chosen, if any.
+    const Widget* focused() const { return focus_.get(); }
 
     // A stick's or a trigger's position, -1 .. 1, with the dead zone taken out.
     static float axisValue(Sint16 value, float deadZone);
@@ -78,13 +79,13 @@ class GamepadControls {
     float throttle_ = 0.0f;
     float brake_ = 0.0f;
     float steer_ = 0.0f;
-    Ref<Button> focus_;
+    Ref<Widget> focus_;
 };
 
-// The buttons a pad can press now, in drawing order: shown, interactable and not covered (the
-// widget a pointer at the button's middle would press is the button itself).
-std::vector<Button*> pressableButtons(const Engine& engine);
-// The button a pad chooses first: the first pressable one of the panel on top, or the first one.
-Button* firstChoice(const Engine& engine);
+// What a pad can choose now, in drawing order: the interactable buttons and the sliders that are
+// shown and not covered (the widget a pointer at its middle would press is itself).
+std::vector<Widget*> choosableWidgets(const Engine& engine);
+// What a pad chooses first: the first choice on the panel on top, or the first one.
+Widget* firstChoice(const Engine& engine);
 
 }  // namespace corvel::window

@@ -396,6 +396,22 @@ TEST_F(Driving, APadPluggedInWhilePlayingDrivesPressesAndNavigatesPanels) {
     EXPECT_EQ(second->count, 1);
     EXPECT_EQ(first->count, 0);
     EXPECT_EQ(horn->count, 1);
+    // A slider on the panel is chosen the same way, and left and right move it by tenths.
+    auto* feel = engine.createObject("Sensitivity Tilt", p)->addComponent<Slider>();
+    feel->rect = {0.43f, 0.8f, 0.14f, 0.04f};
+    feel->minValue = 0.5f;
+    feel->maxValue = 2.0f;
+    feel->setValue(1.0f);
+    tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(controls.gamepad().focused(), feel);
+    tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_NEAR(feel->value(), 1.15f, 1e-5f);
+    tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(second->count, 1) << "A on a slider presses nothing";
+    tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_EQ(controls.gamepad().focused(), retry);
 
     // Pulled out mid-drive, the pad lets go of everything.
     p->setActive(false);
