@@ -467,6 +467,8 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     glClearColor(s.air.fogColour.r, s.air.fogColour.g, s.air.fogColour.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     s.renderer->draw(s.list, v, s.air, w, h, time);
+    // The software GL's threads start on the world while the panels are laid out and sent.
+    glFlush();
     if (s.timePasses) {
         glFinish();
         s.worldMs = since(worldStart);
