@@ -55,8 +55,9 @@ constexpr const char* kScriptCommands = R"(Script commands (one a line, # starts
                        on-screen control: wheel (DEGREES round its rim from the top), throttle,
                        brake, left, right; finger up ID lifts it where it was
   pad press BUTTON | pad axis AXIS VALUE    with --window: a game controller's button pressed
-                       and released, or a stick or trigger at VALUE (-1 .. 1), by SDL's names
-                       (a, b, x, y, start, back, leftshoulder, dpup, ...; leftx, righttrigger)
+                       and released, or a stick (-1 .. 1) or trigger (0 .. 1) at VALUE, by SDL's
+                       names (a, b, x, y, start, back, leftshoulder, dpup, ...; leftx,
+                       righttrigger)
   expect scene|count|visible|hidden|text|value|above|below|interactable|notinteractable|
          store|log|nolog|logcount ... | mark | print PATH
   expect pixels PATH|X Y W H colour R G B [within D]    with --window: the region's mean colour
