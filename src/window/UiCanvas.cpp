@@ -38,7 +38,8 @@ struct SpriteLook {
 };
 
 constexpr SpriteLook kLooks[] = {
-    {"panel", 0.09f, 0.12f, 0.20f, 0.92f, 0.06f, "", false},
+    // Nearly opaque: a panel over the menu's own buttons must not show them through.
+    {"panel", 0.09f, 0.12f, 0.20f, 1.0f, 0.06f, "", false},
     {"manual", 0.12f, 0.16f, 0.26f, 0.95f, 0.05f, "", false},
     {"dashboard", 0.04f, 0.05f, 0.07f, 0.78f, 0.12f, "", false},
     {"engine-on", 0.20f, 0.85f, 0.30f, 1.0f, 0.5f, "", true},
@@ -167,6 +168,21 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         const Input* input = engine.findService<Input>();
         const bool down = hover && input && input->pressedObject() == &b->gameObject();
         const float shift = down ? 2.0f * scale : 0.0f;
+        if (b->label.empty()) {
+            // A button with no caption is the touch area of the picture under it (a driver to
+            // pick): the picture shows, with a frame that lights up under the pointer.
+            const float rounding = shorter * 0.2f;
+            if (hover || down)
+                list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1),
+                                   rgba(1, 1, 1, down ? 0.25f : 0.12f), rounding);
+            list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1),
+                         rgba(1, 1, 1,
+                              !b->interactable ? 0.15f
+                              : hover          ? 0.9f
+                                               : 0.45f),
+                         rounding, 0, (hover ? 3.0f : 1.5f) * scale);
+            return;
+        }
         unsigned top = rgba(0.22f, 0.55f, 0.95f), bottom = rgba(0.12f, 0.36f, 0.75f);
         unsigned caption = rgba(1, 1, 1);
         if (!b->interactable) {
@@ -192,8 +208,7 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
                            ImDrawFlags_RoundCornersTop);
         list.AddRect(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
                      rgba(1, 1, 1, b->interactable ? 0.55f : 0.2f), rounding, 0, 1.5f * scale);
-        const std::string& label = b->label.empty() ? b->gameObject().name() : b->label;
-        text(list, label, x0 + shift + 4 * scale, y0 + shift, x1 + shift - 4 * scale, y1 + shift,
+        text(list, b->label, x0 + shift + 4 * scale, y0 + shift, x1 + shift - 4 * scale, y1 + shift,
              (y1 - y0) * 0.5f, caption, true, false);
         return;
     }
