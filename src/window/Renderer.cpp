@@ -234,7 +234,10 @@ void Renderer::draw(DrawList& list, const View& v, const Atmosphere& air, int wi
     glUniform3fv(skyFog_, 1, glm::value_ptr(air.fogColour));
     glUniform3fv(skyZenith_, 1, glm::value_ptr(air.zenith));
     glBindVertexArray(skyVao_);
+    // The screen's triangle winds the other way from the solids; it has no back to hide.
+    glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
     ++drawCalls_;
 
     // Glows over the solids: blended, tested against the depth but not writing it.

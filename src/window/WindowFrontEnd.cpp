@@ -461,11 +461,8 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     };
     if (s.timePasses) glFinish();
     const Clock::time_point worldStart = Clock::now();
-    // Nothing of an earlier frame may show through: whatever the renderer leaves undrawn is the
-    // far haze, never the last screen's panels.
-    glViewport(0, 0, w, h);
-    glClearColor(s.air.fogColour.r, s.air.fogColour.g, s.air.fogColour.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // No colour clear: the renderer's sky covers every pixel the solids leave, so nothing of an
+    // earlier frame shows through.
     s.renderer->draw(s.list, v, s.air, w, h, time);
     // The software GL's threads start on the world while the panels are laid out and sent.
     glFlush();
