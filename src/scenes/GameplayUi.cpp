@@ -197,12 +197,14 @@ UiRow stopDoorPrompt(const std::string& stopName) {
         .fills("openDoor");
 }
 
+// The mirrors sit in the cab view's top corners, clear of the counter, the clock and the buttons
+// above and beside them (a picture over a button would take its clicks).
 UiTable busMirrors() {
     return {
-        image("LeftMirror", "dashCanvus", "mirror-left", {0.02f, 0.05f, 0.16f, 0.10f})
+        image("LeftMirror", "dashCanvus", "mirror-left", {0.02f, 0.07f, 0.16f, 0.08f})
             .hidden()
             .fills("LeftMirror"),
-        image("RightMirror", "dashCanvus", "mirror-right", {0.82f, 0.05f, 0.16f, 0.10f})
+        image("RightMirror", "dashCanvus", "mirror-right", {0.70f, 0.10f, 0.16f, 0.08f})
             .hidden()
             .fills("RightMirror"),
     };

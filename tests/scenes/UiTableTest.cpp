@@ -182,3 +182,21 @@ TEST(UiTable, GameplayTableIsConsistentWithTheLevelController) {
         if (row.caption == "Toll plaza: 50 coins" || row.caption == "Pay 50") ++tollCaptions;
     EXPECT_EQ(tollCaptions, 2);
 }
+
+// The cab view's mirrors are pictures, and a picture takes the clicks of whatever lies under it:
+// they must lie clear of every button and label on the driving view's own canvases.
+TEST(UiTable, CabMirrorsCoverNothingOfTheDrivingView) {
+    const GameData data = loadGameData(CORVEL_DATA_DIR);
+    const UiTable table = gameplayUi(data.world.fuelPanel);
+    for (const UiRow& mirror : busMirrors()) {
+        for (const UiRow& row : table) {
+            if (row.parent != "GamePlayCanvus" && row.parent != "dashCanvus") continue;
+            if (row.kind != UiKind::Button && row.kind != UiKind::Label) continue;
+            const Rect& a = mirror.rect;
+            const Rect& b = row.rect;
+            EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                         b.y < a.y + a.height)
+                << mirror.name << " covers " << row.name;
+        }
+    }
+}
