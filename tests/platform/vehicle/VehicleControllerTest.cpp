@@ -12,6 +12,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/DashboardButton.h"
 #include "platform/vehicle/DashboardInputs.h"
+#include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
 
@@ -437,4 +438,33 @@ TEST(VehicleController, FieldsAreInspectableByTheirNames) {
     EXPECT_DOUBLE_EQ(info.findField("fuelTank")->get(road.vehicle).number, 12.5);
     EXPECT_NEAR(info.findField("speed")->get(road.vehicle).number, 36.0, 1e-3);
     EXPECT_TRUE(info.findField("engineRunning")->get(road.vehicle).flag);
+}
+
+// The follow camera starts in place behind its bus, eases after it while it drives, and jumps
+// back into place when the bus is put somewhere far (as a reset does) or when shown again.
+TEST(FollowCamera, StartsInPlaceEasesAfterTheBusAndJumpsWhenItIsFar) {
+    Road road;
+    GameObject* camera = road.engine.createObject("camera");
+    camera->transform().setPosition({500.0f, 80.0f, 500.0f});
+    auto* follow = camera->addComponent<FollowCamera>();
+    auto place = [&] { return road.bus->transform().transformPoint(follow->offset); };
+    auto off = [&] { return math::distance(camera->transform().position(), place()); };
+
+    road.engine.runFrame(Engine::kFixedStep);
+    EXPECT_LT(off(), 0.01f) << "the first frame shows the bus, not the camera's scene position";
+
+    road.bus->transform().setPosition(road.position() + Vector3(0.0f, 0.0f, 5.0f));
+    road.engine.runFrame(Engine::kFixedStep);
+    EXPECT_GT(off(), 1.0f) << "a short move is eased after";
+    EXPECT_LT(off(), 5.0f);
+
+    road.bus->transform().setPosition(road.position() + Vector3(300.0f, 0.0f, 0.0f));
+    road.engine.runFrame(Engine::kFixedStep);
+    EXPECT_LT(off(), 0.01f) << "a bus put far away is followed at once";
+
+    camera->setActive(false);
+    road.bus->transform().setPosition(road.position() + Vector3(0.0f, 0.0f, 20.0f));
+    camera->setActive(true);
+    road.engine.runFrame(Engine::kFixedStep);
+    EXPECT_LT(off(), 0.01f) << "shown again, it starts in place";
 }
