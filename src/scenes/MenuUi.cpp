@@ -33,7 +33,8 @@ void addCoins(UiTable& t, const std::string& name, const std::string& parent, Re
 
 void addMainPanel(UiTable& t, const MenuData& menu) {
     t.push_back(panel("Mainpnl", "MenuCanvas", kScreen, "menu").fills("Mainpnl"));
-    t.push_back(label("GameTitle", "Mainpnl", "Corvel Bus", {0.35f, 0.06f, 0.30f, 0.10f}));
+    t.push_back(
+        label("GameTitle", "Mainpnl", "Corvel Bus", {0.30f, 0.05f, 0.40f, 0.12f}).heading(80.0f));
     t.push_back(image("avatar", "Mainpnl", menu.avatars.at(0), {0.02f, 0.02f, 0.07f, 0.10f})
                     .fills("avatar"));
     t.push_back(
@@ -63,7 +64,8 @@ void addMainPanel(UiTable& t, const MenuData& menu) {
 // each locked (overlay shown, button off) until its progress figure opens it.
 void addModes(UiTable& t, const MenuData& menu) {
     t.push_back(panel("ModsPnl", "MenuCanvas", kScreen, "menu").hidden().fills("ModsPnl"));
-    t.push_back(label("ModesTitle", "ModsPnl", "Choose a mode", {0.35f, 0.06f, 0.30f, 0.08f}));
+    t.push_back(label("ModesTitle", "ModsPnl", "Choose a mode", {0.35f, 0.06f, 0.30f, 0.08f})
+                    .heading(44.0f));
     t.push_back(press("Mode1Button", "ModsPnl", menu.modes.at(0), "Mode1ToLevel",
                       {0.08f, 0.30f, 0.20f, 0.30f}));
     const char* locks[] = {"beachModeLock", "WarehouseModeLock", "cityModeLock"};
@@ -82,7 +84,8 @@ void addModes(UiTable& t, const MenuData& menu) {
 // Five rows of four; every level starts locked until the list is shown for its mode.
 void addLevels(UiTable& t, std::size_t levels) {
     t.push_back(panel("LevelPnl", "MenuCanvas", kScreen, "menu").hidden().fills("LevelPnl"));
-    t.push_back(label("LevelsTitle", "LevelPnl", "Choose a level", {0.35f, 0.06f, 0.30f, 0.08f}));
+    t.push_back(label("LevelsTitle", "LevelPnl", "Choose a level", {0.35f, 0.06f, 0.30f, 0.08f})
+                    .heading(44.0f));
     addCoins(t, "LevelCoins", "LevelPnl", {0.86f, 0.04f, 0.12f, 0.06f});
     for (std::size_t i = 0; i < levels; ++i) {
         const std::string n = intText(i + 1);
@@ -240,7 +243,7 @@ void addSettings(UiTable& t, const MenuData& menu) {
     const UiTable rows = {
         object("settingPnl", "MenuCanvas").hidden().fills("settingPnl"),
         panel("mainSetting", "settingPnl", {0.20f, 0.08f, 0.60f, 0.84f}).fills("mainSetting"),
-        label("SettingsTitle", "mainSetting", "Settings", {0.40f, 0.10f, 0.20f, 0.06f}),
+        label("SettingsTitle", "mainSetting", "Settings", {0.40f, 0.10f, 0.20f, 0.06f}).heading(44.0f),
         press("SetAvatarButton", "mainSetting", "Avatar", "SetAvatar", {0.24f, 0.18f, 0.24f, 0.08f}),
         press("SettingToNameButton", "mainSetting", "Name", "SettingToName", {0.52f, 0.18f, 0.24f, 0.08f}),
         press("MusicButton", "mainSetting", "Music", "musicBtn", {0.24f, 0.29f, 0.20f, 0.08f}),
@@ -290,7 +293,8 @@ void addProfilePanels(UiTable& t, const MenuData& menu) {
                     .hidden()
                     .fills("avatar_Panel"));
     t.push_back(
-        label("AvatarTitle", "avatar_Panel", "Pick your driver", {0.35f, 0.18f, 0.30f, 0.06f}));
+        label("AvatarTitle", "avatar_Panel", "Pick your driver", {0.35f, 0.18f, 0.30f, 0.06f})
+            .heading(44.0f));
     for (std::size_t i = 0; i < menu.avatars.size(); ++i) {
         const std::string n = intText(i + 1);
         const Rect r{0.20f + 0.10f * static_cast<float>(i % 6),
@@ -306,7 +310,7 @@ void addProfilePanels(UiTable& t, const MenuData& menu) {
     const UiTable rows = {
         press("AvatarOk", "avatar_Panel", "OK", "AvatarToSetting", {0.44f, 0.74f, 0.12f, 0.07f}),
         panel("name_panel", "MenuCanvas", {0.25f, 0.30f, 0.50f, 0.35f}).hidden().fills("name_panel"),
-        label("NameTitle", "name_panel", "Your name", {0.35f, 0.33f, 0.30f, 0.06f}),
+        label("NameTitle", "name_panel", "Your name", {0.35f, 0.33f, 0.30f, 0.06f}).heading(44.0f),
         inputField("NameInput", "name_panel", "", {0.30f, 0.42f, 0.40f, 0.07f}).fills("inputField"),
         button("NameOk", "name_panel", "OK", {0.44f, 0.54f, 0.12f, 0.07f}).calls("setName"),
     };
@@ -346,10 +350,10 @@ UiTable freeDriveUi(const GameData& data) {
     // clang-format off
     UiTable t = {
         panel("FreeDriveModePanel", "MenuCanvas", kScreen, "menu").hidden().fills("modePanel"),
-        label("FreeDriveTitle", "FreeDriveModePanel", "Free drive", {0.35f, 0.06f, 0.30f, 0.08f}),
+        label("FreeDriveTitle", "FreeDriveModePanel", "Free drive", {0.35f, 0.06f, 0.30f, 0.08f}).heading(44.0f),
         button("PracticeMapButton", "FreeDriveModePanel", "Practice map", {0.38f, 0.35f, 0.24f, 0.20f}).calls("btnPress", text("ModeToLevel")).on("FreeDriveMenu"),
         panel("FreeDriveLevelPanel", "MenuCanvas", kScreen, "menu").hidden().fills("levelPanel"),
-        label("FreeDriveStartTitle", "FreeDriveLevelPanel", "Where to start", {0.35f, 0.06f, 0.30f, 0.08f}),
+        label("FreeDriveStartTitle", "FreeDriveLevelPanel", "Where to start", {0.35f, 0.06f, 0.30f, 0.08f}).heading(44.0f),
     };
     // clang-format on
     for (std::size_t i = 0; i < data.levels.size(); ++i) {

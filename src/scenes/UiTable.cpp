@@ -115,9 +115,13 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
         case UiKind::Image:
             o->addComponent<Image>(r.sprite)->rect = r.rect;
             break;
-        case UiKind::Label:
-            o->addComponent<TextLabel>(r.caption)->rect = r.rect;
+        case UiKind::Label: {
+            TextLabel* l = o->addComponent<TextLabel>(r.caption);
+            l->rect = r.rect;
+            if (r.fontSize > 0.0f) l->fontSize = r.fontSize;
+            l->centred = r.centred;
             break;
+        }
         case UiKind::Button: {
             Button* b = o->addComponent<Button>(targetOf(r), r.operation, r.argument);
             b->label = r.caption;

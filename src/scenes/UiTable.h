@@ -46,12 +46,20 @@ struct UiRow {
     float minValue = 0.0f;
     float maxValue = 1.0f;
     std::size_t characterLimit = 0;
+    float fontSize = 0.0f;  // a label's text size on the reference canvas; 0 for the usual
+    bool centred = false;   // a label's text centred across its rect
     // A component the row's object carries besides its widget; its row name then names it as a
     // button target.
     Component* (*attach)(GameObject&) = nullptr;
     const ClassInfo& (*attachedClass)() = nullptr;
 
     // --- the fluent part of a row ---
+    // A label set as a heading: its text size, centred across the row's rect.
+    UiRow& heading(float size) {
+        fontSize = size;
+        centred = true;
+        return *this;
+    }
     UiRow& calls(std::string op, Arg arg = {}) {
         operation = std::move(op);
         argument = std::move(arg);

@@ -215,7 +215,7 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
     if (const auto* l = dynamic_cast<const TextLabel*>(&w)) {
         const bool wrap = l->text.size() > 40;
         text(list, l->text, x0, y0, x1, y1, std::min(l->fontSize * scale, (y1 - y0) * 0.9f),
-             rgba(1, 1, 1), false, wrap);
+             rgba(1, 1, 1), l->centred, wrap);
         return;
     }
     if (const auto* s = dynamic_cast<const Slider*>(&w)) {

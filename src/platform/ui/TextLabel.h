@@ -18,6 +18,7 @@ class TextLabel : public Widget {
 
     std::string text;
     float fontSize = 24.0f;
+    bool centred = false;  // across its rect, as a title is; otherwise from its left edge
 };
 
 }  // namespace corvel
