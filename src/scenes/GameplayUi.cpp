@@ -73,9 +73,9 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel) {
 
         object("GamePlayCanvus", "MainCanvus").fills("GamePlayCanvus"),
         label("PassengersCaption", "GamePlayCanvus", "Passengers", {0.02f, 0.02f, 0.12f, 0.04f}),
-        label("passengers_text", "GamePlayCanvus", "0", {0.14f, 0.02f, 0.05f, 0.04f}).fills("passengers_text"),
-        label("Of", "GamePlayCanvus", "/", {0.19f, 0.02f, 0.02f, 0.04f}),
-        label("minimum_pass_text", "GamePlayCanvus", "", {0.21f, 0.02f, 0.05f, 0.04f}).fills("minimum_pass_text"),
+        label("passengers_text", "GamePlayCanvus", "0", {0.14f, 0.02f, 0.03f, 0.04f}).fills("passengers_text"),
+        label("Of", "GamePlayCanvus", "/", {0.17f, 0.02f, 0.015f, 0.04f}),
+        label("minimum_pass_text", "GamePlayCanvus", "", {0.185f, 0.02f, 0.05f, 0.04f}).fills("minimum_pass_text"),
         label("MinT", "GamePlayCanvus", "", {0.474f, 0.02f, 0.016f, 0.05f}).fills("MinT"),
         label("Colon", "GamePlayCanvus", ":", {0.49f, 0.02f, 0.01f, 0.05f}),
         label("SecT", "GamePlayCanvus", "", {0.50f, 0.02f, 0.04f, 0.05f}).fills("SecT"),
