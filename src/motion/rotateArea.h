@@ -5,7 +5,7 @@
 
 // A user-interface area over which a press or a drag turns the orbit cameras: the player is
 // "rotating" from a press inside any such area until the pointer is released, leaves it, drops or
-// ends its drag.
+// ends its drag, or the area itself goes (a scene unloaded under a held finger).
 class rotateArea : public corvel::Component, public corvel::PointerHandler {
     CORVEL_COMPONENT(rotateArea)
 
@@ -21,4 +21,9 @@ class rotateArea : public corvel::Component, public corvel::PointerHandler {
     void onPointerExit(const corvel::PointerEvent& event) override;
     void onDrop(const corvel::PointerEvent& event) override;
     void onEndDrag(const corvel::PointerEvent& event) override;
+    void onDisable() override;
+
+  private:
+    void release();
+    bool holding_ = false;  // this area took the press that is turning the cameras
 };

@@ -100,6 +100,31 @@ TEST_F(Orbit, AFingerDragInTheTouchAreaTurnsItToo) {
     EXPECT_FALSE(rotateArea::isRotating);
 }
 
+// A press held while the touch area goes (its scene unloaded, its panel hidden) must not leave
+// the next scene's cameras turning under a finger that never pressed them.
+TEST_F(Orbit, TheTouchAreaGoingAwayEndsTheTurning) {
+    dragOn(area, 40.0f);
+    ASSERT_TRUE(rotateArea::isRotating);
+    area->setActive(false);
+    EXPECT_FALSE(rotateArea::isRotating);
+    area->setActive(true);
+    dragOn(area, 40.0f);
+    ASSERT_TRUE(rotateArea::isRotating);
+    engine.destroy(area);
+    frame();
+    EXPECT_FALSE(rotateArea::isRotating);
+
+    // Another area hidden during a press on this one leaves the turning alone.
+    GameObject* other = engine.createObject("OtherDisplay");
+    other->addComponent<rotateArea>();
+    area = engine.createObject("BusDisplay");
+    area->addComponent<rotateArea>();
+    frame();
+    dragOn(area, 40.0f);
+    other->setActive(false);
+    EXPECT_TRUE(rotateArea::isRotating);
+}
+
 TEST_F(Orbit, ThePitchStopsAtItsUpperLimit) {
     camera->rotationXAxis = 75.0f;
     camera->velocityY = -10.0f;
