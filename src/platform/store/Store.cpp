@@ -35,15 +35,12 @@ namespace fs = std::filesystem;
 
 constexpr double kFlushInterval = 1.0;
 
-constexpr const char* kTypeInt = "int";
-constexpr const char* kTypeFloat = "float";
-constexpr const char* kTypeString = "string";
-
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-std::string errnoText(int error) {
-    return std::generic_category().message(error);
-}
+using storefile::errnoText;
+using storefile::kCompanions;
+using storefile::kTypeFloat;
+using storefile::kTypeInt;
+using storefile::kTypeString;
+using storefile::withSuffix;
 
 // Creates every missing folder on the way to dir, owner-only. Returns "" or what went wrong.
 std::string makeFolders(const fs::path& dir) {
@@ -86,12 +83,6 @@ bool renameNoReplace(const fs::path& from, const fs::path& to, int& error) {
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;
     error = errno;
     return false;
-}
-
-fs::path withSuffix(const fs::path& file, const std::string& suffix) {
-    fs::path result = file;
-    result += suffix;
-    return result;
 }
 
 // Moves a damaged store of ours (and its journal files) out of the way, never over anything,

@@ -26,6 +26,17 @@
 
 namespace corvel {
 
+std::string storefile::errnoText(int error) {
+    return std::generic_category().message(error);
+}
+
+std::filesystem::path storefile::withSuffix(const std::filesystem::path& file,
+                                            const std::string& suffix) {
+    std::filesystem::path result = file;
+    result += suffix;
+    return result;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,21 +48,12 @@ constexpr int kOpenWaitMs = 10000;
 // How long a flush waits for the file: a frame must not stall on another instance.
 constexpr int kFlushWaitMs = 250;
 
-constexpr const char* kTypeInt = "int";
-constexpr const char* kTypeFloat = "float";
-constexpr const char* kTypeString = "string";
-
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-std::string errnoText(int error) {
-    return std::generic_category().message(error);
-}
-
-fs::path withSuffix(const fs::path& file, const char* suffix) {
-    fs::path result = file;
-    result += suffix;
-    return result;
-}
+using storefile::errnoText;
+using storefile::kCompanions;
+using storefile::kTypeFloat;
+using storefile::kTypeInt;
+using storefile::kTypeString;
+using storefile::withSuffix;
 
 FileIdentity identityOf(const struct stat& info) {
     return {static_cast<unsigned long long>(info.st_dev),

@@ -11,6 +11,21 @@
 
 namespace corvel {
 
+// What the store and its file both speak of.
+namespace storefile {
+// The value types' names in the table's type column.
+inline constexpr const char* kTypeInt = "int";
+inline constexpr const char* kTypeFloat = "float";
+inline constexpr const char* kTypeString = "string";
+// The files SQLite keeps beside a store, which go wherever the store goes.
+inline constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// An errno value as text.
+std::string errnoText(int error);
+// file with suffix appended to its name ("prefs.db" and "-wal" give "prefs.db-wal").
+std::filesystem::path withSuffix(const std::filesystem::path& file, const std::string& suffix);
+}  // namespace storefile
+
 // The identity of a file (device and inode), to tell whether a path still names the file that
 // was examined.
 struct FileIdentity {
