@@ -62,6 +62,18 @@ constexpr SpriteLook kLooks[] = {
     {"mirror-right", 0.55f, 0.65f, 0.75f, 0.95f, 0.3f, "", false},
 };
 
+// A filled arrowhead centred on c, pointing along the unit direction: its tip size ahead, its
+// back corners back*size behind and width*size to either side.
+void arrowHead(ImDrawList& list, ImVec2 c, glm::vec2 direction, float size, float back, float width,
+               unsigned colour) {
+    const glm::vec2 tip = direction * size;
+    const glm::vec2 rear = -direction * (size * back);
+    const glm::vec2 side = glm::vec2(-direction.y, direction.x) * (size * width);
+    list.AddTriangleFilled(ImVec2(c.x + tip.x, c.y + tip.y),
+                           ImVec2(c.x + rear.x + side.x, c.y + rear.y + side.y),
+                           ImVec2(c.x + rear.x - side.x, c.y + rear.y - side.y), colour);
+}
+
 const SpriteLook* lookOf(const std::string& sprite) {
     for (const SpriteLook& look : kLooks)
         if (sprite == look.sprite) return &look;
@@ -368,14 +380,7 @@ void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const Rect& r
         const glm::vec3 f = player->forward();
         glm::vec2 d(f.x, -f.z);
         d = glm::length(d) > 1e-4f ? glm::normalize(d) : glm::vec2(0, -1);
-        const glm::vec2 side(-d.y, d.x);
-        const float s = 8.0f * scale;
-        list.AddTriangleFilled(ImVec2(mid.x + d.x * s, mid.y + d.y * s),
-                               ImVec2(mid.x - d.x * s * 0.7f + side.x * s * 0.6f,
-                                      mid.y - d.y * s * 0.7f + side.y * s * 0.6f),
-                               ImVec2(mid.x - d.x * s * 0.7f - side.x * s * 0.6f,
-                                      mid.y - d.y * s * 0.7f - side.y * s * 0.6f),
-                               rgba(1.0f, 0.85f, 0.2f));
+        arrowHead(list, mid, d, 8.0f * scale, 0.7f, 0.6f, rgba(1.0f, 0.85f, 0.2f));
         list.PopClipRect();
 
         // The navigator's arrow and distance above the map, the arrow turned to the bus's heading.
@@ -387,15 +392,8 @@ void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const Rect& r
             list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y0 + 44.0f * scale),
                                rgba(0.05f, 0.07f, 0.12f, 0.8f), 10.0f * scale,
                                ImDrawFlags_RoundCornersTop);
-            const glm::vec2 a(std::sin(bearing), -std::cos(bearing));
-            const glm::vec2 n(-a.y, a.x);
-            const float r = 16.0f * scale;
-            list.AddTriangleFilled(ImVec2(c.x + a.x * r, c.y + a.y * r),
-                                   ImVec2(c.x - a.x * r * 0.6f + n.x * r * 0.7f,
-                                          c.y - a.y * r * 0.6f + n.y * r * 0.7f),
-                                   ImVec2(c.x - a.x * r * 0.6f - n.x * r * 0.7f,
-                                          c.y - a.y * r * 0.6f - n.y * r * 0.7f),
-                                   rgba(0.3f, 1.0f, 0.45f));
+            arrowHead(list, c, glm::vec2(std::sin(bearing), -std::cos(bearing)), 16.0f * scale,
+                      0.6f, 0.7f, rgba(0.3f, 1.0f, 0.45f));
             char distance[32];
             const float metres = navigator->distanceFrom(player->position());
             if (metres >= 1000.0f)
