@@ -5,7 +5,8 @@
 
 class Passengers_Board;
 
-// A waiting passenger: boards the moment its volume touches the open bus door.
+// A waiting passenger: boards the moment its volume touches the open bus door, or, when it was
+// already touching a door as the doors opened, at the next physics step.
 class Boardrd : public corvel::Component {
     CORVEL_COMPONENT(Boardrd)
 
@@ -16,4 +17,8 @@ class Boardrd : public corvel::Component {
     corvel::Ref<Passengers_Board> _boardedPassengers;
 
     void onTriggerEnter(corvel::Collider& other) override;
+    void onTriggerStay(corvel::Collider& other) override;
+
+  private:
+    void boardThrough(corvel::Collider& other);
 };

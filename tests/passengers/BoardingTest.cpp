@@ -446,3 +446,46 @@ TEST_F(Boarding, FirstStopOfTheFirstGameStartsThePassengerTutorialOnce) {
     EXPECT_TRUE(stop("BusStop2").openDoor->activeInHierarchy());
     EXPECT_TRUE(noErrors());
 }
+
+// However the bus stands inside a stop's volume, at its corners or across it at any angle, the
+// passengers waiting there all reach a door and board once the doors open.
+TEST_F(Boarding, EveryPassengerBoardsWhereverAndHoweverTheBusStandsInTheStop) {
+    struct Case {
+        float across;  // from the volume's centre towards its side, as a share of the half-width
+        float along;   // along the road, as a share of the half-length
+        float yaw;     // the bus's heading from the road's direction, degrees
+    };
+    // Square across the stop's own line the two door points are exactly as far from the stop,
+    // and nobody moves (a rule of its own): those stances stand a little aside of that line.
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f},   {0.0f, 0.0f, 180.0f},    {0.0f, 0.2f, 90.0f},  {0.0f, -0.2f, -90.0f},
+        {0.0f, 0.0f, 45.0f},  {0.0f, 0.0f, 135.0f},    {0.0f, 0.0f, -45.0f}, {0.0f, 0.0f, -135.0f},
+        {0.8f, 0.8f, 0.0f},   {0.8f, -0.8f, 0.0f},     {-0.8f, 0.8f, 0.0f},  {-0.8f, -0.8f, 0.0f},
+        {0.8f, 0.8f, 180.0f}, {-0.8f, -0.8f, 180.0f},  {0.8f, 0.8f, 90.0f},  {0.8f, -0.8f, -90.0f},
+        {-0.8f, 0.8f, 45.0f}, {-0.8f, -0.8f, -135.0f}, {0.8f, 0.0f, 60.0f},  {0.8f, 0.0f, -60.0f},
+        {0.5f, 0.3f, 120.0f}, {0.6f, -0.4f, 30.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("across " + std::to_string(c.across) + " along " + std::to_string(c.along) +
+                     " yaw " + std::to_string(c.yaw));
+        restart();
+        GameManager& gm = play();
+        Passengers_Board& s = stop1();
+        const BoxCollider& volume = *s.gameObject().getComponent<BoxCollider>();
+        const Transform& at = s.transform();
+        Vector3 local = volume.center;
+        local.x += c.across * volume.size.x * 0.5f;
+        local.z += c.along * volume.size.z * 0.5f;
+        Vector3 where = at.transformPoint(local);
+        where.y = 0.0f;
+        bus().teleport(where, at.rotation() * math::euler({0.0f, c.yaw, 0.0f}));
+        steps(1);
+        ASSERT_TRUE(s.openDoor->activeInHierarchy()) << "the bus stands in the stop's volume";
+        gm.doorOpen();
+        EXPECT_TRUE(stepUntil([&] { return s.CurrentPassengers == s.TotalPassengers; }, 3000))
+            << s.CurrentPassengers << " of " << s.TotalPassengers << " boarded";
+        EXPECT_EQ(gm.totalPas, s.TotalPassengers);
+        EXPECT_FALSE(Passengers_Board::ReadyToBoard) << "the last boarding closes the doors";
+    }
+    EXPECT_TRUE(noErrors());
+}
