@@ -51,6 +51,9 @@ void TimeLineScript::onCollisionEnter(const Collision& collision) {
     // The bus is the body tagged "Player"; anything else that runs into the arrival is ignored.
     if (!collision.compareTag("Player")) return;
     GameManager& level = GameManager::gameInstance.require();
+    // The level is judged once: a bus that backs up and touches the arrival again while its
+    // scene plays (or after the level has ended) starts nothing over and is paid once.
+    if (level.GameCompleted) return;
     const int minimum = at(level.MinimumPasengers, level.curL);
     if (level.totalPas < minimum) {
         level.FailReasonText->text = "Pick Atleast " + intText(minimum) + " Passengers";

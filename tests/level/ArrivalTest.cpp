@@ -143,18 +143,23 @@ TEST_F(Arrival, TimeOutDuringTheTwelveSecondsFailsNothing) {
     EXPECT_FALSE(gm.FailPanel->activeSelf());
 }
 
-TEST_F(Arrival, SecondCollisionRunsTheArrivalAgain) {
+// The arrival judges a level once: the bus touching it again before the level-complete panel
+// (backing up and running in again) neither starts the arrival over nor pays the fare twice.
+TEST_F(Arrival, ASecondTouchBeforeThePanelNeitherRunsTheArrivalAgainNorPaysAgain) {
     store().setInt("coins", 0);
     GameManager& gm = startLevel(0, 0);
     gm.totalPas = 3;
     ASSERT_TRUE(runIntoArrival());
+    const double firstAt = now();
     gameSeconds(3.0);
-    ASSERT_TRUE(runIntoArrival()) << "the bus ran into the arrival a second time";
-    const double secondAt = now();
-    EXPECT_LT(arrival().timeline->time(), 0.5) << "the timeline starts over";
-    gameSeconds(12.1 - (now() - secondAt));
-    EXPECT_EQ(countLines(engine().log(), "game success"), 2);
-    EXPECT_EQ(coins(), 2 * 3 * 30);
+    EXPECT_FALSE(runIntoArrival()) << "the second touch ran the arrival again";
+    EXPECT_GT(arrival().timeline->time(), 2.5) << "the timeline goes on from the first touch";
+    gameSeconds(12.1 - (now() - firstAt));
+    EXPECT_TRUE(gm.gameComPanel->activeInHierarchy());
+    gameSeconds(13.0);
+    EXPECT_EQ(countLines(engine().log(), "game success"), 1);
+    EXPECT_EQ(coins(), 3 * 30);
+    EXPECT_EQ(gm.rewardText->text, "90");
     EXPECT_TRUE(noErrors());
 }
 
