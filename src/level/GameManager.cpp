@@ -198,6 +198,7 @@ void GameManager::reflect(ClassBuilder<GameManager>& c) {
     c.op("payTool", &GameManager::payTool);
     c.op("payToolThroughAd", &GameManager::payToolThroughAd);
     c.op("ToolAdButton", &GameManager::ToolAdButton);
+    c.op("cancelTool", &GameManager::cancelTool);
     c.op("doorOpen", &GameManager::doorOpen);
     c.op("passengerLimitfull", &GameManager::passengerLimitfull);
     c.op("DisablepassengerLimitText", &GameManager::DisablepassengerLimitText);
@@ -692,6 +693,12 @@ void GameManager::payToolThroughAd() {
 void GameManager::ToolAdButton() {
     isToolAd = true;
     TeskAds::_TeskAds->ShowRewardedAd();
+}
+
+// The player puts the toll panel away without paying (too few coins, no ad): the barrier stays
+// down, and the entry volume asks again on a later pass.
+void GameManager::cancelTool() {
+    hide(TPlazaPanel);
 }
 
 // ---------------------------------------------------------------- doors

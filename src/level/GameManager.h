@@ -190,6 +190,7 @@ class GameManager : public corvel::Component {
     void payTool();
     void payToolThroughAd();
     void ToolAdButton();
+    void cancelTool();
 
     // --- doors ---
     void doorOpen();

@@ -82,6 +82,14 @@ void ToolPlaza::onTriggerEnter(Collider& other) {
     }
 }
 
+// The bus waits in the entry volume, in front of the lowered arm, while the panel asks; once it
+// has turned back the question is moot, and the panel would only hide the road and the hints.
+void ToolPlaza::onTriggerExit(Collider& other) {
+    if (!other.compareTag("Player") || !gameObject().compareTag("BarrierIn")) return;
+    GameManager& level = GameManager::gameInstance.require();
+    if (!level.toolPaid) level.TPlazaPanel->setActive(false);
+}
+
 void ToolPlaza::payTool() {
     GameManager& level = GameManager::gameInstance.require();
     level.toolPaid = true;

@@ -19,6 +19,8 @@ class ToolPlaza : public corvel::Component {
 
     void start() override;
     void onTriggerEnter(corvel::Collider& other) override;
+    // A bus that backs out of the entry volume unpaid takes the toll panel away with it.
+    void onTriggerExit(corvel::Collider& other) override;
     // Marks the toll paid and raises the captured barrier.
     void payTool();
 

@@ -149,8 +149,9 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel) {
 
         panel("TPlazaPanel", "PopupCanvas", {0.30f, 0.25f, 0.40f, 0.40f}).hidden().fills("TPlazaPanel"),
         label("TollTitle", "TPlazaPanel", "Toll plaza: " + toll + " coins", {0.32f, 0.27f, 0.36f, 0.06f}).heading(44.0f),
-        button("PayToll", "TPlazaPanel", "Pay " + toll, {0.32f, 0.50f, 0.16f, 0.08f}).calls("payTool"),
-        button("TollAd", "TPlazaPanel", "Watch ad", {0.52f, 0.50f, 0.16f, 0.08f}).calls("ToolAdButton"),
+        button("PayToll", "TPlazaPanel", "Pay " + toll, {0.32f, 0.50f, 0.11f, 0.08f}).calls("payTool"),
+        button("TollAd", "TPlazaPanel", "Watch ad", {0.445f, 0.50f, 0.11f, 0.08f}).calls("ToolAdButton"),
+        button("CloseToll", "TPlazaPanel", "Close", {0.57f, 0.50f, 0.11f, 0.08f}).calls("cancelTool"),
 
         panel("pause_panel", "PopupCanvas", {0.35f, 0.20f, 0.30f, 0.60f}).hidden().fills("pause_panel"),
         label("PauseTitle", "pause_panel", "Paused", {0.37f, 0.22f, 0.26f, 0.06f}).heading(44.0f),

@@ -37,7 +37,7 @@ const std::vector<KeyBinding>& buttonKeys() {
         {"Backspace", "reset the bus", {"ResetButton"}},
         {"Escape",
          "pause / back",
-         {"SettingsBack", "ManualClose", "CloseFuel", "ResumeButton", "PauseButton"}},
+         {"SettingsBack", "ManualClose", "CloseFuel", "CloseToll", "ResumeButton", "PauseButton"}},
         {"M", "user manual", {"ManualButton"}},
     };
     return keys;

@@ -6,6 +6,7 @@
 #include "level/ToolPlaza.h"
 #include "passengers/DefineDes.h"
 #include "platform/ads/AdService.h"
+#include "platform/ui/Button.h"
 
 using namespace corvel;
 
@@ -186,6 +187,47 @@ TEST_F(TollPlaza, ExitVolumeIgnoresAnUnpaidBusThenAlternatesRaisingAndLowering) 
     EXPECT_EQ(logCount("arm down"), 2);
     EXPECT_EQ(exitVolume.counterOut, 2) << "the arm-down volumes leave the counters alone";
     EXPECT_TRUE(noErrors());
+}
+
+// A toll the player cannot pay (too few coins, no ad) never holds the level: the panel stays while
+// the bus waits at the barrier, and goes when the bus backs out of the entry volume or the player
+// closes it, leaving the toll unpaid and the barrier down; a later pass asks again.
+TEST_F(TollPlaza, AnUnpaidPanelGoesWhenTheBusBacksOutOrThePlayerClosesIt) {
+    struct Way {
+        const char* name;
+        bool backOut;  // otherwise the panel's Close button
+    };
+    for (const Way way : {Way{"the bus backs out", true}, Way{"Close pressed", false}}) {
+        SCOPED_TRACE(way.name);
+        restart();
+        GameManager& gm = play(10);
+        teleportTo("TollEntry");
+        ASSERT_TRUE(gm.TPlazaPanel->activeInHierarchy());
+        gm.payTool();
+        EXPECT_TRUE(gm.not_Enough_coins_text->activeInHierarchy());
+        steps(100);
+        EXPECT_TRUE(gm.TPlazaPanel->activeInHierarchy()) << "waiting at the barrier, it asks on";
+        if (way.backOut)
+            driveAway();
+        else if (GameObject* close = engine().findObject("CloseToll"))
+            ASSERT_TRUE(close->getComponent<Button>()->click());
+        else
+            FAIL() << "the toll panel has no Close button";
+        EXPECT_FALSE(gm.TPlazaPanel->activeInHierarchy());
+        EXPECT_FALSE(gm.toolPaid);
+        EXPECT_EQ(gm.tollPaid, 0);
+        EXPECT_EQ(coins(), 10);
+        EXPECT_EQ(pose(arm("EntryArm")), "-/-") << "the barrier stays down";
+        EXPECT_EQ(engine().timeScale(), 1.0);
+        // The entry volume keeps its own alternation: the next pass lowers, the one after asks.
+        driveAway();
+        teleportTo("TollEntry");
+        EXPECT_FALSE(gm.TPlazaPanel->activeInHierarchy());
+        driveAway();
+        teleportTo("TollEntry");
+        EXPECT_TRUE(gm.TPlazaPanel->activeInHierarchy());
+        EXPECT_TRUE(noErrors());
+    }
 }
 
 // ---------------------------------------------------------------- the fare

@@ -67,7 +67,7 @@ const std::vector<GamepadControls::Binding>& GamepadControls::drivingButtons() {
 
 const std::vector<std::string>& GamepadControls::backButtons() {
     static const std::vector<std::string> names = {"SettingsBack", "ManualClose", "CloseFuel",
-                                                   "ResumeButton"};
+                                                   "CloseToll", "ResumeButton"};
     return names;
 }
 
