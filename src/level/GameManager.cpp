@@ -161,6 +161,7 @@ void GameManager::reflect(ClassBuilder<GameManager>& c) {
     c.field("ShowUsermanual", &GameManager::ShowUsermanual);
     c.field("IsGameFail", &GameManager::IsGameFail);
     c.field("isToolAd", &GameManager::isToolAd);
+    c.field("dashNote", &GameManager::dashNote);
     c.op("levelStartUp", &GameManager::levelStartUp);
     c.op("SoundCheckOnstart", &GameManager::SoundCheckOnstart);
     c.op("PlayCutScene", &GameManager::PlayCutScene);
@@ -199,6 +200,7 @@ void GameManager::reflect(ClassBuilder<GameManager>& c) {
     c.op("payToolThroughAd", &GameManager::payToolThroughAd);
     c.op("ToolAdButton", &GameManager::ToolAdButton);
     c.op("cancelTool", &GameManager::cancelTool);
+    c.op("hideDashNote", &GameManager::hideDashNote);
     c.op("doorOpen", &GameManager::doorOpen);
     c.op("passengerLimitfull", &GameManager::passengerLimitfull);
     c.op("DisablepassengerLimitText", &GameManager::DisablepassengerLimitText);
@@ -380,6 +382,22 @@ void GameManager::update() {
         show(Petrol_pump_Panel);
         vehicle.engineRunning = false;
     }
+    followEngine(vehicle);
+}
+
+void GameManager::followEngine(VehicleController& vehicle) {
+    if (EngineOnIndicator && EngineOnIndicator->activeSelf() != vehicle.engineRunning) {
+        SoundHandler* sound = SoundHandler::SoundInstance.get();
+        if (vehicle.engineRunning) {
+            if (sound) sound->StartEngineSound();
+        } else {
+            if (sound) sound->StopEngineSound();
+            if (sound) sound->stopEngineRunning();
+        }
+        showEngineLook(vehicle.engineRunning);
+    }
+    if (startOffered_ && !GameCompleted && mainStartBtn)
+        mainStartBtn->setActive(!vehicle.engineRunning);
 }
 
 // ---------------------------------------------------------------- briefing and countdown
@@ -391,6 +409,7 @@ void GameManager::ok() {
         ShowUsermanual = true;
     } else {
         show(mainStartBtn);
+        startOffered_ = true;
         startCoroutine("Timerstart");
     }
 }
@@ -399,6 +418,7 @@ void GameManager::UserManualButton() {
     UserManual->setActive(!UserManual->activeSelf());
     if (ShowUsermanual) {
         show(mainStartBtn);
+        startOffered_ = true;
         startCoroutine("Timerstart");
         ShowUsermanual = false;
     }
@@ -532,23 +552,44 @@ void GameManager::startEngine() {
     if (vehicle.engineRunning) {
         if (sound) sound->StopEngineSound();
         if (sound) sound->stopEngineRunning();
-        hide(EngineOnIndicator);
-        show(EngineOffIndicator);
-        hide(EngineOnBtn);
-        show(EngineOffbtn);
+        showEngineLook(false);
         vehicle.engineRunning = false;
     } else {
         if (sound) sound->StartEngineSound();
-        show(EngineOnIndicator);
-        hide(EngineOffIndicator);
-        show(EngineOnBtn);
-        hide(EngineOffbtn);
+        showEngineLook(true);
         vehicle.engineRunning = true;
     }
 }
 
+void GameManager::showEngineLook(bool running) {
+    EngineOnIndicator->setActive(running);
+    EngineOffIndicator->setActive(!running);
+    EngineOnBtn->setActive(running);
+    EngineOffbtn->setActive(!running);
+}
+
+// The running engine's sound: a stopped engine makes none, and the dashboard says why.
 void GameManager::engineRunning() {
+    const VehicleController* vehicle = carController.get();
+    if (!vehicle || !vehicle->engineRunning) {
+        showDashNote("The engine is off: press START first");
+        return;
+    }
     if (SoundHandler* sound = SoundHandler::SoundInstance.get()) sound->engineRunning();
+    showDashNote("Engine sound on");
+}
+
+void GameManager::showDashNote(const std::string& text) {
+    TextLabel& note = dashNote.require();
+    note.text = text;
+    note.gameObject().setActive(true);
+    // A second press within the 2 seconds keeps the line for 2 seconds from that press.
+    cancelInvoke("hideDashNote");
+    invoke("hideDashNote", 2.0);
+}
+
+void GameManager::hideDashNote() {
+    if (TextLabel* note = dashNote.get()) note->gameObject().setActive(false);
 }
 
 void GameManager::horn() {

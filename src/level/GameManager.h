@@ -135,10 +135,14 @@ class GameManager : public corvel::Component {
 
   private:
     bool ShowUsermanual = false;
+    // START has been offered (the briefing is over): from then on it shows while the engine is off.
+    bool startOffered_ = false;
 
   public:
     bool IsGameFail = false;
     bool isToolAd = false;
+    // A short line over the dashboard saying what its last button did; hidden after 2 seconds.
+    corvel::Ref<corvel::TextLabel> dashNote;
 
     // --- the level from load to result ---
     void awake() override;
@@ -176,6 +180,9 @@ class GameManager : public corvel::Component {
     void OpenDashboard();
     void ResetCar();
     void setControlls(int index);
+    // Shows a line over the dashboard for 2 seconds, saying what a button did.
+    void showDashNote(const std::string& text);
+    void hideDashNote();
 
     // --- refuelling ---
     void addAutoFuel(int fuel);
@@ -220,6 +227,11 @@ class GameManager : public corvel::Component {
     // The glow under a control scheme's button, and the scheme's steering mode for the bus.
     void markControlScheme(int scheme);
     void applyControlScheme(int scheme);
+    // The engine lamps and the engine button in the look of a running or a stopped engine.
+    void showEngineLook(bool running);
+    // Brings the lamps, the buttons and the sounds in line with the engine, whatever stopped or
+    // started it (an empty tank, the key), and offers START whenever it is off.
+    void followEngine(corvel::VehicleController& vehicle);
     void showFuelOrder();
     void refillFromOrder();
     bool padVisible() const;

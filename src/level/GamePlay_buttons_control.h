@@ -5,7 +5,7 @@
 #include "platform/core/Component.h"
 
 // The start button of the driving controls: toggles the engine of the bus in play through the
-// vehicle controller's own toggle.
+// vehicle controller's own toggle, and says over the dashboard what it did.
 class GamePlay_buttons_control : public corvel::Component {
     CORVEL_COMPONENT(GamePlay_buttons_control)
 

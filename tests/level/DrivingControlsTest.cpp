@@ -39,7 +39,7 @@ class DrivingControls : public LevelFixture {
 
 }  // namespace
 
-TEST_F(DrivingControls, EngineButtonTogglesEngineSoundsAndLooksWhileTheStartButtonStaysHidden) {
+TEST_F(DrivingControls, EngineButtonTogglesEngineSoundsAndLooksAndStartShowsWhileItIsOff) {
     play();
     GameManager& gm = level();
     SoundHandler& sound = SoundHandler::SoundInstance.require();
@@ -55,12 +55,15 @@ TEST_F(DrivingControls, EngineButtonTogglesEngineSoundsAndLooksWhileTheStartButt
     gm.engineRunning();
     EXPECT_TRUE(sound.EngineRunning->isPlaying());
 
+    frames(1);
+    EXPECT_FALSE(gm.mainStartBtn->activeSelf()) << "running: START stays away";
     gm.startEngine();
     EXPECT_FALSE(bus().engineRunning);
     EXPECT_EQ(engineLooks(), "0101");
-    EXPECT_FALSE(gm.mainStartBtn->activeSelf());
     EXPECT_TRUE(sound.StopEngine->isPlaying());
     EXPECT_FALSE(sound.EngineRunning->isPlaying());
+    frames(1);
+    EXPECT_TRUE(gm.mainStartBtn->activeInHierarchy()) << "off again: START is offered";
 
     // The scene's engine buttons are bound to the same toggle.
     ASSERT_TRUE(engine().findObject("EngineOffbtn")->getComponent<Button>()->click());
@@ -220,9 +223,15 @@ TEST_F(DrivingControls, StartKeyTogglesOnlyTheActiveBusEngine) {
     }
     key.ButtonPress("start");
     EXPECT_TRUE(bus().engineRunning);
-    EXPECT_EQ(engineLooks(), "0101") << "the key touches neither the lamps nor the buttons";
-    EXPECT_TRUE(level().mainStartBtn->activeSelf());
+    EXPECT_EQ(level().dashNote->text, "Key: engine on");
+    frames(1);
+    EXPECT_EQ(engineLooks(), "1010") << "the lamps and the button follow the key";
+    EXPECT_FALSE(level().mainStartBtn->activeSelf());
     ASSERT_TRUE(engine().findObject("EngineKeyButton")->getComponent<Button>()->click());
     EXPECT_FALSE(bus().engineRunning);
+    EXPECT_EQ(level().dashNote->text, "Key: engine off");
+    frames(1);
+    EXPECT_EQ(engineLooks(), "0101");
+    EXPECT_TRUE(level().mainStartBtn->activeSelf());
     EXPECT_TRUE(noErrors());
 }

@@ -98,6 +98,7 @@ TEST_F(LevelSounds, AWonLevelRingsInTheFareWithItsJingleAndALostOneHasItsOwn) {
     restart();
     GameManager& lost = startLevel(3, 1);
     lost.totalPas = 0;
+    lost.startEngine();
     heard();
     ASSERT_TRUE(runIntoArrival());
     EXPECT_EQ(heard(), Clips{"level-failed"});
