@@ -54,15 +54,15 @@ TEST_F(DropOff, PassengersAlightTwoSecondsIntoTheArrivalOfAWonLevel) {
         EXPECT_NEAR(offset.x, local.x, 1e-4f);
         EXPECT_NEAR(offset.z, local.z, 1e-4f);
     }
-    // Running into the arrival again starts it over and brings a second set; all of them stay
-    // to the end of the level.
-    ASSERT_TRUE(runIntoArrival());
+    // Running into the arrival again starts nothing over (a level is judged once); every
+    // figure stays to the end of the level.
+    EXPECT_FALSE(runIntoArrival());
     gameSeconds(2.5);
-    EXPECT_EQ(figuresOnTheKerb(), 6);
-    EXPECT_EQ(insta(), 2);
+    EXPECT_EQ(figuresOnTheKerb(), 3);
+    EXPECT_EQ(insta(), 1);
     gameSeconds(10.0);
     EXPECT_TRUE(gm.gameComPanel->activeInHierarchy());
-    EXPECT_EQ(figuresOnTheKerb(), 6);
+    EXPECT_EQ(figuresOnTheKerb(), 3);
     EXPECT_TRUE(noErrors());
 }
 
