@@ -103,6 +103,7 @@ void GameManager::reflect(ClassBuilder<GameManager>& c) {
     c.field("soundOff", &GameManager::soundOff);
     c.field("doorBlue", &GameManager::doorBlue);
     c.field("doorDasboard", &GameManager::doorDasboard);
+    c.field("doorClose", &GameManager::doorClose);
     c.field("EngineOnIndicator", &GameManager::EngineOnIndicator);
     c.field("EngineOffIndicator", &GameManager::EngineOffIndicator);
     c.field("EngineOnBtn", &GameManager::EngineOnBtn);
@@ -757,6 +758,8 @@ void GameManager::doorOpen() {
         Passengers_Board::ReadyToBoard = true;
         hide(doorBlue);
         hide(doorDasboard);
+        // Open doors can always be closed again, at a stop or anywhere else.
+        if (doorClose) show(doorClose);
         hide(mainCamera);
         show(profile.passCamera);
         at(animDoors, curB)->setBool("OpenDoors", true);
@@ -769,6 +772,7 @@ void GameManager::doorOpen() {
     Passengers_Board::ReadyToBoard = false;
     show(doorBlue);
     show(doorDasboard);
+    if (doorClose) hide(doorClose);
     at(animDoors, curB)->setBool("OpenDoors", false);
     playSound(&SoundHandler::PlayDoorSound);
     camconvert();

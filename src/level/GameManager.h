@@ -77,6 +77,8 @@ class GameManager : public corvel::Component {
     corvel::Ref<corvel::GameObject> soundOff;
     corvel::Ref<corvel::GameObject> doorBlue;
     corvel::Ref<corvel::GameObject> doorDasboard;
+    // The control that closes the doors, shown exactly while they are open.
+    corvel::Ref<corvel::GameObject> doorClose;
     corvel::Ref<corvel::GameObject> EngineOnIndicator;
     corvel::Ref<corvel::GameObject> EngineOffIndicator;
     corvel::Ref<corvel::GameObject> EngineOnBtn;

@@ -58,6 +58,9 @@ void Passengers_Board::onTriggerExit(Collider& other) {
     GameManager& level = GameManager::gameInstance.require();
     level.doorBlue->setActive(true);
     level.doorDasboard->setActive(true);
+    // Leaving counts the doors as shut (the door button opens them again), so the control that
+    // closes them goes with the stop.
+    if (GameObject* close = level.doorClose.get()) close->setActive(false);
     openDoor->setActive(false);
     ReadyToBoard = false;
     level.camconvert();

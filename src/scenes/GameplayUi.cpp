@@ -1,6 +1,7 @@
 #include "scenes/GameplayUi.h"
 
 #include "level/GamePlay_buttons_control.h"
+#include "passengers/DoorButtonCaption.h"
 #include "platform/core/NumberText.h"
 #include "platform/vehicle/DashboardButton.h"
 #include "platform/vehicle/DashboardInputs.h"
@@ -81,7 +82,10 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel) {
         label("SecT", "GamePlayCanvus", "", {0.50f, 0.02f, 0.04f, 0.05f}).fills("SecT"),
         button("PauseButton", "GamePlayCanvus", "Pause", {0.90f, 0.02f, 0.08f, 0.07f}).calls("pause"),
         button("ManualButton", "GamePlayCanvus", "?", {0.80f, 0.02f, 0.08f, 0.07f}).calls("UserManualButton"),
-        button("DoorButton", "GamePlayCanvus", "Doors", {0.80f, 0.66f, 0.16f, 0.08f}).calls("doorOpen").fills("doorBlue"),
+        button("DoorButton", "GamePlayCanvus", DoorButtonCaption::kOpen, {0.80f, 0.66f, 0.16f, 0.08f}).calls("doorOpen").with<DoorButtonCaption>().fills("doorBlue"),
+        // While the doors are open, wherever the bus stands, this closes them (the door button
+        // above hides then).
+        button("DoorCloseButton", "GamePlayCanvus", DoorButtonCaption::kClose, {0.80f, 0.66f, 0.16f, 0.08f}).calls("doorOpen").with<DoorButtonCaption>().hidden().fills("doorClose"),
         image("DoorAnim", "GamePlayCanvus", "pointer", {0.76f, 0.60f, 0.06f, 0.06f}).hidden().fills("DoorAnim"),
 
         // The vehicle's own driving controls.
@@ -192,9 +196,10 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel) {
 }
 
 UiRow stopDoorPrompt(const std::string& stopName) {
-    return button("OpenDoor " + stopName, "GamePlayCanvus", "Open doors",
+    return button("OpenDoor " + stopName, "GamePlayCanvus", DoorButtonCaption::kOpen,
                   {0.80f, 0.55f, 0.16f, 0.10f})
         .calls("doorOpen")
+        .with<DoorButtonCaption>()
         .hidden()
         .fills("openDoor");
 }

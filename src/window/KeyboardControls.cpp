@@ -32,7 +32,7 @@ const std::vector<KeyBinding>& buttonKeys() {
         {"H", "horn", {"HornButton"}},
         {"G", "drive gear", {"DriveButton"}},
         {"R", "reverse gear", {"ReverseButton"}},
-        {"O", "open / close the doors", {"DoorButton"}},
+        {"O", "open / close the doors", {"DoorCloseButton", "DoorButton"}},
         {"T", "dashboard on / off", {"DashboardButton"}},
         {"Backspace", "reset the bus", {"ResetButton"}},
         {"Escape",

@@ -198,6 +198,18 @@ void addWindowCommands(ScriptRunner& runner, WindowFrontEnd* frontEnd) {
             context.runFrames(1);
         });
 
+    // A key of the keyboard pressed and released, as SDL's key events report it; one frame runs
+    // after it.
+    runner.addCommandForm(
+        "key", "press", [frontEnd, needWindow](ScriptContext& context, const ScriptLine& line) {
+            needWindow("key press KEY");
+            if (line.arguments().size() != 2) throw ScriptError("expected key press KEY");
+            if (!frontEnd->queueKeyPress(line.arguments()[1].text))
+                throw ScriptError("key: no key " + line.arguments()[1].text +
+                                  " (SDL's key names: O, Escape, Return, Space, ...)");
+            context.runFrames(1);
+        });
+
     // Checks on the picture itself: the mean colour of a region, or how much of a region differs
     // from an earlier screenshot (a pixel differs when a channel moved by more than 24 of 255).
     runner.addCondition(

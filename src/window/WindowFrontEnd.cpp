@@ -585,6 +585,22 @@ bool WindowFrontEnd::queuePadPress(const std::string& button) {
     return true;
 }
 
+bool WindowFrontEnd::queueKeyPress(const std::string& key) {
+    const SDL_Keycode code = SDL_GetKeyFromName(key.c_str());
+    if (code == SDLK_UNKNOWN) return false;
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.timestamp = SDL_GetTicks();
+        e.key.windowID = SDL_GetWindowID(state_->window);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = code;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+        SDL_PushEvent(&e);
+    }
+    return true;
+}
+
 bool WindowFrontEnd::queuePadAxis(const std::string& axis, float value) {
     const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(axis.c_str());
     if (a == SDL_CONTROLLER_AXIS_INVALID) return false;

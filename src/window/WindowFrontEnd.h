@@ -84,6 +84,9 @@ class WindowFrontEnd {
     // stick -1 .. 1, a trigger 0 .. 1), named as SDL names them ("a", "start", "dpup"; "leftx",
     // "righttrigger"); false for a name SDL does not know.
     bool queuePadPress(const std::string& button);
+    // Queues a key of the keyboard pressed and released, named as SDL names keys ("O", "Escape",
+    // "Return"); false for a name SDL does not know.
+    bool queueKeyPress(const std::string& key);
     bool queuePadAxis(const std::string& axis, float value);
     // The window pixel at the centre of a widget rect's (x, y, width, height in fractions).
     void canvasPoint(float fx, float fy, float& x, float& y) const;

@@ -7,6 +7,7 @@
 #include "level/StopPlay.h"
 #include "passengers/Boardrd.h"
 #include "passengers/DefineDes.h"
+#include "platform/ui/Button.h"
 
 using namespace corvel;
 
@@ -35,6 +36,11 @@ class Boarding : public StopPlay {
         EXPECT_EQ(gm.mainCamera->activeSelf(), !open);
         EXPECT_EQ(gm.doorBlue->activeSelf(), !open);
         EXPECT_EQ(gm.doorDasboard->activeSelf(), !open);
+        EXPECT_EQ(gm.doorClose->activeSelf(), open) << "open doors can always be closed";
+    }
+    // The caption a door button shows now.
+    std::string caption(const std::string& button) {
+        return object(button).getComponent<Button>()->label;
     }
 };
 
@@ -487,5 +493,55 @@ TEST_F(Boarding, EveryPassengerBoardsWhereverAndHoweverTheBusStandsInTheStop) {
         EXPECT_EQ(gm.totalPas, s.TotalPassengers);
         EXPECT_FALSE(Passengers_Board::ReadyToBoard) << "the last boarding closes the doors";
     }
+    EXPECT_TRUE(noErrors());
+}
+
+// Every door button says what a press will do, at a stop and away from one, and open doors always
+// leave a control on screen that closes them; leaving the stop counts the doors as shut.
+TEST_F(Boarding, DoorButtonsSayWhatAPressWillDoAndOpenDoorsCanAlwaysBeClosed) {
+    struct Case {
+        const char* where;
+        bool atStop;
+    };
+    for (const Case c : {Case{"at the stop", true}, Case{"away from any stop", false}}) {
+        SCOPED_TRACE(c.where);
+        restart();
+        GameManager& gm = play();
+        if (c.atStop)
+            standAt("BusStop1");
+        else
+            driveAway();
+        frames(1);
+        EXPECT_EQ(caption("DoorButton"), "Open doors");
+        if (c.atStop) {
+            EXPECT_EQ(caption("OpenDoor BusStop1"), "Open doors");
+        }
+        ASSERT_TRUE(object("DoorButton").getComponent<Button>()->click());
+        frames(1);
+        expectDoors(true, "opened");
+        EXPECT_TRUE(gm.doorClose->activeInHierarchy());
+        EXPECT_EQ(caption("DoorCloseButton"), "Close doors");
+        if (c.atStop) {
+            EXPECT_EQ(caption("OpenDoor BusStop1"), "Close doors");
+        }
+        ASSERT_TRUE(object("DoorCloseButton").getComponent<Button>()->click());
+        frames(1);
+        expectDoors(false, "closed by the control that showed");
+        EXPECT_EQ(caption("DoorButton"), "Open doors");
+        if (c.atStop) {
+            EXPECT_EQ(caption("OpenDoor BusStop1"), "Open doors");
+        }
+        EXPECT_EQ(gm.totalPas, 0) << "shut at once: nobody had reached the door";
+    }
+    // Open at the stop and coasting out: the doors count as shut, the door button is back and
+    // says it opens them.
+    GameManager& gm = level();
+    standAt("BusStop1");
+    gm.doorOpen();
+    driveAway();
+    frames(1);
+    EXPECT_FALSE(gm.doorClose->activeSelf());
+    EXPECT_TRUE(gm.doorBlue->activeInHierarchy());
+    EXPECT_EQ(caption("DoorButton"), "Open doors");
     EXPECT_TRUE(noErrors());
 }
