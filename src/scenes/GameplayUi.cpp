@@ -110,7 +110,7 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel) {
         button("OutsideViewButton", "dashCanvus", "Outside", {0.88f, 0.19f, 0.10f, 0.06f}).calls("OtherCamera"),
         button("DashboardButton", "dashCanvus", "Dash", {0.88f, 0.26f, 0.10f, 0.06f}).calls("OpenDashboard"),
         button("EngineRunningButton", "dashCanvus", "Run", {0.02f, 0.50f, 0.10f, 0.08f}).calls("engineRunning"),
-        label("dashNote", "dashCanvus", "", {0.02f, 0.43f, 0.30f, 0.05f}).hidden().fills("dashNote"),
+        label("dashNote", "dashCanvus", "", {0.02f, 0.456f, 0.30f, 0.04f}).hidden().fills("dashNote"),
         object("EngineKey", "dashCanvus").with<GamePlay_buttons_control>(),
         button("EngineKeyButton", "EngineKey", "Key", {0.14f, 0.80f, 0.06f, 0.08f}).calls("ButtonPress", Arg{std::string("start")}).on("EngineKey"),
 
