@@ -10,6 +10,7 @@
 #include "level/FuelManager.h"
 #include "level/GameManager.h"
 #include "level/GamePlay_buttons_control.h"
+#include "level/ObjectiveGuide.h"
 #include "level/Signal_arm_down.h"
 #include "level/SteeringSensitivity.h"
 #include "level/TimeLineScript.h"
@@ -511,6 +512,9 @@ class GameplayBuilder {
         kit_.object("Roads")->addComponent<RoadNetwork>(graph_);
         GameObject* navigatorObject = kit_.object("Navigator");
         navigatorObject->addComponent<RoadNavigator>();
+        // The guide leads the navigator through each level's route: its stops and the toll.
+        auto* guide = navigatorObject->addComponent<ObjectiveGuide>();
+        for (const LevelData& l : data_.levels) guide->levelRoutes.push_back(l.route);
         GameObject* minimapObject = kit_.object("Minimap", map_);
         minimapObject->addComponent<Minimap>();
     }
