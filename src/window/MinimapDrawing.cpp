@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <imgui.h>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/roads/Minimap.h"
@@ -62,6 +64,11 @@ std::string distanceText(float metres) {
 
 }  // namespace
 
+unsigned markColour(Minimap::MarkKind kind) {
+    const MarkLook look = lookOf(kind);
+    return rgba(look.r, look.g, look.b);
+}
+
 void drawMinimap(const Engine& engine, ImDrawList& list, float x0, float y0, float x1, float y1,
                  float scale, float time, const MinimapText& text) {
     const float rounding = 10.0f * scale;
@@ -113,7 +120,7 @@ void drawMinimap(const Engine& engine, ImDrawList& list, float x0, float y0, flo
                 const float pulse = r + (3.0f + 2.0f * std::sin(time * 4.0f)) * scale;
                 list.AddCircle(at, pulse, rgba(1, 1, 1), 0, 2.0f * scale);
             }
-            list.AddCircleFilled(at, r, rgba(look.r, look.g, look.b, away ? 0.8f : 1.0f));
+            list.AddCircleFilled(at, r, markColour(m.kind));
             list.AddCircle(at, r, rgba(0.05f, 0.05f, 0.05f, 0.8f), 0, 1.2f * scale);
             if (!away)
                 text(look.letter, at.x - r, at.y - r, at.x + r, at.y + r, r * 1.3f, rgba(1, 1, 1),
