@@ -15,6 +15,7 @@ const std::vector<ControlKey>& controlKeys() {
          "pause / back",
          {"SettingsBack", "ManualClose", "CloseFuel", "ResumeButton", "PauseButton"}},
         {"M", "user manual", {"ManualButton"}},
+        {"P", "pay at the pump or the toll", {"PayFuel", "PayToll"}},
     };
     return keys;
 }

@@ -28,11 +28,28 @@ bool waiting(const Passengers_Board& stop) {
 void ObjectiveGuide::reflect(ClassBuilder<ObjectiveGuide>& c) {
     c.field("lowFuelLitres", &ObjectiveGuide::lowFuelLitres);
     c.property("objective", [](const ObjectiveGuide& g) { return g.objective(); });
+    c.property("objectiveOnLeft", [](const ObjectiveGuide& g) { return g.objectiveOnLeft(); });
 }
 
 Passengers_Board* ObjectiveGuide::objectiveStop() const {
     GameObject* o = objective_.get();
     return kind_ == Kind::Stop && o ? o->getComponent<Passengers_Board>() : nullptr;
+}
+
+bool ObjectiveGuide::objectiveOnLeft() const {
+    const GameObject* o = objective_.get();
+    const RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true);
+    if (!o || !navigator || !navigator->hasWaypoint()) return false;
+    // The route's last stretch is the way the bus arrives; the right of it is where it drives.
+    const std::vector<Vector3>& route = navigator->route();
+    for (std::size_t i = route.size(); i >= 2; --i) {
+        const Vector3 d = route[i - 1] - route[i - 2];
+        if (d.x * d.x + d.z * d.z < 1e-4f) continue;
+        const Vector3 right{d.z, 0.0f, -d.x};
+        const Vector3 toPlace = o->transform().position() - route[i - 1];
+        return toPlace.x * right.x + toPlace.z * right.z < 0.0f;
+    }
+    return false;
 }
 
 void ObjectiveGuide::start() {

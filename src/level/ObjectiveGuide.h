@@ -34,6 +34,9 @@ class ObjectiveGuide : public corvel::Component {
     corvel::GameObject* objective() const { return objective_.get(); }
     // The boarding stop led to, or nullptr when the objective is something else.
     Passengers_Board* objectiveStop() const;
+    // Whether the objective lies on the left of the road as the route arrives at it (across the
+    // oncoming lane from a bus that keeps to the right), so a driver may pass it unseen.
+    bool objectiveOnLeft() const;
 
     void start() override;
     void update() override;
