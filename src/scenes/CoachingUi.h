@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "scenes/UiTable.h"
 
 namespace corvel {
@@ -14,5 +16,9 @@ struct CoachingUi {
     UiTable sensitivity;
 };
 CoachingUi coachingUi();
+
+// The user manual's page: how to drive, board, pay the toll, refuel and win, each step with the
+// on-screen control to press and its key.
+std::string userManualText();
 
 }  // namespace corvel

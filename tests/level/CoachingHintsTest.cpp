@@ -11,6 +11,7 @@
 #include "passengers/Passengers_Board.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/vehicle/VehicleController.h"
 #include "progress/PlayerSettings.h"
 
@@ -311,4 +312,46 @@ TEST_F(CoachingHintsTest, AStopOnTheLeftIsAnnouncedBeforeItIsReached) {
         seconds(2.0);
         EXPECT_FALSE(hintShown() && hints().shownCause() == Cause::StopOnLeft);
     }
+}
+
+// The manual says how to drive, board, pay the toll, refuel and win, and every control it names
+// with a key is the one that key presses: a button captioned so in the scene, or the pedals.
+TEST_F(CoachingHintsTest, TheManualNamesEachControlWithTheKeyThatPressesIt) {
+    play();
+    const std::string manual = object("ManualText").getComponent<TextLabel>()->text;
+    for (const char* topic : {"Drive:", "Board:", "Toll:", "Refuel:", "Win:"})
+        EXPECT_NE(manual.find(topic), std::string::npos) << topic;
+    // Every "CAPTION (key K)" of the text, the caption being the words back to the last
+    // "press " or the start of the mention.
+    const std::string marker = " (key ";
+    int named = 0;
+    for (std::size_t at = manual.find(marker); at != std::string::npos;
+         at = manual.find(marker, at + 1)) {
+        const std::size_t end = manual.find(')', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string key = manual.substr(at + marker.size(), end - at - marker.size());
+        std::size_t from = manual.rfind(' ', at - 1);
+        const std::size_t press = manual.rfind("press ", at);
+        if (press != std::string::npos && press + 6 < at && at - press < 16) from = press + 5;
+        std::string caption = manual.substr(from + 1, at - from - 1);
+        if (!caption.empty() && caption.front() == '(') caption.erase(0, 1);
+        SCOPED_TRACE(caption + " / " + key);
+        ++named;
+        if (caption == "GAS" || caption == "BRAKE") {
+            EXPECT_EQ(key, caption == "GAS" ? "W" : "S");
+            continue;
+        }
+        bool pressesIt = false;
+        for (const ControlKey& k : controlKeys()) {
+            if (key != k.key) continue;
+            for (const std::string& name : k.buttons) {
+                const GameObject* o = engine().findObject(name);
+                const Button* b = o ? o->getComponent<Button>() : nullptr;
+                pressesIt = pressesIt || (b && b->label == caption);
+            }
+        }
+        EXPECT_TRUE(pressesIt) << "key " << key << " presses no button captioned " << caption;
+    }
+    EXPECT_GE(named, 8) << "the engine, both gears, the pedals, the doors, both payments, the "
+                           "pause and the manual";
 }
