@@ -1,6 +1,7 @@
 #include "level/LevelClasses.h"
 
 #include "level/CoachingHints.h"
+#include "level/CutsceneSkip.h"
 #include "level/FuelManager.h"
 #include "level/GameManager.h"
 #include "level/GamePlay_buttons_control.h"
@@ -20,4 +21,5 @@ void registerLevelClasses() {
     corvel::classInfoOf<CoachingHints>();
     corvel::classInfoOf<SteeringSensitivity>();
     corvel::classInfoOf<ObjectiveGuide>();
+    corvel::classInfoOf<CutsceneSkip>();
 }

@@ -2,6 +2,7 @@
 
 #include "level/CoachingHints.h"
 #include "level/ControlKeys.h"
+#include "level/CutsceneSkip.h"
 #include "level/SteeringSensitivity.h"
 #include "platform/core/NumberText.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -50,6 +51,11 @@ CoachingUi coachingUi() {
     t.holders = {
         object("CoachingHints", "PopupCanvas").with<CoachingHints>(),
         object("SteeringFeel", "PopupCanvas").with<SteeringSensitivity>(),
+        object("CutsceneSkip", "PopupCanvas").with<CutsceneSkip>(),
+    };
+    // Below the picture of a cutscene seen before.
+    t.skip = {
+        label("SkipHint", "CutsceneSkip", "Tap, click, Space or Enter to skip", {0.30f, 0.90f, 0.40f, 0.05f}).heading(28.0f).hidden().fills("skipHint"),
     };
     // The strip stands clear of every panel: above the pump panel, below the clock.
     t.hints = {

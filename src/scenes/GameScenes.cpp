@@ -7,6 +7,7 @@
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
 #include "level/CoachingHints.h"
+#include "level/CutsceneSkip.h"
 #include "level/FuelManager.h"
 #include "level/GameManager.h"
 #include "level/GamePlay_buttons_control.h"
@@ -534,6 +535,8 @@ class GameplayBuilder {
         auto* feel = ui_->object("SteeringFeel")->getComponent<SteeringSensitivity>();
         for (const UiRow& row : coaching.hints) ui_->build(row, hints);
         for (const UiRow& row : coaching.sensitivity) ui_->build(row, feel);
+        auto* skip = ui_->object("CutsceneSkip")->getComponent<CutsceneSkip>();
+        for (const UiRow& row : coaching.skip) ui_->build(row, skip);
     }
 
     // The ad buttons talk to the facade that will serve this scene: one kept from an earlier
