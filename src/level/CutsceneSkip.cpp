@@ -39,6 +39,11 @@ bool CutsceneSkip::skipPressed() const {
     return false;
 }
 
+void CutsceneSkip::start() {
+    for (Component* c : engine().liveComponents(classInfoOf<TimeLineScript>()))
+        arrivals_.emplace_back(static_cast<TimeLineScript*>(c));
+}
+
 void CutsceneSkip::update() {
     GameManager* level = GameManager::gameInstance.get();
     if (!level) return;
@@ -63,8 +68,8 @@ void CutsceneSkip::update() {
 
     // The arrival plays until its delayed call pays the fare.
     TimeLineScript* arrival = nullptr;
-    for (Component* c : engine().liveComponents(classInfoOf<TimeLineScript>()))
-        if (c->isInvoking(kArrivalEnd)) arrival = static_cast<TimeLineScript*>(c);
+    for (const Ref<TimeLineScript>& a : arrivals_)
+        if (TimeLineScript* t = a.get(); t && t->isInvoking(kArrivalEnd)) arrival = t;
     if (arrival) {
         arriving_ = true;
         if (seen(kArrivalBit) && !skippable) {

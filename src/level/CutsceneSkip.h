@@ -1,8 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+
+class TimeLineScript;
 
 // Lets a player skip a cutscene seen before: the level's opening or the arrival. The first
 // viewing of each stays whole; once one has run to its end it is remembered in the store, and
@@ -25,12 +29,14 @@ class CutsceneSkip : public corvel::Component {
 
     static bool seen(int bit);
 
+    void start() override;
     void update() override;
 
   private:
     bool skipPressed() const;
     static void markSeen(int bit);
 
+    std::vector<corvel::Ref<TimeLineScript>> arrivals_;
     bool opening_ = false;   // the opening was playing last frame
     bool arriving_ = false;  // an arrival was playing last frame
 };

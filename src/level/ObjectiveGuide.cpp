@@ -38,7 +38,7 @@ Passengers_Board* ObjectiveGuide::objectiveStop() const {
 
 bool ObjectiveGuide::objectiveOnLeft() const {
     const GameObject* o = objective_.get();
-    const RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true);
+    const RoadNavigator* navigator = navigator_.get();
     if (!o || !navigator || !navigator->hasWaypoint()) return false;
     // The route's last stretch is the way the bus arrives; the right of it is where it drives.
     const std::vector<Vector3>& route = navigator->route();
@@ -65,6 +65,9 @@ void ObjectiveGuide::start() {
     });
     if (level->curL >= 0 && static_cast<std::size_t>(level->curL) < level->DestinationPos.size())
         end_ = level->DestinationPos[static_cast<std::size_t>(level->curL)];
+    tollPlaza_ = engine().findObject(kTollPlaza);
+    navigator_ = engine().findObjectOfType<RoadNavigator>(true);
+    map_ = engine().findObjectOfType<Minimap>(true);
 }
 
 void ObjectiveGuide::update() {
@@ -124,14 +127,14 @@ void ObjectiveGuide::choose() {
 // The objective to the navigator as its waypoint, and the marks to the minimap.
 void ObjectiveGuide::publish() {
     GameObject* objective = objective_.get();
-    if (RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true)) {
+    if (RoadNavigator* navigator = navigator_.get()) {
         // The end is the navigator's own target; anything before it is a waypoint.
         if (objective && kind_ != Kind::End)
             navigator->setWaypoint(objective->transform().position());
         else
             navigator->clearWaypoint();
     }
-    Minimap* map = engine().findObjectOfType<Minimap>(true);
+    Minimap* map = map_.get();
     if (!map) return;
     std::vector<Minimap::Mark> marks;
     auto mark = [&](Minimap::MarkKind kind, GameObject* place) {
@@ -148,7 +151,7 @@ void ObjectiveGuide::publish() {
         }
     }
     // The toll plaza is marked even on a level whose route does not cross it.
-    if (GameObject* plaza = engine().findObject(kTollPlaza)) {
+    if (GameObject* plaza = tollPlaza_.get()) {
         bool marked = false;
         for (const Minimap::Mark& m : marks) marked = marked || m.kind == Minimap::MarkKind::Toll;
         if (!marked) mark(Minimap::MarkKind::Toll, plaza);

@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/roads/Minimap.h"
+#include "platform/roads/RoadNavigator.h"
 
 class Passengers_Board;
 
@@ -48,6 +50,9 @@ class ObjectiveGuide : public corvel::Component {
     std::vector<corvel::Ref<corvel::GameObject>> route_;  // the level's route, resolved
     std::vector<corvel::Ref<corvel::GameObject>> pumps_;
     corvel::Ref<corvel::GameObject> end_;
+    corvel::Ref<corvel::GameObject> tollPlaza_;
+    corvel::Ref<corvel::RoadNavigator> navigator_;
+    corvel::Ref<corvel::Minimap> map_;
     corvel::Ref<corvel::GameObject> objective_;
     Kind kind_ = Kind::None;
 };
