@@ -58,8 +58,7 @@ CoachingHints::HintWords CoachingHints::wordsFor(Cause cause) {
         case Cause::AtStopDoorsShut:
             return {"Passengers are waiting: press ", "O", nullptr, " to let them on"};
         case Cause::StopOnLeft:
-            return {"The next stop is on the left: stop beside it and press ", "O", nullptr,
-                    " to open the doors"};
+            return {"The next stop is on the left: pull up beside it and press ", "O", nullptr, ""};
         case Cause::TimeShort:
             return {"Time is short: hold ", "W", "GAS", " and follow the route on the map"};
     }

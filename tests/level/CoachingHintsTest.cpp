@@ -302,8 +302,7 @@ TEST_F(CoachingHintsTest, AStopOnTheLeftIsAnnouncedBeforeItIsReached) {
         EXPECT_EQ(announced, c.announced);
         if (!c.announced) continue;
         EXPECT_EQ(hintText(),
-                  "The next stop is on the left: stop beside it and press Doors (key O) to open "
-                  "the doors");
+                  "The next stop is on the left: pull up beside it and press Doors (key O)");
         // Standing at the stop its announcement gives way; it is not made twice.
         standAt(c.stopName);
         frames(2);
