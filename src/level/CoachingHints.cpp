@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
+#include "level/ControlKeys.h"
 #include "level/GameManager.h"
+#include "level/ObjectiveGuide.h"
 #include "passengers/Passengers_Board.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
+#include "platform/roads/RoadNavigator.h"
+#include "platform/ui/Button.h"
 #include "platform/vehicle/VehicleController.h"
 #include "progress/PlayerSettings.h"
 
@@ -37,25 +42,48 @@ void CoachingHints::reflect(ClassBuilder<CoachingHints>& c) {
     c.op("toggleHints", &CoachingHints::toggleHints);
 }
 
-const char* CoachingHints::hintFor(Cause cause) {
+CoachingHints::HintWords CoachingHints::wordsFor(Cause cause) {
     switch (cause) {
         case Cause::NoFuel:
-            return "Out of fuel: choose the litres and press Pay, or press Watch ad for a free "
-                   "fill";
+            return {"Out of fuel: choose the litres and press ", "P", nullptr,
+                    ", or Watch ad for a free fill"};
         case Cause::EngineOff:
-            return "Press START to switch the engine on";
+            return {"Press ", "E", nullptr, " to switch the engine on"};
         case Cause::DoorsOpen:
-            return "The doors are open: press Doors to close them and drive on";
+            return {"The doors are open: press ", "O", nullptr, " to close them and drive on"};
         case Cause::Neutral:
-            return "No gear is in: press D to drive forward";
+            return {"No gear is in: press ", "G", nullptr, " to drive forward"};
         case Cause::Reverse:
-            return "You are in reverse: press D to drive forward";
+            return {"You are in reverse: press ", "G", nullptr, " to drive forward"};
         case Cause::AtStopDoorsShut:
-            return "Passengers are waiting: press Open doors to let them on";
+            return {"Passengers are waiting: press ", "O", nullptr, " to let them on"};
+        case Cause::StopOnLeft:
+            return {"The next stop is on the left: pull up beside it and press ", "O", nullptr, ""};
         case Cause::TimeShort:
-            return "Time is short: hold the accelerator and follow the route on the map";
+            return {"Time is short: hold ", "W", "GAS", " and follow the route on the map"};
     }
-    return "";
+    return {"", "", nullptr, ""};
+}
+
+std::string CoachingHints::hintFor(Cause cause) const {
+    const HintWords words = wordsFor(cause);
+    std::string control = words.control ? words.control : "";
+    if (!words.control) {
+        // The button the key presses now: the first of its buttons that is shown and enabled.
+        for (const ControlKey& k : controlKeys()) {
+            if (std::string_view(k.key) != words.key) continue;
+            for (const std::string& name : k.buttons) {
+                const GameObject* o = engine().findObject(name);
+                const Button* b = o ? o->getComponent<Button>() : nullptr;
+                if (b && b->interactable && b->isActiveAndEnabled()) {
+                    control = b->label;
+                    break;
+                }
+            }
+        }
+        if (control.empty()) return {};
+    }
+    return std::string(words.before) + control + " (key " + words.key + ")" + words.after;
 }
 
 void CoachingHints::start() {
@@ -113,14 +141,32 @@ bool CoachingHints::holds(Cause cause) const {
             }
             return false;
         }
+        case Cause::StopOnLeft: {
+            const ObjectiveGuide* guide = engine().findObjectOfType<ObjectiveGuide>(true);
+            const Passengers_Board* stop = guide ? guide->objectiveStop() : nullptr;
+            if (!stop || !guide->objectiveOnLeft() || &stop->gameObject() == announced_.get())
+                return false;
+            // Announced before the bus reaches it; once it stands there, the stop's own prompt
+            // and hint take over.
+            if (shown(stop->openDoor)) return false;
+            const RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true);
+            return navigator && navigator->routeDistance() < announceMetres;
+        }
         case Cause::TimeShort: {
-            const int left = std::max(level.curTime, 0) * 60 + std::max(level.Sec, 0);
-            if (static_cast<float>(left) >= shortTimeSeconds) return false;
-            const float distance = math::distance(bus.transform().position(), level.destinationPos);
-            return distance > farSpeed * static_cast<float>(left);
+            const float left = secondsLeft();
+            if (left >= shortTimeSeconds) return false;
+            // Along the roads to the level's end, which the navigator's target is.
+            const RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true);
+            if (!navigator || !navigator->hasTarget()) return false;
+            return navigator->roadDistanceTo(navigator->target()) > farSpeed * left;
         }
     }
     return false;
+}
+
+float CoachingHints::secondsLeft() const {
+    const GameManager& level = GameManager::gameInstance.require();
+    return static_cast<float>(std::max(level.curTime, 0) * 60 + std::max(level.Sec, 0));
 }
 
 void CoachingHints::update() {
@@ -137,8 +183,11 @@ void CoachingHints::update() {
     if (showing()) {
         shownFor_ += dt;
         const Cause cause = shownCause();
-        const bool expired = cause == Cause::TimeShort && shownFor_ >= timeHintSeconds;
-        if (expired || !holds(cause)) hide();
+        const bool brief = cause == Cause::TimeShort || cause == Cause::StopOnLeft;
+        const bool expired = brief && shownFor_ >= timeHintSeconds;
+        // The stop's announcement stays its while, or until the bus stands at the stop.
+        const bool gone = cause == Cause::StopOnLeft ? atAnnouncedStop() : !holds(cause);
+        if (expired || gone) hide();
         return;
     }
     const bool pumpPanelUp = shown(GameManager::gameInstance->Petrol_pump_Panel);
@@ -165,23 +214,38 @@ void CoachingHints::update() {
             case Cause::AtStopDoorsShut:
                 wait = stopSeconds;
                 break;
+            case Cause::StopOnLeft:
             case Cause::TimeShort:
                 break;
         }
-        if (heldFor_[i] >= wait) {
-            show(cause);
-            return;
-        }
+        if (heldFor_[i] >= wait && show(cause)) return;
     }
 }
 
-void CoachingHints::show(Cause cause) {
+bool CoachingHints::show(Cause cause) {
+    // A hint names a control on screen; while none of its controls shows, it waits.
+    std::string text = hintFor(cause);
+    if (text.empty()) return false;
     const std::size_t i = static_cast<std::size_t>(cause);
-    given_[i] = true;
+    if (cause == Cause::StopOnLeft) {
+        // Each stop on the left is announced once: the next one may be announced again.
+        const ObjectiveGuide* guide = engine().findObjectOfType<ObjectiveGuide>(true);
+        const Passengers_Board* stop = guide ? guide->objectiveStop() : nullptr;
+        announced_ = stop ? &stop->gameObject() : nullptr;
+    } else {
+        given_[i] = true;
+    }
     showing_ = static_cast<int>(i);
     shownFor_ = 0.0f;
-    hintText.require().text = hintFor(cause);
+    hintText.require().text = std::move(text);
     hintPanel.require().setActive(true);
+    return true;
+}
+
+bool CoachingHints::atAnnouncedStop() const {
+    const GameObject* stop = announced_.get();
+    const Passengers_Board* board = stop ? stop->getComponent<Passengers_Board>() : nullptr;
+    return !board || shown(board->openDoor);
 }
 
 void CoachingHints::hide() {

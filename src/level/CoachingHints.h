@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -9,9 +10,11 @@
 #include "platform/ui/TextLabel.h"
 
 // Short hints for a new player who is stuck: the bus will not move (engine off, doors open, in
-// reverse or neutral, the tank empty), the bus stands at a stop with its doors shut, or the
-// countdown is short and the end point far. Each hint says what to press, is given once per
-// cause per level, never shows over a panel, and the player can switch them all off.
+// reverse or neutral, the tank empty), the bus stands at a stop with its doors shut, the next
+// stop is on the left side of the road, or the countdown is short and the end point far along the
+// roads. Each hint names a control on screen and the key that presses it (a hint whose control
+// is not shown waits until it is), is given once per cause per level (the left-side stop once per
+// stop), never shows over a panel, and the player can switch them all off.
 class CoachingHints : public corvel::Component {
     CORVEL_COMPONENT(CoachingHints)
 
@@ -19,8 +22,17 @@ class CoachingHints : public corvel::Component {
     static void reflect(corvel::ClassBuilder<CoachingHints>& c);
 
     // Why the player is stuck; the first that holds is the one hinted.
-    enum class Cause { NoFuel, EngineOff, DoorsOpen, Neutral, Reverse, AtStopDoorsShut, TimeShort };
-    static constexpr std::size_t kCauseCount = 7;
+    enum class Cause {
+        NoFuel,
+        EngineOff,
+        DoorsOpen,
+        Neutral,
+        Reverse,
+        AtStopDoorsShut,
+        StopOnLeft,
+        TimeShort
+    };
+    static constexpr std::size_t kCauseCount = 8;
 
     // The strip the hint shows in, and its text.
     corvel::Ref<corvel::GameObject> hintPanel;
@@ -35,14 +47,27 @@ class CoachingHints : public corvel::Component {
     float reverseSeconds = 3.0f;  // accelerating backwards
     float stopSeconds = 2.5f;     // standing at a stop with the doors shut
     // The countdown is short below this many seconds; the end point is far when the bus would
-    // need more than this speed (m/s, as the crow flies) to reach it in time.
+    // need more than this speed (m/s, along the roads) to reach it in time.
     float shortTimeSeconds = 60.0f;
     float farSpeed = 12.0f;
-    // A hint for the time stays this long; the others stay until their cause is gone.
+    // A stop on the left is announced this far ahead along the route (metres).
+    float announceMetres = 90.0f;
+    // A hint for the time or a stop ahead stays this long; the others stay until their cause is
+    // gone.
     float timeHintSeconds = 6.0f;
 
-    // The text hinted for each cause.
-    static const char* hintFor(Cause cause);
+    // What a hint says: the words before the control, the key that presses it, and the words
+    // after. The control is the on-screen button the key presses (the first of its buttons that
+    // is shown), or, for a key that presses no button, the control named here.
+    struct HintWords {
+        const char* before;
+        const char* key;
+        const char* control;  // nullptr: the key's button, as it is captioned on screen
+        const char* after;
+    };
+    static HintWords wordsFor(Cause cause);
+    // The text hinted for a cause now, with the control on screen; empty while none is shown.
+    std::string hintFor(Cause cause) const;
 
     void start() override;
     void update() override;
@@ -60,11 +85,17 @@ class CoachingHints : public corvel::Component {
     bool playerDriving(bool pumpPanelAllowed) const;
     bool outOfFuel() const;
     bool holds(Cause cause) const;
-    void show(Cause cause);
+    // Shows a cause's hint; false when none of its controls is on screen.
+    bool show(Cause cause);
+    bool atAnnouncedStop() const;
     void hide();
     void showToggle();
 
+    float secondsLeft() const;
+
     std::array<float, kCauseCount> heldFor_{};
+    // The left-side stop last announced; each stop is announced once.
+    corvel::Ref<corvel::GameObject> announced_;
     std::array<bool, kCauseCount> given_{};
     int showing_ = -1;
     float shownFor_ = 0.0f;

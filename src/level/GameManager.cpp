@@ -407,6 +407,7 @@ void GameManager::ok() {
     hide(LevelInfoPanel);
     if (Is1stGame) {
         show(UserManual);
+        holdTimeForManual();
         ShowUsermanual = true;
     } else {
         show(mainStartBtn);
@@ -417,11 +418,28 @@ void GameManager::ok() {
 
 void GameManager::UserManualButton() {
     UserManual->setActive(!UserManual->activeSelf());
+    holdTimeForManual();
     if (ShowUsermanual) {
         show(mainStartBtn);
         startOffered_ = true;
         startCoroutine("Timerstart");
         ShowUsermanual = false;
+    }
+}
+
+void GameManager::holdTimeForManual() {
+    const GameObject* manual = UserManual.get();
+    const bool open = manual && manual->activeInHierarchy();
+    if (open && !manualHoldsTime_) {
+        timeScaleBeforeManual_ = Time::timeScale();
+        Time::setTimeScale(0.0);
+        manualHoldsTime_ = true;
+    } else if (!open && manualHoldsTime_) {
+        manualHoldsTime_ = false;
+        // A pause opened over the manual keeps the level standing until it is resumed.
+        const bool paused = (pause_panel.get() && pause_panel->activeInHierarchy()) ||
+                            (seting_Panel.get() && seting_Panel->activeInHierarchy());
+        if (!paused) Time::setTimeScale(timeScaleBeforeManual_);
     }
 }
 

@@ -237,4 +237,9 @@ class GameManager : public corvel::Component {
     void showFuelOrder();
     void refillFromOrder();
     bool padVisible() const;
+    // The level stands still while the user manual is open: the time scale is held at 0 from
+    // its opening and given back at its closing (unless a pause took over meanwhile).
+    void holdTimeForManual();
+    bool manualHoldsTime_ = false;
+    double timeScaleBeforeManual_ = 1.0;
 };

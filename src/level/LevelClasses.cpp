@@ -1,9 +1,11 @@
 #include "level/LevelClasses.h"
 
 #include "level/CoachingHints.h"
+#include "level/CutsceneSkip.h"
 #include "level/FuelManager.h"
 #include "level/GameManager.h"
 #include "level/GamePlay_buttons_control.h"
+#include "level/ObjectiveGuide.h"
 #include "level/Signal_arm_down.h"
 #include "level/SteeringSensitivity.h"
 #include "level/TimeLineScript.h"
@@ -18,4 +20,6 @@ void registerLevelClasses() {
     corvel::classInfoOf<GamePlay_buttons_control>();
     corvel::classInfoOf<CoachingHints>();
     corvel::classInfoOf<SteeringSensitivity>();
+    corvel::classInfoOf<ObjectiveGuide>();
+    corvel::classInfoOf<CutsceneSkip>();
 }

@@ -7,9 +7,11 @@
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
 #include "level/CoachingHints.h"
+#include "level/CutsceneSkip.h"
 #include "level/FuelManager.h"
 #include "level/GameManager.h"
 #include "level/GamePlay_buttons_control.h"
+#include "level/ObjectiveGuide.h"
 #include "level/Signal_arm_down.h"
 #include "level/SteeringSensitivity.h"
 #include "level/TimeLineScript.h"
@@ -511,6 +513,9 @@ class GameplayBuilder {
         kit_.object("Roads")->addComponent<RoadNetwork>(graph_);
         GameObject* navigatorObject = kit_.object("Navigator");
         navigatorObject->addComponent<RoadNavigator>();
+        // The guide leads the navigator through each level's route: its stops and the toll.
+        auto* guide = navigatorObject->addComponent<ObjectiveGuide>();
+        for (const LevelData& l : data_.levels) guide->levelRoutes.push_back(l.route);
         GameObject* minimapObject = kit_.object("Minimap", map_);
         minimapObject->addComponent<Minimap>();
     }
@@ -530,6 +535,8 @@ class GameplayBuilder {
         auto* feel = ui_->object("SteeringFeel")->getComponent<SteeringSensitivity>();
         for (const UiRow& row : coaching.hints) ui_->build(row, hints);
         for (const UiRow& row : coaching.sensitivity) ui_->build(row, feel);
+        auto* skip = ui_->object("CutsceneSkip")->getComponent<CutsceneSkip>();
+        for (const UiRow& row : coaching.skip) ui_->build(row, skip);
     }
 
     // The ad buttons talk to the facade that will serve this scene: one kept from an earlier

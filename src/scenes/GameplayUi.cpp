@@ -6,6 +6,7 @@
 #include "platform/vehicle/DashboardButton.h"
 #include "platform/vehicle/DashboardInputs.h"
 #include "progress/GameRules.h"
+#include "scenes/CoachingUi.h"
 
 namespace corvel {
 
@@ -184,10 +185,7 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel) {
         label("not_Enough_coins_text", "PopupCanvas", "Not enough coins", {0.35f, 0.15f, 0.30f, 0.06f}).hidden().fills("not_Enough_coins_text"),
         label("passengerLimitText", "PopupCanvas", "The bus is full", {0.35f, 0.22f, 0.30f, 0.06f}).hidden().fills("passengerLimitText"),
         panel("UserManual", "PopupCanvas", {0.15f, 0.15f, 0.70f, 0.70f}, "manual").hidden().fills("UserManual"),
-        label("ManualText", "UserManual",
-              "Start the engine, drive to the bus stops, open the doors to let passengers board, "
-              "and reach the destination before the time runs out.",
-              {0.18f, 0.20f, 0.64f, 0.40f}),
+        label("ManualText", "UserManual", userManualText(), {0.18f, 0.17f, 0.64f, 0.53f}),
         button("ManualClose", "UserManual", "Close", {0.42f, 0.72f, 0.16f, 0.08f}).calls("UserManualButton"),
     };
     // clang-format on

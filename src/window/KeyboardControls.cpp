@@ -26,23 +26,6 @@ void KeyboardDriving::update(const DrivingKeys& keys, float dt) {
     handbrake_ = keys.handbrake;
 }
 
-const std::vector<KeyBinding>& buttonKeys() {
-    static const std::vector<KeyBinding> keys = {
-        {"E", "engine on / off", {"mainStartBtn", "EngineOffbtn", "EngineOnBtn"}},
-        {"H", "horn", {"HornButton"}},
-        {"G", "drive gear", {"DriveButton"}},
-        {"R", "reverse gear", {"ReverseButton"}},
-        {"O", "open / close the doors", {"DoorCloseButton", "DoorButton"}},
-        {"T", "dashboard on / off", {"DashboardButton"}},
-        {"Backspace", "reset the bus", {"ResetButton"}},
-        {"Escape",
-         "pause / back",
-         {"SettingsBack", "ManualClose", "CloseFuel", "CloseToll", "ResumeButton", "PauseButton"}},
-        {"M", "user manual", {"ManualButton"}},
-    };
-    return keys;
-}
-
 std::vector<std::pair<std::string, std::string>> helpLines() {
     std::vector<std::pair<std::string, std::string>> lines = {
         {"W / Up", "throttle"},

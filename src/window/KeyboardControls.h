@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "level/ControlKeys.h"
+
 namespace corvel::window {
 
 // The keys held this frame for driving.
@@ -46,14 +48,12 @@ class KeyboardDriving {
 };
 
 // A key that presses one of the scene's buttons: the first shown, interactable one of its names.
-struct KeyBinding {
-    const char* key;          // as the help overlay and the README name it
-    const char* description;  // what it does
-    std::vector<std::string> buttons;
-};
+using KeyBinding = ControlKey;
 
-// The keys that press the game's buttons.
-const std::vector<KeyBinding>& buttonKeys();
+// The keys that press the game's buttons (the level's own table, which its hints name).
+inline const std::vector<KeyBinding>& buttonKeys() {
+    return controlKeys();
+}
 // Every key with what it does, for the help overlay.
 std::vector<std::pair<std::string, std::string>> helpLines();
 

@@ -10,15 +10,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
-#include "platform/roads/Minimap.h"
-#include "platform/roads/RoadNavigator.h"
-#include "platform/roads/RoadNetwork.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/view/SceneView.h"
+#include "window/MinimapDrawing.h"
 
 namespace corvel::window {
 
@@ -61,18 +59,6 @@ constexpr SpriteLook kLooks[] = {
     {"mirror-left", 0.55f, 0.65f, 0.75f, 0.95f, 0.3f, "", false},
     {"mirror-right", 0.55f, 0.65f, 0.75f, 0.95f, 0.3f, "", false},
 };
-
-// A filled arrowhead centred on c, pointing along the unit direction: its tip size ahead, its
-// back corners back*size behind and width*size to either side.
-void arrowHead(ImDrawList& list, ImVec2 c, glm::vec2 direction, float size, float back, float width,
-               unsigned colour) {
-    const glm::vec2 tip = direction * size;
-    const glm::vec2 rear = -direction * (size * back);
-    const glm::vec2 side = glm::vec2(-direction.y, direction.x) * (size * width);
-    list.AddTriangleFilled(ImVec2(c.x + tip.x, c.y + tip.y),
-                           ImVec2(c.x + rear.x + side.x, c.y + rear.y + side.y),
-                           ImVec2(c.x + rear.x - side.x, c.y + rear.y - side.y), colour);
-}
 
 const SpriteLook* lookOf(const std::string& sprite) {
     for (const SpriteLook& look : kLooks)
@@ -335,77 +321,12 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
 }
 
 void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const Rect& rect, float time) {
-    const float x0 = canvas_.left(rect), y0 = canvas_.top(rect);
-    const float x1 = canvas_.right(rect), y1 = canvas_.bottom(rect);
-    const float scale = canvas_.scale();
-    const float rounding = 10.0f * scale;
-    list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.16f, 0.30f, 0.16f, 0.92f), rounding);
-    const Minimap* map = engine.findObjectOfType<Minimap>();
-    const Transform* player = map ? map->player() : nullptr;
-    if (map && player) {
-        // The map keeps north (+z) up and shows viewSize metres across its shorter side.
-        const glm::vec3 centre = player->position();
-        const float pixelsPerMetre = std::min(x1 - x0, y1 - y0) / std::max(map->viewSize, 1.0f);
-        const ImVec2 mid((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
-        auto toMap = [&](const glm::vec3& p) {
-            return ImVec2(mid.x + (p.x - centre.x) * pixelsPerMetre,
-                          mid.y - (p.z - centre.z) * pixelsPerMetre);
-        };
-        list.PushClipRect(ImVec2(x0, y0), ImVec2(x1, y1), true);
-        if (const RoadNetwork* roads = RoadNetwork::find(engine)) {
-            const RoadGraph& g = roads->graph;
-            for (const auto& road : g.roads())
-                list.AddLine(toMap(g.nodePosition(road.a)), toMap(g.nodePosition(road.b)),
-                             rgba(0.55f, 0.55f, 0.58f),
-                             std::max(9.0f * pixelsPerMetre, 3.0f * scale));
-        }
-        const std::vector<Vector3>& route = map->route();
-        if (route.size() >= 2) {
-            std::vector<ImVec2> points;
-            points.reserve(route.size());
-            for (const Vector3& p : route) points.push_back(toMap(p));
-            list.AddPolyline(points.data(), static_cast<int>(points.size()),
-                             rgba(0.2f, 0.85f, 1.0f), 0, 3.0f * scale);
-        }
-        const RoadNavigator* navigator = engine.findObjectOfType<RoadNavigator>(true);
-        if (navigator && navigator->hasTarget()) {
-            ImVec2 goal = toMap(navigator->target());
-            goal.x = std::clamp(goal.x, x0 + 6 * scale, x1 - 6 * scale);
-            goal.y = std::clamp(goal.y, y0 + 6 * scale, y1 - 6 * scale);
-            const float pulse = 5.0f + 2.0f * std::sin(time * 4.0f);
-            list.AddCircleFilled(goal, pulse * scale, rgba(0.3f, 1.0f, 0.4f));
-            list.AddCircle(goal, (pulse + 2.0f) * scale, rgba(1, 1, 1), 0, 1.5f * scale);
-        }
-        // The bus: an arrow along its heading.
-        const glm::vec3 f = player->forward();
-        glm::vec2 d(f.x, -f.z);
-        d = glm::length(d) > 1e-4f ? glm::normalize(d) : glm::vec2(0, -1);
-        arrowHead(list, mid, d, 8.0f * scale, 0.7f, 0.6f, rgba(1.0f, 0.85f, 0.2f));
-        list.PopClipRect();
-
-        // The navigator's arrow and distance above the map, the arrow turned to the bus's heading.
-        if (navigator && navigator->hasTarget()) {
-            const glm::vec3 toGoal = navigator->directionFrom(player->position());
-            const float heading = std::atan2(f.x, f.z);
-            const float bearing = std::atan2(toGoal.x, toGoal.z) - heading;
-            const ImVec2 c(x0 + 22.0f * scale, y0 + 22.0f * scale);
-            list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y0 + 44.0f * scale),
-                               rgba(0.05f, 0.07f, 0.12f, 0.8f), 10.0f * scale,
-                               ImDrawFlags_RoundCornersTop);
-            arrowHead(list, c, glm::vec2(std::sin(bearing), -std::cos(bearing)), 16.0f * scale,
-                      0.6f, 0.7f, rgba(0.3f, 1.0f, 0.45f));
-            char distance[32];
-            const float metres = navigator->distanceFrom(player->position());
-            if (metres >= 1000.0f)
-                std::snprintf(distance, sizeof distance, "%.1f km",
-                              static_cast<double>(metres / 1000.0f));
-            else
-                std::snprintf(distance, sizeof distance, "%.0f m", static_cast<double>(metres));
-            text(list, distance, x0 + 46.0f * scale, y0 + 2.0f * scale, x1 - 6.0f * scale,
-                 y0 + 42.0f * scale, 26.0f * scale, rgba(1, 1, 1), false, false);
-        }
-    }
-    list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(1, 1, 1, 0.7f), rounding, 0, 2.0f * scale);
+    window::drawMinimap(engine, list, canvas_.left(rect), canvas_.top(rect), canvas_.right(rect),
+                        canvas_.bottom(rect), canvas_.scale(), time,
+                        [&](const std::string& s, float tx0, float ty0, float tx1, float ty1,
+                            float size, unsigned colour, bool centred) {
+                            text(list, s, tx0, ty0, tx1, ty1, size, colour, centred, false);
+                        });
 }
 
 void UiCanvas::drawLoading(ImDrawList& list, float windowWidth, float windowHeight,

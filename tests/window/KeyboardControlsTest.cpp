@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "level/CoachingHints.h"
 #include "window/KeyboardControls.h"
 
 namespace corvel::window {
@@ -67,6 +68,28 @@ TEST(KeyBindings, EveryKeyOfTheHelpIsNamedOnceAndPressesSomething) {
         int named = 0;
         for (const auto& [key, what] : lines) named += key == binding.key ? 1 : 0;
         EXPECT_EQ(named, 1) << binding.key;
+    }
+}
+
+// The keys the hints name are the window's: a button's key is bound to buttons, and the one key
+// that presses no button (the accelerator's) is the help's throttle key.
+TEST(KeyBindings, EveryKeyAHintNamesIsBoundByTheWindow) {
+    const auto lines = helpLines();
+    for (std::size_t i = 0; i < CoachingHints::kCauseCount; ++i) {
+        const auto words = CoachingHints::wordsFor(static_cast<CoachingHints::Cause>(i));
+        SCOPED_TRACE(words.before);
+        const std::string key = words.key;
+        if (!words.control) {
+            bool bound = false;
+            for (const KeyBinding& b : buttonKeys()) bound = bound || key == b.key;
+            EXPECT_TRUE(bound) << "key " << key << " presses none of the game's buttons";
+            continue;
+        }
+        bool throttle = false;
+        for (const auto& [keys, what] : lines)
+            throttle = throttle || (keys.rfind(key + " ", 0) == 0 && what == "throttle");
+        EXPECT_TRUE(throttle) << "key " << key << " is not the throttle key";
+        EXPECT_EQ(std::string(words.control), "GAS");
     }
 }
 

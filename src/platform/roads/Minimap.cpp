@@ -1,5 +1,7 @@
 #include "platform/roads/Minimap.h"
 
+#include <string>
+
 #include "platform/core/Transform.h"
 
 namespace corvel {
@@ -8,6 +10,31 @@ void Minimap::reflect(ClassBuilder<Minimap>& c) {
     c.field("height", &Minimap::height).field("viewSize", &Minimap::viewSize);
     c.field("rotateWithPlayer", &Minimap::rotateWithPlayer);
     c.property("player", [](const Minimap& m) { return m.player(); });
+    c.property("marks", [](const Minimap& m) { return static_cast<int>(m.marks().size()); });
+    c.property("objective", [](const Minimap& m) {
+        const Mark* o = m.objective();
+        return std::string(o ? nameOf(o->kind) : "");
+    });
+}
+
+const Minimap::Mark* Minimap::objective() const {
+    for (const Mark& m : marks_)
+        if (m.objective) return &m;
+    return nullptr;
+}
+
+const char* Minimap::nameOf(MarkKind kind) {
+    switch (kind) {
+        case MarkKind::Stop:
+            return "Stop";
+        case MarkKind::Toll:
+            return "Toll";
+        case MarkKind::Pump:
+            return "Fuel";
+        case MarkKind::End:
+            return "End";
+    }
+    return "";
 }
 
 void Minimap::lateUpdate() {

@@ -33,11 +33,26 @@ class Minimap : public Component {
     void setRoute(std::vector<Vector3> points) { route_ = std::move(points); }
     const std::vector<Vector3>& route() const { return route_; }
 
+    // The places a map marks, each drawn by its kind; the one to go to next is the objective.
+    enum class MarkKind { Stop, Toll, Pump, End };
+    struct Mark {
+        MarkKind kind = MarkKind::Stop;
+        Vector3 position{0.0f};
+        bool objective = false;
+    };
+    void setMarks(std::vector<Mark> marks) { marks_ = std::move(marks); }
+    const std::vector<Mark>& marks() const { return marks_; }
+    // The objective among the marks, or nullptr.
+    const Mark* objective() const;
+    // What a mark's kind is called on the map ("Stop", "Toll", "Fuel", "End").
+    static const char* nameOf(MarkKind kind);
+
     void lateUpdate() override;
 
   private:
     Ref<Transform> player_;
     std::vector<Vector3> route_;
+    std::vector<Mark> marks_;
 };
 
 }  // namespace corvel

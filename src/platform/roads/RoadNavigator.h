@@ -12,6 +12,9 @@ namespace corvel {
 // is, from the transform it follows (its own when it follows none). While it has a target and a
 // followed transform, it finds the route there along the scene's RoadNetwork (again each second,
 // and at once for a new target), keeps it and hands it to the minimap to draw.
+//
+// A waypoint, when set, is where the route leads first instead (the next thing to do on the way
+// to the target: a stop, the toll, a pump); the target itself stays as it was set.
 class RoadNavigator : public Component {
     CORVEL_COMPONENT(RoadNavigator)
 
@@ -23,6 +26,14 @@ class RoadNavigator : public Component {
     const Vector3& target() const { return target_; }
     bool hasTarget() const { return hasTarget_; }
     void clearTarget();
+
+    // The point the route leads to before the target; a new waypoint drops the route too.
+    void setWaypoint(const Vector3& point);
+    void clearWaypoint();
+    bool hasWaypoint() const { return hasWaypoint_; }
+    const Vector3& waypoint() const { return waypoint_; }
+    // Where the route leads now: the waypoint, or else the target.
+    const Vector3& goal() const { return hasWaypoint_ ? waypoint_ : target_; }
 
     // The transform whose position the directions start from (the bus in play).
     void follow(Ref<Transform> followed) {
@@ -41,18 +52,40 @@ class RoadNavigator : public Component {
     Vector3 direction() const { return directionFrom(origin()); }
     float distance() const { return distanceFrom(origin()); }
 
-    // The way to the target along the roads, for drawing; empty when only the straight line is
+    // The way to the goal along the roads, for drawing; empty when only the straight line is
     // known.
     void setRoute(std::vector<Vector3> points) { route_ = std::move(points); }
     const std::vector<Vector3>& route() const { return route_; }
+
+    // How far the goal is from a point along the route (from the route's nearest point on), or
+    // as the crow flies while there is no route; 0 without a target.
+    float routeDistanceFrom(const Vector3& from) const;
+    // The way to go from a point: towards the route a few metres further along it, or straight
+    // at the goal while there is no route; zero without a target.
+    Vector3 routeDirectionFrom(const Vector3& from) const;
+    float routeDistance() const { return routeDistanceFrom(origin()); }
+    Vector3 routeDirection() const { return routeDirectionFrom(origin()); }
+
+    // How far a point is along the roads from the followed transform (heading its way), or as
+    // the crow flies when the scene has no roads or no way there.
+    float roadDistanceTo(const Vector3& point) const;
 
     void update() override;
 
   private:
     Vector3 origin() const;
+    // Where a point comes nearest the route: the segment's index and the point on it.
+    struct OnRoute {
+        std::size_t segment = 0;
+        Vector3 point{0.0f};
+        float offRoute = 0.0f;
+    };
+    OnRoute nearestOnRoute(const Vector3& from) const;
 
     Vector3 target_{0.0f};
     bool hasTarget_ = false;
+    Vector3 waypoint_{0.0f};
+    bool hasWaypoint_ = false;
     Ref<Transform> followed_;
     std::vector<Vector3> route_;
     bool routeStale_ = true;

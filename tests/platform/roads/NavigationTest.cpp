@@ -139,3 +139,79 @@ TEST(RoadNavigator, FindsTheRouteAlongTheRoadsAndHandsItToTheMinimap) {
     expectNear(navigator->route().back(), {202.0f, 0.0f, 150.0f});
     expectNear(map->route().back(), {202.0f, 0.0f, 150.0f});
 }
+
+// The way to go and the distance are along the route, not as the crow flies: a goal round a
+// corner lies ahead along the road, further than the straight line says. A waypoint is led to
+// first, and the target stays what it was set to.
+TEST(RoadNavigator, LeadsAlongTheRouteToTheWaypointThenTheTarget) {
+    Engine engine;
+    RoadGraph graph;
+    const int a = graph.addNode("a", {0, 0, 0});
+    const int b = graph.addNode("b", {200, 0, 0});
+    const int c = graph.addNode("c", {200, 0, 200});
+    graph.addRoad(a, b);
+    graph.addRoad(b, c);
+    engine.createObject("Roads")->addComponent<RoadNetwork>(graph);
+    auto* navigator = engine.createObject("Navigator")->addComponent<RoadNavigator>();
+    GameObject* bus = engine.createObject("Bus");
+    bus->transform().setPositionAndRotation({20.0f, 0.0f, -2.0f}, math::euler({0.0f, 90.0f, 0.0f}));
+    navigator->follow(&bus->transform());
+    const Vector3 target{200.0f, 0.0f, 100.0f};
+    navigator->setTarget(target);
+
+    struct Case {
+        const char* name;
+        bool waypoint;
+        Vector3 at;         // the waypoint, when there is one
+        Vector3 busAt;      // where the bus is when measured (the route is not found again)
+        Vector3 direction;  // the way to go
+        float distance;     // along the route
+    };
+    const Case cases[] = {
+        // East to b's lane (182 m), north to the lane beside the target (102 m), 2 m across.
+        {"round the corner", false, {}, {20, 0, -2}, {1, 0, 0}, 182.0f + 102.0f + 2.0f},
+        // Moved 100 m along the same route: 100 m less, still east.
+        {"further along", false, {}, {120, 0, -2}, {1, 0, 0}, 82.0f + 102.0f + 2.0f},
+        // Just before the corner the way to go turns north into it.
+        {"at the corner",
+         false,
+         {},
+         {195, 0, -2},
+         glm::normalize(Vector3{7, 0, 13}),
+         7.0f + 102.0f + 2.0f},
+        // Off the route by 3 m: those 3 m count too, and the way leads back onto it.
+        {"beside the route",
+         false,
+         {},
+         {120, 0, 1},
+         glm::normalize(Vector3{20, 0, -3}),
+         3.0f + 82.0f + 102.0f + 2.0f},
+        // A waypoint on the first road: straight ahead to it.
+        {"a waypoint first", true, {100, 0, 0}, {20, 0, -2}, {1, 0, 0}, 80.0f + 2.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.waypoint)
+            navigator->setWaypoint(k.at);
+        else
+            navigator->clearWaypoint();
+        bus->transform().setPosition({20.0f, 0.0f, -2.0f});
+        engine.runFrame(0.1);  // the route, found from the start
+        ASSERT_GE(navigator->route().size(), 2u);
+        bus->transform().setPosition(k.busAt);
+        expectNear(navigator->target(), target);
+        expectNear(navigator->goal(), k.waypoint ? k.at : target);
+        const Vector3 way = navigator->routeDirection();
+        EXPECT_NEAR(way.x, k.direction.x, 1e-3f);
+        EXPECT_NEAR(way.z, k.direction.z, 1e-3f);
+        EXPECT_NEAR(navigator->routeDistance(), k.distance, 1e-2f);
+        const Vector3 straight = navigator->goal() - k.busAt;
+        EXPECT_LT(glm::length(Vector3{straight.x, 0.0f, straight.z}), navigator->routeDistance())
+            << "the straight line is shorter than the way along the roads";
+    }
+
+    // The distance along the roads to any point, from the bus heading east at the start.
+    bus->transform().setPosition({20.0f, 0.0f, -2.0f});
+    EXPECT_NEAR(navigator->roadDistanceTo(target), 182.0f + 102.0f + 2.0f, 1e-2f);
+    EXPECT_NEAR(navigator->roadDistanceTo({50.0f, 0.0f, 0.0f}), 30.0f + 2.0f, 1e-2f);
+}

@@ -1,0 +1,27 @@
+#include "level/ControlKeys.h"
+
+#include <algorithm>
+
+const std::vector<ControlKey>& controlKeys() {
+    static const std::vector<ControlKey> keys = {
+        {"E", "engine on / off", {"mainStartBtn", "EngineOffbtn", "EngineOnBtn"}},
+        {"H", "horn", {"HornButton"}},
+        {"G", "drive gear", {"DriveButton"}},
+        {"R", "reverse gear", {"ReverseButton"}},
+        {"O", "open / close the doors", {"DoorCloseButton", "DoorButton"}},
+        {"T", "dashboard on / off", {"DashboardButton"}},
+        {"Backspace", "reset the bus", {"ResetButton"}},
+        {"Escape",
+         "pause / back",
+         {"SettingsBack", "ManualClose", "CloseFuel", "CloseToll", "ResumeButton", "PauseButton"}},
+        {"M", "user manual", {"ManualButton"}},
+        {"P", "pay at the pump or the toll", {"PayFuel", "PayToll"}},
+    };
+    return keys;
+}
+
+const ControlKey* keyForButton(const std::string& button) {
+    for (const ControlKey& k : controlKeys())
+        if (std::find(k.buttons.begin(), k.buttons.end(), button) != k.buttons.end()) return &k;
+    return nullptr;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The keys a keyboard player presses for the level's on-screen buttons. The window binds them;
+// the hints and the user manual name them, so a text never names a key that does something else.
+struct ControlKey {
+    const char* key;          // as the help overlay, the hints and the README name it
+    const char* description;  // what it does
+    // The buttons it presses: the first of them that is shown and can be pressed.
+    std::vector<std::string> buttons;
+};
+
+// Every key that presses a button of the game.
+const std::vector<ControlKey>& controlKeys();
+
+// The key that presses the named button, or nullptr when no key does.
+const ControlKey* keyForButton(const std::string& button);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/roads/Minimap.h"
+
+struct ImDrawList;
+
+namespace corvel {
+class Engine;
+}
+
+namespace corvel::window {
+
+// Writes a text into a box (x0, y0, x1, y1) at a size, in a colour, centred or from the left.
+using MinimapText = std::function<void(const std::string& s, float x0, float y0, float x1, float y1,
+                                       float size, unsigned colour, bool centred)>;
+
+// The colour a kind of place is marked in.
+unsigned markColour(Minimap::MarkKind kind);
+
+// The minimap in its box of window pixels: the roads, the navigator's route to its next goal,
+// the places the map marks (stops, the toll plaza, the pumps, the end; those out of view at the
+// map's edge, the way they lie), the bus as an arrow, and above it the way to go along the route
+// with the next goal's name and distance along the roads. scale is window pixels per pixel of a
+// 1280 x 720 screen.
+void drawMinimap(const Engine& engine, ImDrawList& list, float x0, float y0, float x1, float y1,
+                 float scale, float time, const MinimapText& text);
+
+}  // namespace corvel::window

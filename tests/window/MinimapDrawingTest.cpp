@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
+#include "platform/roads/Minimap.h"
+#include "platform/roads/RoadNavigator.h"
+#include "window/MinimapDrawing.h"
+
+namespace corvel::window {
+namespace {
+
+using Kind = Minimap::MarkKind;
+
+// An ImGui context of its own with the default font, so a draw list can be filled without a
+// window or GL.
+class MinimapDrawingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        context_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1280, 720);
+        io.Fonts->AddFontDefault();
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        ImGui::NewFrame();
+        bus_ = engine_.createObject("Bus");
+        map_ = engine_.createObject("Minimap")->addComponent<Minimap>();
+        map_->viewSize = 120.0f;  // 2 pixels a metre in a 240-pixel box
+        map_->follow(&bus_->transform());
+        navigator_ = engine_.createObject("Navigator")->addComponent<RoadNavigator>();
+        navigator_->follow(&bus_->transform());
+    }
+    void TearDown() override {
+        ImGui::EndFrame();
+        ImGui::DestroyContext(context_);
+    }
+
+    // Draws the map into a 240 x 240 box at the origin; returns the texts written on it.
+    std::vector<std::string> draw(ImDrawList& list) {
+        std::vector<std::string> texts;
+        drawMinimap(engine_, list, 0.0f, 0.0f, 240.0f, 240.0f, 1.0f, 0.0f,
+                    [&](const std::string& s, float, float, float, float, float, unsigned, bool) {
+                        texts.push_back(s);
+                    });
+        return texts;
+    }
+    // The centre of the vertices drawn in a colour, and how many there are.
+    static ImVec2 centreOf(const ImDrawList& list, unsigned colour, int& count) {
+        ImVec2 sum(0, 0);
+        count = 0;
+        for (const ImDrawVert& v : list.VtxBuffer)
+            if (v.col == colour) {
+                sum.x += v.pos.x;
+                sum.y += v.pos.y;
+                ++count;
+            }
+        return count ? ImVec2(sum.x / static_cast<float>(count), sum.y / static_cast<float>(count))
+                     : sum;
+    }
+
+    ImGuiContext* context_ = nullptr;
+    Engine engine_;
+    GameObject* bus_ = nullptr;
+    Minimap* map_ = nullptr;
+    RoadNavigator* navigator_ = nullptr;
+};
+
+// Each kind of place is drawn where it lies around the bus (north up, 2 pixels a metre from the
+// centre); one out of view sits at the edge on its side; the heading names the objective and its
+// distance.
+TEST_F(MinimapDrawingTest, PlacesAreMarkedWhereTheyLieAndTheObjectiveIsNamed) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        Vector3 offset;  // from the bus, metres
+        ImVec2 drawnAt;  // pixels in the box
+        const char* heading;
+    };
+    const Case cases[] = {
+        {"a pump 20 m east", Kind::Pump, {20, 0, 0}, {160, 120}, "Fuel 20 m"},
+        {"the toll 30 m north", Kind::Toll, {0, 0, 30}, {120, 60}, "Toll 30 m"},
+        {"a stop 25 m south-west", Kind::Stop, {-15, 0, -20}, {90, 160}, "Stop 25 m"},
+        // Far away east: at the right edge, level with the bus.
+        {"the end 1.5 km east", Kind::End, {1500, 0, 0}, {240 - 6.3f, 120}, "End 1.5 km"},
+    };
+    const Vector3 busAt{100.0f, 0.0f, -50.0f};
+    bus_->transform().setPosition(busAt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator_->setTarget(busAt + c.offset);
+        // Another kind somewhere else, not the objective.
+        const Kind other = c.kind == Kind::Pump ? Kind::Stop : Kind::Pump;
+        map_->setMarks(
+            {{other, busAt + Vector3{-40, 0, 40}, false}, {c.kind, busAt + c.offset, true}});
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        list._ResetForNewFrame();
+        list.PushClipRectFullScreen();
+        const std::vector<std::string> texts = draw(list);
+
+        int count = 0;
+        const ImVec2 at = centreOf(list, markColour(c.kind), count);
+        ASSERT_GT(count, 0) << "the place is marked";
+        EXPECT_NEAR(at.x, c.drawnAt.x, 1.0f);
+        EXPECT_NEAR(at.y, c.drawnAt.y, 1.0f);
+        const ImVec2 elsewhere = centreOf(list, markColour(other), count);
+        ASSERT_GT(count, 0) << "the other place is marked too";
+        EXPECT_NEAR(elsewhere.x, 40.0f, 1.0f);
+        EXPECT_NEAR(elsewhere.y, 40.0f, 1.0f);
+        bool named = false;
+        for (const std::string& t : texts) named = named || t == c.heading;
+        EXPECT_TRUE(named) << "the heading says " << (texts.empty() ? "nothing" : texts.back());
+    }
+}
+
+}  // namespace
+}  // namespace corvel::window
