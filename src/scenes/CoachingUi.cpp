@@ -29,7 +29,7 @@ std::string userManualText() {
            " backs up); hold GAS (key W) to go and BRAKE (key S) to stop; steer with the wheel, "
            "the tilt or the arrows (keys A and D).\n"
            "Board: the map leads to the next stop (B) with people waiting. Stop beside it, press " +
-           press("Doors", "DoorButton") +
+           press("Open doors", "DoorButton") +
            " and wait while they get on; the doors close when "
            "the last has boarded.\n"
            "Toll: at the barrier (T on the map) press " +

@@ -176,8 +176,8 @@ TEST_F(CoachingHintsTest, EachWayOfBeingStuckNamesTheControlAndTheKeyThatCureIt)
              engineOn();
              standAt("BusStop1");
          },
-         Cause::AtStopDoorsShut, 2.0, "Passengers are waiting: press Doors (key O) to let them on",
-         "O", [] {}},
+         Cause::AtStopDoorsShut, 2.0,
+         "Passengers are waiting: press Open doors (key O) to let them on", "O", [] {}},
         {"time short and the end far",
          [this] {
              engineOn();
@@ -219,23 +219,19 @@ TEST_F(CoachingHintsTest, EachWayOfBeingStuckNamesTheControlAndTheKeyThatCureIt)
     }
 }
 
-// With the doors open away from a stop the hint names the door button and its key only while
-// that button is on screen: a hint never sends the player to a control that is not there.
-TEST_F(CoachingHintsTest, TheDoorsOpenHintNamesTheDoorButtonOnlyWhenItShows) {
+// With the doors open away from a stop the hint names the control that closes them, which is on
+// screen wherever the bus stands, and its key.
+TEST_F(CoachingHintsTest, TheDoorsOpenHintNamesTheCloseControlAndItsKey) {
     play();
     engineOn();
     level().doorOpen();
     bus().setDriverInput(1.0f, 0.0f, 0.0f, false);
     seconds(2.6);
-    const Button* doors = object("DoorButton").getComponent<Button>();
-    if (!doors->isActiveAndEnabled() || !doors->interactable) {
-        EXPECT_FALSE(hintShown()) << hintText();
-        return;
-    }
     ASSERT_TRUE(hintShown());
-    EXPECT_EQ(hintText(), "The doors are open: press Doors (key O) to close them and drive on");
+    EXPECT_EQ(hintText(),
+              "The doors are open: press Close doors (key O) to close them and drive on");
     bus().setDriverInput(0.0f, 0.0f, 0.0f, false);
-    EXPECT_EQ(pressKey("O"), "Doors");
+    EXPECT_EQ(pressKey("O"), "Close doors");
     seconds(0.1);
     EXPECT_FALSE(Passengers_Board::ReadyToBoard);
     EXPECT_FALSE(hintShown());
@@ -302,7 +298,7 @@ TEST_F(CoachingHintsTest, AStopOnTheLeftIsAnnouncedBeforeItIsReached) {
         EXPECT_EQ(announced, c.announced);
         if (!c.announced) continue;
         EXPECT_EQ(hintText(),
-                  "The next stop is on the left: pull up beside it and press Doors (key O)");
+                  "The next stop is on the left: pull up beside it and press Open doors (key O)");
         // Standing at the stop its announcement gives way; it is not made twice.
         standAt(c.stopName);
         frames(2);
@@ -331,7 +327,7 @@ TEST_F(CoachingHintsTest, TheManualNamesEachControlWithTheKeyThatPressesIt) {
         const std::string key = manual.substr(at + marker.size(), end - at - marker.size());
         std::size_t from = manual.rfind(' ', at - 1);
         const std::size_t press = manual.rfind("press ", at);
-        if (press != std::string::npos && press + 6 < at && at - press < 16) from = press + 5;
+        if (press != std::string::npos && press + 6 < at && at - press < 24) from = press + 5;
         std::string caption = manual.substr(from + 1, at - from - 1);
         if (!caption.empty() && caption.front() == '(') caption.erase(0, 1);
         SCOPED_TRACE(caption + " / " + key);
