@@ -171,11 +171,13 @@ std::string folderTrustProblem(const fs::path& dir) {
     if ((parent.st_mode & S_IWOTH) != 0 && (parent.st_mode & S_ISVTX) == 0)
         return "the folder " + absolute.string() +
                " can be written by every user, so another user could replace the save; make it "
-               "yours alone (chmod 700 " + absolute.string() + ")";
+               "yours alone (chmod 700 " +
+               absolute.string() + ")";
     if (openParent && (parent.st_mode & (S_IWGRP | S_IWOTH)) != 0 && parent.st_uid != 0)
         return "the folder " + absolute.string() +
                " can be written by other users, inside a folder where every user can make "
-               "files; make it yours alone (chmod 700 " + absolute.string() + ")";
+               "files; make it yours alone (chmod 700 " +
+               absolute.string() + ")";
     return {};
 }
 

@@ -79,7 +79,8 @@ struct Checksum {
     std::uint32_t s2 = 0;
     void add(const unsigned char* data, std::size_t size) {
         for (std::size_t i = 0; i + 8 <= size; i += 8) {
-            const std::uint32_t x0 = bigEndianWords ? bigEndian32(data + i) : littleEndian32(data + i);
+            const std::uint32_t x0 =
+                bigEndianWords ? bigEndian32(data + i) : littleEndian32(data + i);
             const std::uint32_t x1 =
                 bigEndianWords ? bigEndian32(data + i + 4) : littleEndian32(data + i + 4);
             s1 += x0 + s2;
@@ -90,11 +91,11 @@ struct Checksum {
 
 // The committed content of a write-ahead log, as far as the decisions need it.
 struct WalView {
-    bool present = false;       // a file with at least one byte
-    bool valid = true;          // its header is a write-ahead log's
+    bool present = false;  // a file with at least one byte
+    bool valid = true;     // its header is a write-ahead log's
     std::uint32_t pageSize = 0;
-    bool anyCommit = false;          // at least one committed transaction
-    std::optional<Page1> page1;      // the newest committed page 1
+    bool anyCommit = false;      // at least one committed transaction
+    std::optional<Page1> page1;  // the newest committed page 1
 };
 
 WalView readWal(const fs::path& wal) {
@@ -122,8 +123,7 @@ WalView readWal(const fs::path& wal) {
     }
     std::vector<unsigned char> frame(kFrameHeaderBytes + view.pageSize);
     std::optional<Page1> pending;
-    for (off_t at = kWalHeaderBytes;
-         at + static_cast<off_t>(frame.size()) <= info.st_size;
+    for (off_t at = kWalHeaderBytes; at + static_cast<off_t>(frame.size()) <= info.st_size;
          at += static_cast<off_t>(frame.size())) {
         if (::pread(fd.fd, frame.data(), frame.size(), at) != static_cast<ssize_t>(frame.size()))
             break;

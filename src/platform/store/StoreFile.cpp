@@ -138,13 +138,9 @@ void tighten(const fs::path& file) {
 
 // A store of ours left readable by others (and its journal files) becomes owner-only again, and
 // so does an empty file taken over as a new store. It happens before SQLite opens the file:
-// closing a descriptor of our own on a file SQLite has open would drop SQLite's locks on it. Only
-// a file whose header is ours (or that holds nothing yet) is touched.
-void tightenOwnStore(const fs::path& file, const FileIdentity& examined, bool empty) {
-    bool loose = isLooseOwnFile(file);
-    for (const char* companion : kCompanions)
-        loose = loose || isLooseOwnFile(withSuffix(file, companion));
-    if (!loose || (!empty && !headerIsOurs(file, examined))) return;
+// closing a descriptor of our own on a file SQLite has open would drop SQLite's locks on it. The
+// caller has made sure from the bytes that the file is ours or holds nothing.
+void tightenOwnStore(const fs::path& file) {
     if (isLooseOwnFile(file)) tighten(file);
     for (const char* companion : kCompanions)
         if (isLooseOwnFile(withSuffix(file, companion))) tighten(withSuffix(file, companion));
@@ -218,7 +214,6 @@ Examined examineExisting(const fs::path& file, const struct stat& seen) {
             return refused("cannot open it: " + errnoText(errno));
         e.readOnlyReason = errnoText(errno);
     }
-    if (e.readOnlyReason.empty()) tightenOwnStore(file, e.identity, e.empty);
     return e;
 }
 
@@ -548,6 +543,21 @@ std::string cannotWriteReason(const fs::path& file, const std::string& sqliteWor
     return sqliteWords;
 }
 
+bool present(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Removes the journal files that a look at a store made beside it (none was there before it).
+void removeMadeCompanions(const fs::path& file, bool hadWal, bool hadShm) {
+    struct stat info {};
+    const fs::path wal = withSuffix(file, "-wal");
+    if (!hadWal && ::lstat(wal.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+        ::unlink(wal.c_str());
+    const fs::path shm = withSuffix(file, "-shm");
+    if (!hadShm && ::lstat(shm.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(shm.c_str());
+}
+
 }  // namespace
 
 // One look at the store through SQLite.
@@ -563,7 +573,7 @@ struct StoreFile::Pass {
 // Reads (writable false) or opens for saving (writable true) the file as examined. A writable
 // pass also creates the table of a blank store and switches it to write-ahead logging.
 StoreFile::Pass StoreFile::pass(const fs::path& path, const FileIdentity& identity, bool empty,
-                     bool writable, const LogFn& log) {
+                                bool writable, const LogFn& log) {
     Pass result;
     std::unique_ptr<StoreFile> file(new StoreFile());
     int rc = SQLITE_OK;
@@ -576,8 +586,7 @@ StoreFile::Pass StoreFile::pass(const fs::path& path, const FileIdentity& identi
     }
     // The path must still name the file examined: SQLite opened it by name.
     struct stat now {};
-    if (::lstat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode) ||
-        identityOf(now) != identity) {
+    if (::lstat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || identityOf(now) != identity) {
         result.changed = true;
         return result;
     }
@@ -603,16 +612,17 @@ StoreFile::Pass StoreFile::pass(const fs::path& path, const FileIdentity& identi
                               primary == SQLITE_FULL))
                 throw;
             if (hasWriteAheadContent(path)) {
-                const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+                const fs::path dir =
+                    path.parent_path().empty() ? fs::path(".") : path.parent_path();
                 const std::string name = path.filename().string();
                 struct stat info {};
                 if (::access(dir.c_str(), W_OK) != 0 &&
                     ::lstat(withSuffix(path, "-shm").c_str(), &info) != 0)
-                    throw SqlFailure{failure.rc,
-                                     "the folder " + dir.string() + " cannot be written and holds " +
-                                         name + "-wal without " + name +
-                                         "-shm, so the last saved changes cannot be read; make the "
-                                         "folder writable and start again"};
+                    throw SqlFailure{
+                        failure.rc, "the folder " + dir.string() + " cannot be written and holds " +
+                                        name + "-wal without " + name +
+                                        "-shm, so the last saved changes cannot be read; make the "
+                                        "folder writable and start again"};
                 throw;
             }
             sqlite3_close(file->db_);
@@ -704,13 +714,19 @@ StoreFile::Opening StoreFile::open(const std::filesystem::path& path, const LogF
             return opening;
         }
         const bool blank = owner.kind == storebytes::Ownership::Kind::Blank;
+        if (writable && !examined.created) tightenOwnStore(path);
 
         // A store with something in it is first read through a connection that cannot write,
         // so that nothing is changed before it is known to be a store of this game.
         Pass read;
         if (!blank || !writable) {
+            const bool hadWal = present(withSuffix(path, "-wal"));
+            const bool hadShm = present(withSuffix(path, "-shm"));
             read = pass(path, examined.identity, examined.empty, false, log);
             if (read.changed) continue;
+            // A file left alone keeps no trace of the look: the empty log and the index that a
+            // reading connection makes beside it go again.
+            if (read.verdict != Verdict::Opened) removeMadeCompanions(path, hadWal, hadShm);
             if (read.verdict != Verdict::Opened || !writable) {
                 if (read.file) {
                     read.file->readOnly_ = true;

@@ -381,6 +381,28 @@ void writeOtherSchema(const fs::path& file) {
     sqlite3_close(db);
 }
 
+// Runs sql on a database of its own at file, closing it without writing its log back into the
+// file: what a program that has the database open (or was killed) leaves on disk, a -wal included.
+void writeWithLog(const fs::path& file, const char* before, const char* inLog) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, before, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, inLog, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+}
+
+// One of the game's stores with sql run on it afterwards.
+void writeRealStoreWith(const fs::path& file, const char* sql) {
+    writeRealStore(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 struct BadFileCase {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -507,6 +529,63 @@ TEST_F(StoreFiles, WhatIsNotAStoreOfTheGameIsLeftAloneAndNothingIsSaved) {
          "symbolic link"},
         {"a dangling link", [&] { fs::create_symlink(outside / "nothing-here", file); },
          "symbolic link"},
+        // Another database's log beside a store of the game would be merged into the store by
+        // the first write, and then the store would be lost too.
+        {"a store with another database's -wal beside it",
+         [&] {
+             writeRealStore(file);
+             const fs::path other = outside / "other.db";
+             writeWithLog(other, "CREATE TABLE t(x)",
+                          "CREATE TABLE scores(player TEXT, points INTEGER);"
+                          "INSERT INTO scores VALUES('ana', 12)");
+             fs::rename(other.string() + "-wal", file.string() + "-wal");
+             fs::remove(other);
+         },
+         "store.db-wal, holds another database's changes"},
+        {"another program's database with its -wal",
+         [&] {
+             writeWithLog(file, "CREATE TABLE scores(player TEXT, points INTEGER)",
+                          "INSERT INTO scores VALUES('ana', 12)");
+         },
+         "not a store of this game"},
+        {"a store with a -wal that is not a log",
+         [&] {
+             writeRealStore(file);
+             writeBytes(file.string() + "-wal", "not a log at all, but the user's own notes");
+         },
+         "store.db-wal, is not a write-ahead log"},
+        {"a store with a -wal that is a link",
+         [&] {
+             writeRealStore(file);
+             writeBytes(notes, "the user's notes");
+             fs::create_symlink(notes, file.string() + "-wal");
+         },
+         "store.db-wal, is a symbolic link"},
+        {"a missing store with a -shm that is a link",
+         [&] {
+             writeBytes(notes, "the user's notes");
+             fs::create_symlink(notes, file.string() + "-shm");
+         },
+         "store.db-shm, is a symbolic link"},
+        // The game makes its one table and nothing else: a trigger would run on every save.
+        {"a store with a trigger",
+         [&] {
+             writeRealStoreWith(file,
+                                "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN "
+                                "DELETE FROM prefs; END");
+         },
+         "the trigger \"wipe\""},
+        {"a store with a view",
+         [&] { writeRealStoreWith(file, "CREATE VIEW coins AS SELECT value FROM prefs"); },
+         "the view \"coins\""},
+        {"a store with another table and its index",
+         [&] {
+             writeRealStoreWith(file, "CREATE TABLE extra(x); CREATE INDEX extra_x ON extra(x)");
+         },
+         "the table \"extra\""},
+        {"a store with an index on its table",
+         [&] { writeRealStoreWith(file, "CREATE INDEX by_type ON prefs(type)"); },
+         "the index \"by_type\""},
     };
     // Every file and folder under dir, with its content and mode.
     auto snapshot = [&] {
@@ -526,6 +605,8 @@ TEST_F(StoreFiles, WhatIsNotAStoreOfTheGameIsLeftAloneAndNothingIsSaved) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(file);
+        for (const char* companion : {"-wal", "-shm", "-journal", "-lock"})
+            fs::remove(file.string() + companion);
         fs::remove_all(outside);
         fs::create_directory(outside);
         lines.clear();
