@@ -112,6 +112,20 @@ std::string moveAside(const fs::path& file, const FileIdentity& examined, fs::pa
     return {};
 }
 
+// With no store at file, the journal files left beside it belong to a store that was moved away:
+// an empty log and the shared-memory index go, so that a new store there starts clean.
+void removeOrphanedCompanions(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 || errno != ENOENT) return;
+    const fs::path wal = withSuffix(file, "-wal");
+    if (::lstat(wal.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+        ::unlink(wal.c_str());
+    const fs::path shm = withSuffix(file, "-shm");
+    if (::lstat(shm.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::lstat(wal.c_str(), &info) != 0)
+        ::unlink(shm.c_str());
+}
+
 // The store path names a file: not a folder ("s.db/"), not "." or "..".
 std::string pathProblem(const fs::path& file) {
     const std::string name = file.filename().string();
@@ -391,7 +405,14 @@ bool Store::reattach() {
             " was removed or moved away while the game was running; saving everything to " +
             path_.string() + " again");
     goneTold_ = true;
+    if (impl_ && impl_->file) {
+        // A store moved away keeps every saved change in its own file (SQLite does not write a
+        // moved store's log back as it closes), and leaves no log behind at the path.
+        sqlite3_wal_checkpoint_v2(impl_->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr);
+    }
     impl_.reset();
+    removeOrphanedCompanions(path_);
     // Said once: the lines of a store that cannot be made again are not repeated every second.
     const bool quiet = failing_;
     const LogFn keep = log_;

@@ -914,3 +914,287 @@ TEST_F(StoreFiles, AReadableStoreThatCannotBeWrittenIsLoadedAndLeftAsItIs) {
         EXPECT_EQ(after, before);
     }
 }
+
+// ---------------------------------------------------------------- where the store lives
+
+namespace {
+
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+}  // namespace
+
+// The folders on the way to the store are the user's business (a home folder on another disk
+// through a link is common), except where other users could have put them there. The store file
+// itself must be named as a file.
+TEST_F(StoreFiles, StorePathsThroughLinksWorkAndUntrustedFoldersAreRefused) {
+    const fs::path shared = dir / "shared";  // a data folder every user can write to
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;  // the store path
+        const char* refusal;             // a part of the message; nullptr: the store is saved
+        fs::path savedAt;                // where a saved store must land (empty: the path)
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder on the way",
+         [&] {
+             fs::create_directories(dir / "disk2" / "saves");
+             fs::create_directory_symlink(dir / "disk2", dir / "home");
+             return dir / "home" / "saves" / "store.db";
+         },
+         nullptr, dir / "disk2" / "saves" / "store.db"},
+        {"a data folder through a link, its corvel-bus folder made by the game",
+         [&] {
+             fs::create_directories(dir / "disk2");
+             fs::create_directory_symlink(dir / "disk2", dir / "data");
+             const ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+             return Store::defaultPath();
+         },
+         nullptr, dir / "disk2" / "corvel-bus" / "store.db"},
+        {"a link to a link to a folder",
+         [&] {
+             fs::create_directories(dir / "real");
+             fs::create_directory_symlink(dir / "real", dir / "first");
+             fs::create_directory_symlink(dir / "first", dir / "second");
+             return dir / "second" / "store.db";
+         },
+         nullptr, dir / "real" / "store.db"},
+        {"the user's own folder in a shared data folder",
+         [&] {
+             fs::create_directories(shared / "corvel-bus");
+             ::chmod(shared.c_str(), 0777);
+             ::chmod((shared / "corvel-bus").c_str(), 0700);
+             return shared / "corvel-bus" / "store.db";
+         },
+         nullptr,
+         {}},
+        {"a sticky folder every user can write to, as /tmp",
+         [&] {
+             fs::create_directories(shared);
+             ::chmod(shared.c_str(), 01777);
+             return shared / "store.db";
+         },
+         nullptr,
+         {}},
+        {"a trailing slash",
+         [&] { return fs::path(dir.string() + "/s.db/"); },
+         "ends in \"/\"",
+         {}},
+        {"a path ending in a dot", [&] { return dir / "saves" / "."; }, "ends in \".\"", {}},
+        {"another user's folder in a shared data folder",
+         [&] {
+             fs::create_directories(shared / "corvel-bus");
+             ::chmod(shared.c_str(), 0777);
+             EXPECT_EQ(::chown((shared / "corvel-bus").c_str(), 65534, 65534), 0);
+             return shared / "corvel-bus" / "store.db";
+         },
+         "belongs to another user (uid 65534)",
+         {}},
+        {"a link another user planted in a shared data folder",
+         [&] {
+             fs::create_directories(shared);
+             fs::create_directories(dir / "planted");
+             ::chmod(shared.c_str(), 0777);
+             fs::create_directory_symlink(dir / "planted", shared / "corvel-bus");
+             EXPECT_EQ(::lchown((shared / "corvel-bus").c_str(), 65534, 65534), 0);
+             return shared / "corvel-bus" / "store.db";
+         },
+         "the link",
+         {}},
+        {"the user's own link to another user's folder in a shared data folder",
+         [&] {
+             fs::create_directories(shared);
+             fs::create_directories(dir / "theirs");
+             ::chmod(shared.c_str(), 0777);
+             EXPECT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+             fs::create_directory_symlink(dir / "theirs", shared / "corvel-bus");
+             return shared / "corvel-bus" / "store.db";
+         },
+         "leads to a folder of another user",
+         {}},
+        {"the user's folder open to everyone in a shared data folder",
+         [&] {
+             fs::create_directories(shared / "corvel-bus");
+             ::chmod(shared.c_str(), 0777);
+             ::chmod((shared / "corvel-bus").c_str(), 0777);
+             return shared / "corvel-bus" / "store.db";
+         },
+         "can be written by every user",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        lines.clear();
+        const fs::path path = c.make();
+        const fs::path savedAt = c.savedAt.empty() ? path : c.savedAt;
+
+        Store store(logger());
+        const bool opened = store.open(path);
+        store.setInt("coins", 190);
+        const bool flushed = store.flush();
+        store.close();
+        if (!c.refusal) {
+            EXPECT_TRUE(opened) << allLines();
+            EXPECT_TRUE(flushed) << allLines();
+            EXPECT_TRUE(lines.empty()) << allLines();
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(savedAt))) << savedAt;
+            Store reopened(logger());
+            ASSERT_TRUE(reopened.open(path)) << allLines();
+            EXPECT_EQ(reopened.getInt("coins"), 190);
+        } else {
+            EXPECT_FALSE(opened);
+            EXPECT_FALSE(flushed);
+            EXPECT_TRUE(store.lostChanges());
+            ASSERT_EQ(lines.size(), 1u) << allLines();
+            EXPECT_TRUE(logged(c.refusal)) << allLines();
+            EXPECT_TRUE(logged("will not be saved")) << allLines();
+            // Nothing was made where it was refused.
+            std::error_code ignored;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path, ignored))) << path;
+            EXPECT_FALSE(fs::exists(dir / "s.db"));
+            EXPECT_TRUE(!fs::exists(dir / "planted") || fs::is_empty(dir / "planted"));
+            EXPECT_TRUE(!fs::exists(dir / "theirs") || fs::is_empty(dir / "theirs"));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- a store that goes while playing
+
+// The store's folder deleted, or the store renamed, while the game runs: the next save notices
+// that the path names no file (or another one), says so once, and makes the store again at the
+// path with everything the game holds.
+TEST_F(StoreFiles, AStoreThatGoesWhilePlayingIsMadeAgainAtItsPath) {
+    const fs::path folder = dir / "share" / "corvel-bus";
+    const fs::path saved = folder / "store.db";
+    struct Case {
+        const char* name;
+        std::function<void()> takeAway;
+        fs::path renamedTo;  // where the old store went, when it still exists
+    };
+    const std::vector<Case> cases = {
+        {"its folder deleted", [&] { fs::remove_all(dir / "share"); }, {}},
+        {"the store renamed", [&] { fs::rename(saved, dir / "old.db"); }, dir / "old.db"},
+        {"the store deleted", [&] { fs::remove(saved); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        lines.clear();
+        Store store(logger());
+        ASSERT_TRUE(store.open(saved));
+        store.setInt("coins", 380);
+        store.setString("Name", "Ana");
+        ASSERT_TRUE(store.flush());
+
+        c.takeAway();
+        store.setInt("coins", 570);
+        store.setInt("mode1Level", 3);
+        EXPECT_TRUE(store.flush()) << allLines();
+        ASSERT_EQ(lines.size(), 1u) << allLines();
+        EXPECT_TRUE(logged("removed or moved away")) << allLines();
+        EXPECT_TRUE(logged(saved.string())) << allLines();
+        store.setFloat("CurrentFuel", 20.5f);
+        EXPECT_TRUE(store.flush()) << allLines();
+        EXPECT_EQ(lines.size(), 1u) << allLines();  // said once
+        store.close();
+        EXPECT_FALSE(store.lostChanges());
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(modeOf(saved), 0600u);
+
+        Store reopened(logger());
+        ASSERT_TRUE(reopened.open(saved)) << allLines();
+        EXPECT_EQ(reopened.getInt("coins"), 570);
+        EXPECT_EQ(reopened.getString("Name"), "Ana");
+        EXPECT_EQ(reopened.getInt("mode1Level"), 3);
+        EXPECT_EQ(reopened.getFloat("CurrentFuel"), 20.5f);
+        reopened.close();
+        if (!c.renamedTo.empty()) {
+            // The file that was moved away keeps what it had.
+            Store old(logger());
+            ASSERT_TRUE(old.open(c.renamedTo));
+            EXPECT_EQ(old.getInt("coins"), 380);
+            EXPECT_FALSE(old.hasKey("mode1Level"));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- two games at once
+
+// Two games on one save: the first keeps it for as long as it runs; the second, a real process of
+// its own, is told that the save is in use, shows the progress and plays without saving, so the
+// first one's coins are never written over.
+TEST_F(StoreFiles, ASecondGameOnTheSameSavePlaysWithoutSaving) {
+    {
+        Store first(logger());
+        ASSERT_TRUE(first.open(file));
+        first.setInt("coins", 380);
+        ASSERT_TRUE(first.flush());
+        int toSecond[2];
+        int fromSecond[2];
+        ASSERT_EQ(::pipe(toSecond), 0);
+        ASSERT_EQ(::pipe(fromSecond), 0);
+        std::fflush(stdout);
+        const pid_t second = ::fork();
+        ASSERT_GE(second, 0);
+        if (second == 0) {
+            std::vector<std::string> seen;
+            Store store([&](const std::string& line) { seen.push_back(line); });
+            const bool opened = store.open(file);
+            const int coins = store.getInt("coins");
+            store.setInt("coins", coins + 190);  // its own level won
+            const bool flushed = store.flush();
+            store.close();
+            const bool told = seen.size() == 1 &&
+                              seen[0].find("in use by another running game") != std::string::npos &&
+                              seen[0].find(file.string()) != std::string::npos;
+            for (const auto& line : seen) std::fprintf(stderr, "second game: %s\n", line.c_str());
+            const int result = (opened ? 1 : 0) | (coins == 380 ? 2 : 0) | (flushed ? 4 : 0) |
+                               (told ? 8 : 0) | (store.lostChanges() ? 16 : 0);
+            (void)::write(fromSecond[1], &result, sizeof result);
+            ::_exit(0);
+        }
+        ::close(fromSecond[1]);
+        int result = 0;
+        ASSERT_EQ(::read(fromSecond[0], &result, sizeof result),
+                  static_cast<ssize_t>(sizeof result));
+        int status = 0;
+        ASSERT_EQ(::waitpid(second, &status, 0), second);
+        ::close(toSecond[0]);
+        ::close(toSecond[1]);
+        ::close(fromSecond[0]);
+        EXPECT_TRUE(result & 1) << "the second game could not read the save";
+        EXPECT_TRUE(result & 2) << "the second game did not see the progress";
+        EXPECT_FALSE(result & 4) << "the second game saved";
+        EXPECT_TRUE(result & 8) << "the second game was not told why";
+        EXPECT_TRUE(result & 16) << "the second game's lost progress was not reported";
+
+        first.setInt("coins", 570);
+        ASSERT_TRUE(first.flush());
+        EXPECT_FALSE(first.readOnly());
+    }
+    // Once the first game has quit, the next one saves.
+    Store next(logger());
+    ASSERT_TRUE(next.open(file));
+    EXPECT_EQ(next.getInt("coins"), 570);
+    EXPECT_FALSE(next.readOnly());
+    EXPECT_TRUE(lines.empty()) << allLines();
+}
