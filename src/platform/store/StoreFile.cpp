@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -540,6 +541,10 @@ std::string cannotWriteReason(const fs::path& file, const std::string& sqliteWor
     struct statvfs room {};
     if (::statvfs(dir.c_str(), &room) == 0 && room.f_bavail == 0)
         return "there is no room left on the disk that holds it (" + sqliteWords + ")";
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return "a file-size limit (ulimit -f) of " + std::to_string(limit.rlim_cur) +
+               " bytes leaves it no room to grow (" + sqliteWords + ")";
     return sqliteWords;
 }
 

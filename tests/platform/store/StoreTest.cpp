@@ -6,14 +6,19 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -704,6 +709,17 @@ TEST_F(StoreFiles, FolderAndFilesAreReadableByTheOwnerOnly) {
     ASSERT_TRUE(reopened.open(nested));
     EXPECT_EQ(modeOf(nested), 0600u);
     EXPECT_EQ(reopened.getFloat("CurrentFuel"), 20.0f);
+
+    // So is an empty file that becomes a store.
+    const fs::path empty = dir / "empty.db";
+    writeBytes(empty, "");
+    ::chmod(empty.c_str(), 0644);
+    Store takenOver(logger());
+    ASSERT_TRUE(takenOver.open(empty));
+    takenOver.setInt("coins", 1);
+    ASSERT_TRUE(takenOver.flush());
+    EXPECT_EQ(modeOf(empty), 0600u);
+    EXPECT_EQ(modeOf(fs::path(empty.string() + "-wal")), 0600u);
 }
 
 TEST(StorePath, DefaultLivesInTheUsersDataFolder) {
@@ -1197,4 +1213,232 @@ TEST_F(StoreFiles, ASecondGameOnTheSameSavePlaysWithoutSaving) {
     EXPECT_EQ(next.getInt("coins"), 570);
     EXPECT_FALSE(next.readOnly());
     EXPECT_TRUE(lines.empty()) << allLines();
+}
+
+// ---------------------------------------------------------------- no room
+
+namespace {
+
+// A small file system of its own, unmounted when the test ends; mounted() is false where the
+// test may not mount one.
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& at, const char* size) : at_(at) {
+        fs::create_directories(at);
+        const std::string options = std::string("size=") + size + ",mode=0700";
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            mounted_ = true;
+        else
+            why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+    // Writes a filler file until the disk is full.
+    void fill() {
+        const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    void makeRoom() { fs::remove(at_ / "filler"); }
+
+  private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// A full disk: the saved progress is still read, the player is told it cannot be saved until
+// there is room, saving starts again once there is, and what could not be saved by the end is
+// reported rather than lost in silence.
+TEST_F(StoreFiles, OnAFullDiskTheProgressIsReadAndSavedOnceThereIsRoom) {
+    SmallDisk disk(dir / "disk", "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+    const fs::path saved = dir / "disk" / "store.db";
+    {
+        Store store(logger());
+        ASSERT_TRUE(store.open(saved));
+        store.setInt("coins", 570);
+        store.setString("Name", "Ana");
+    }
+
+    disk.fill();
+    Store store(logger());
+    ASSERT_TRUE(store.open(saved)) << allLines();
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_EQ(store.getInt("coins"), 570);
+    EXPECT_EQ(store.getString("Name"), "Ana");
+    ASSERT_EQ(lines.size(), 1u) << allLines();
+    EXPECT_TRUE(logged("no room left")) << allLines();
+    EXPECT_TRUE(logged("cannot be saved until there is room")) << allLines();
+    store.setInt("coins", 760);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.dirty());
+
+    disk.makeRoom();
+    EXPECT_TRUE(store.flush()) << allLines();
+    EXPECT_FALSE(store.readOnly());
+    EXPECT_TRUE(logged("there is room again")) << allLines();
+
+    // Full again while playing: a change that needs more room than the store has cannot be
+    // saved, and closing says so.
+    disk.fill();
+    store.setString("notes", std::string(200000, 'n'));
+    EXPECT_FALSE(store.flush());
+    store.close();
+    EXPECT_TRUE(store.lostChanges());
+    EXPECT_FALSE(store.saveProblem().empty());
+
+    disk.makeRoom();
+    Store reopened(logger());
+    ASSERT_TRUE(reopened.open(saved)) << allLines();
+    EXPECT_FALSE(reopened.readOnly());
+    EXPECT_EQ(reopened.getInt("coins"), 760);
+    EXPECT_FALSE(reopened.hasKey("notes"));
+}
+
+// A file-size limit (ulimit -f) makes the writes fail like a full disk instead of ending the game
+// with SIGXFSZ. The game runs in a child process with the limit and the signal's default action,
+// as a game started from such a shell has.
+TEST_F(StoreFiles, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
+    writeRealStore(file);  // about 40 KB, more than the limit
+    {
+        Store store;
+        ASSERT_TRUE(store.open(file));
+        store.setInt("coins", 570);
+    }
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit limit = {16 * 1024, 16 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        std::vector<std::string> seen;
+        Store store([&](const std::string& line) { seen.push_back(line); });
+        const bool opened = store.open(file);
+        const bool loaded = store.getInt("coins") == 570;
+        store.setString("notes", std::string(60000, 'n'));
+        const bool flushed = store.flush();
+        store.close();
+        for (const auto& line : seen) std::fprintf(stderr, "limited game: %s\n", line.c_str());
+        if (!opened) ::_exit(11);
+        if (!loaded) ::_exit(12);
+        if (flushed) ::_exit(13);
+        if (!store.lostChanges() || seen.empty()) ::_exit(14);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    // The store is whole and holds what was saved before.
+    Store store(logger());
+    ASSERT_TRUE(store.open(file)) << allLines();
+    EXPECT_EQ(store.getInt("coins"), 570);
+    EXPECT_FALSE(store.hasKey("notes"));
+    EXPECT_TRUE(movedAside().empty());
+}
+
+// The log is written back into the store as the game goes, so a small store keeps a small log
+// however long the game runs.
+TEST_F(StoreFiles, TheLogStaysSmallHoweverManySavesThereAre) {
+    Store store(logger());
+    ASSERT_TRUE(store.open(file));
+    const fs::path wal = file.string() + "-wal";
+    std::uintmax_t largest = 0;
+    for (int n = 0; n < 400; ++n) {
+        store.setFloat("CurrentFuel", 62.0f - static_cast<float>(n) * 0.1f);
+        store.setInt("coins", n);
+        for (int i = 0; i < 10; ++i) store.setString("slot" + std::to_string(i), std::to_string(n));
+        ASSERT_TRUE(store.flush());
+        std::error_code ignored;
+        largest = std::max<std::uintmax_t>(largest, fs::file_size(wal, ignored));
+    }
+    EXPECT_LE(largest, 128u * 1024u) << "the log grew to " << largest << " bytes";
+    EXPECT_GT(largest, 0u);
+}
+
+// When the store cannot be opened, the line names the cause: another user's save that only they
+// may read, or a folder that cannot be written holding a log whose index is missing.
+TEST_F(StoreFiles, AStoreThatCannotBeOpenedSaysWhy) {
+    const uid_t player = playerUid();
+    const fs::path folder = dir / "save";
+    const fs::path saved = folder / "store.db";
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false when this machine cannot set the case up
+        const char* cause;
+        std::function<void()> undo;
+    };
+    const std::vector<Case> cases = {
+        {"another user's store",
+         [&] {
+             if (player == ::geteuid()) return false;  // no other user to be
+             Store theirs;
+             EXPECT_TRUE(theirs.open(saved));
+             theirs.setInt("coins", 5);
+             return true;
+         },
+         "you may not read it", [] {}},
+        {"a read-only folder holding a -wal without its -shm",
+         [&] {
+             EXPECT_EQ(::chown(folder.c_str(), player, player), 0);
+             const bool made = asPlayer([&] {
+                 Store store;
+                 ASSERT_TRUE(store.open(saved));
+                 store.setInt("coins", 570);
+                 ASSERT_TRUE(store.flush());
+                 std::fflush(stdout);
+                 ::_exit(0);  // no close: the values stay in the write-ahead log
+             });
+             EXPECT_TRUE(made);
+             fs::remove(saved.string() + "-shm");
+             ::chmod(folder.c_str(), 0500);
+             return made && fs::file_size(saved.string() + "-wal") > 0;
+         },
+         "cannot be written and holds store.db-wal without store.db-shm",
+         [&] { ::chmod(folder.c_str(), 0700); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(dir.c_str(), 0755);  // the player reaches the folder
+        if (!c.make()) {
+            std::printf("[  SKIPPED ] %s: cannot be set up here\n", c.name);
+            continue;
+        }
+        std::map<std::string, std::string> before;
+        for (const auto& entry : fs::directory_iterator(folder))
+            before[entry.path().string()] = readBytes(entry.path());
+        const bool told = asPlayer([&] {
+            std::vector<std::string> seen;
+            Store store([&](const std::string& line) { seen.push_back(line); });
+            EXPECT_FALSE(store.open(saved));
+            store.setInt("coins", 1);
+            store.close();
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_NE(seen[0].find(saved.string()), std::string::npos) << seen[0];
+            EXPECT_NE(seen[0].find(c.cause), std::string::npos) << seen[0];
+            EXPECT_EQ(seen[0].find("unable to open database file"), std::string::npos) << seen[0];
+        });
+        std::map<std::string, std::string> after;
+        for (const auto& entry : fs::directory_iterator(folder))
+            after[entry.path().string()] = readBytes(entry.path());
+        c.undo();
+        EXPECT_TRUE(told);
+        EXPECT_EQ(after, before);
+    }
 }
