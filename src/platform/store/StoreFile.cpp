@@ -750,6 +750,8 @@ StoreFile::Opening StoreFile::open(const std::filesystem::path& path, const LogF
             read.file->readOnlyReason_ = cannotWriteReason(path, write.reason);
             return from(read);
         }
+        if (write.verdict != Verdict::Opened && isCannotWriteCode(write.failedRc))
+            write.reason = cannotWriteReason(path, write.reason);
         return from(write);
     }
     opening.verdict = Verdict::Refused;
