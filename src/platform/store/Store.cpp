@@ -439,10 +439,8 @@ bool Store::reattach() {
 }
 
 void Store::tryWritableAgain() {
-    const LogFn keep = log_;
-    log_ = {};
+    // Quietly: the rows were read, and anything wrong with them told, at the opening.
     StoreFile::Opening opening = StoreFile::open(resolvedPath_, LogFn());
-    log_ = keep;
     if (opening.verdict != StoreFile::Verdict::Opened || opening.file->readOnly()) return;
     auto impl = std::make_unique<Impl>();
     impl->lock = std::move(impl_->lock);

@@ -4,8 +4,9 @@
 // The file holds one table, prefs(key, type, value), and carries the game's application id and
 // format version in its header; those marks are what makes a file "ours". The opening never
 // writes to, tightens or renames a file before it is known to be ours, never follows a link at
-// the store path, and does its checks and the creation of a new store in one transaction, so a
-// second instance starting at the same moment sees either nothing or a whole store.
+// the store path or beside it (the store resolves the links among the folders before), and does
+// its checks and the creation of a new store in one transaction, so a second instance starting at
+// the same moment sees either nothing or a whole store.
 #include "platform/store/StoreFile.h"
 
 #include <fcntl.h>

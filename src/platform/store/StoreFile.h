@@ -97,8 +97,11 @@ class StoreLock {
 //   folder, an immutable file), so the progress still shows;
 // - one of our stores that is damaged (cut short, failing SQLite's check, a table of another
 //   shape, an unknown format): the caller moves it aside and starts a new one;
-// - anything else (a link, a folder, another program's database, any other file): refused and
-//   left exactly as it is.
+// - anything else (a link, a folder, another program's database, one of our stores beside
+//   another database's -wal or carrying a trigger, view or index the game never makes, any other
+//   file): refused and left exactly as it is, its companion files included.
+// What the file is gets decided from its bytes and through a connection that cannot write, before
+// any connection that could write (and merge a -wal into the file) is opened.
 class StoreFile {
   public:
     using Value = std::variant<int, float, std::string>;
