@@ -52,10 +52,10 @@ constexpr int kFormatVersion = 1;
 constexpr int kOpenWaitMs = 10000;
 // How long a flush waits for the file: a frame must not stall on another instance.
 constexpr int kFlushWaitMs = 250;
-// The log is written back into the file once it holds this many pages (64 KB with the usual 4 KB
+// The log is written back into the file once it holds this many pages (128 KB with the usual 4 KB
 // pages), so it stays small and reuses its own room: a save never needs much more disk than the
 // last one.
-constexpr int kAutoCheckpointPages = 16;
+constexpr int kAutoCheckpointPages = 32;
 
 using storefile::errnoText;
 using storefile::kCompanions;
@@ -656,7 +656,7 @@ StoreFile::Pass StoreFile::pass(const fs::path& path, const FileIdentity& identi
             // cut can lose the last commits, and it still leaves a consistent store.
             exec(db, "PRAGMA synchronous=NORMAL");
             // A log that once grew (a large save) shrinks back to this when it starts over.
-            exec(db, "PRAGMA journal_size_limit=65536");
+            exec(db, "PRAGMA journal_size_limit=196608");
             sqlite3_wal_autocheckpoint(db, kAutoCheckpointPages);
             sqlite3_busy_timeout(db, kFlushWaitMs);
         }

@@ -1365,7 +1365,7 @@ TEST_F(StoreFiles, TheLogStaysSmallHoweverManySavesThereAre) {
         std::error_code ignored;
         largest = std::max<std::uintmax_t>(largest, fs::file_size(wal, ignored));
     }
-    EXPECT_LE(largest, 128u * 1024u) << "the log grew to " << largest << " bytes";
+    EXPECT_LE(largest, 256u * 1024u) << "the log grew to " << largest << " bytes";
     EXPECT_GT(largest, 0u);
 }
 
