@@ -152,8 +152,15 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
     // Quitting flushes the store and destroys the objects; their log lines come before the
     // summary, which is always the last line.
     engine.shutdown();
+    // A run whose progress never reached its store ends as a run that did not work, whatever
+    // its checks said: its results are lost.
+    const Store& store = engine.store();
+    if (store.lostChanges())
+        out << "error: the progress of this run could not be saved to " << store.path().string()
+            << ": " << store.saveProblem() << '\n';
     out << context.passed() << " passed, " << context.failed() << " failed\n";
     out.flush();
+    if (store.lostChanges()) return kScriptError;
     return context.failed() > 0 ? kCheckFailed : kAllPassed;
 }
 

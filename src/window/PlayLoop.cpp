@@ -72,6 +72,11 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         frontEnd.present();
     }
     engine.shutdown();
+    if (const Store& store = engine.store(); store.lostChanges()) {
+        err << "corvelbus play: your progress could not be saved to " << store.path().string()
+            << ": " << store.saveProblem() << '\n';
+        return 1;
+    }
     return 0;
 }
 

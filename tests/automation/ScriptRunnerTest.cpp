@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -331,4 +332,48 @@ TEST(ScriptRunner, ARunUsesAThrowawayStoreUnlessGivenOne) {
     EXPECT_EQ(seen, mine);
     EXPECT_TRUE(std::filesystem::is_directory(mine.parent_path()));
     std::filesystem::remove(mine);
+}
+
+// A run whose progress never reached its store has lost its results: it says so on an error line
+// before the summary and exits 2, whatever its checks said. A run that changed nothing lost
+// nothing.
+TEST(ScriptRunner, ARunWhoseProgressCouldNotBeSavedEndsWithAnErrorAndExitTwo) {
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / "automation-unsaved";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path notes = folder / "notes.txt";
+    {
+        std::ofstream out(notes);
+        out << "the user's own notes, not a store\n";
+    }
+    struct Case {
+        const char* name;
+        const char* script;
+        int exitCode;
+        bool lost;
+    };
+    const std::vector<Case> cases = {
+        {"a change that was never saved", "store set coins int 570\nexpect store coins 570\n",
+         ScriptRunner::kScriptError, true},
+        {"a failed check and a change never saved", "store set coins int 5\nexpect store coins 6\n",
+         ScriptRunner::kScriptError, true},
+        {"nothing changed", "expect store coins missing\n", ScriptRunner::kAllPassed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.quiet = true;
+        options.storePath = notes;
+        ScriptRunner runner(testscene::scenes(""), options);
+        const RunResult run = runScript(runner, c.script);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        ASSERT_GE(run.lines.size(), 1u);
+        EXPECT_TRUE(run.lines.back().ends_with(" failed")) << run.lines.back();
+        const std::string error = "error: the progress of this run could not be saved to " +
+                                  notes.string() + ": it is not a store of this game";
+        const bool said =
+            run.lines.size() >= 2 && run.lines[run.lines.size() - 2].rfind(error, 0) == 0;
+        EXPECT_EQ(said, c.lost) << (run.lines.size() >= 2 ? run.lines[run.lines.size() - 2] : "");
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kFlushInterval = 1.0;
+// How long an opening waits for another game that holds the store: long enough for a game that
+// is just closing it, short enough that a second game does not seem to hang.
+constexpr int kLockWaitMs = 2000;
 
 using storefile::errnoText;
 using storefile::kCompanions;
@@ -108,10 +112,113 @@ std::string moveAside(const fs::path& file, const FileIdentity& examined, fs::pa
     return {};
 }
 
+// With no store at file, the journal files left beside it belong to a store that was moved away:
+// an empty log and the shared-memory index go, so that a new store there starts clean.
+void removeOrphanedCompanions(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 || errno != ENOENT) return;
+    const fs::path wal = withSuffix(file, "-wal");
+    if (::lstat(wal.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+        ::unlink(wal.c_str());
+    const fs::path shm = withSuffix(file, "-shm");
+    if (::lstat(shm.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::lstat(wal.c_str(), &info) != 0)
+        ::unlink(shm.c_str());
+}
+
+// The store path names a file: not a folder ("s.db/"), not "." or "..".
+std::string pathProblem(const fs::path& file) {
+    const std::string name = file.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        std::string hint = file.string();
+        while (hint.size() > 1 && hint.back() == '/') hint.pop_back();
+        return "the path ends in \"" + (name.empty() ? std::string("/") : name) +
+               "\", so it names a folder; name the store file itself (as " + hint +
+               (name.empty() ? "" : "/store.db") + ")";
+    }
+    return {};
+}
+
+// Who a folder belongs to, for the messages.
+std::string ownerOf(const struct stat& info) {
+    return "another user (uid " + std::to_string(info.st_uid) + ")";
+}
+
+bool isTrustedOwner(const struct stat& info) {
+    return info.st_uid == ::geteuid() || info.st_uid == 0;
+}
+
+// Whether the folders on the way to the store can be trusted with it. Inside a folder every user
+// can write to (a shared data folder, /tmp), a folder or link that another user made could hand
+// them the player's save: there, each step must be the user's own (or the system's), and the
+// store's folder must not be writable by others. Returns "" or which part is the problem.
+std::string folderTrustProblem(const fs::path& dir) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(dir, error).lexically_normal();
+    if (error) return {};
+    fs::path walked = absolute.root_path();
+    struct stat parent {};
+    if (::stat(walked.c_str(), &parent) != 0) return {};
+    bool openParent = false;
+    for (const fs::path& part : absolute.relative_path()) {
+        if (part.empty()) continue;
+        const fs::path next = walked / part;
+        struct stat entry {};
+        struct stat target {};
+        if (::lstat(next.c_str(), &entry) != 0 || ::stat(next.c_str(), &target) != 0) return {};
+        openParent = (parent.st_mode & S_IWOTH) != 0;
+        if (openParent) {
+            const std::string where =
+                ", inside " + walked.string() + " where every user can make files";
+            if (!isTrustedOwner(entry))
+                return (S_ISLNK(entry.st_mode) ? "the link " : "the folder ") + next.string() +
+                       " belongs to " + ownerOf(entry) + where;
+            if (S_ISLNK(entry.st_mode) && !isTrustedOwner(target))
+                return "the link " + next.string() + " leads to a folder of " + ownerOf(target) +
+                       where;
+        }
+        parent = target;
+        walked = next;
+    }
+    // The store's own folder: nobody else may put files in it, unless it is sticky (as /tmp),
+    // where others cannot rename or remove the user's files.
+    if ((parent.st_mode & S_IWOTH) != 0 && (parent.st_mode & S_ISVTX) == 0)
+        return "the folder " + absolute.string() +
+               " can be written by every user, so another user could replace the save; make it "
+               "yours alone (chmod 700 " +
+               absolute.string() + ")";
+    if (openParent && (parent.st_mode & (S_IWGRP | S_IWOTH)) != 0 && parent.st_uid != 0)
+        return "the folder " + absolute.string() +
+               " can be written by other users, inside a folder where every user can make "
+               "files; make it yours alone (chmod 700 " +
+               absolute.string() + ")";
+    return {};
+}
+
+// dir with every link in it resolved, so that SQLite (which follows none) can open the store.
+fs::path resolvedFolder(const fs::path& dir) {
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (!real) return dir;
+    fs::path resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+// A write past a file-size limit (ulimit -f) raises SIGXFSZ, which ends the game by default.
+// Ignored, the write fails with an error the store handles like a full disk.
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        (current.sa_flags & SA_SIGINFO) == 0)
+        ::signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace
 
 // The open file and the statements a flush uses.
 struct Store::Impl {
+    std::unique_ptr<StoreLock> lock;  // held as long as the file is open, so declared first
+    FileIdentity identity;            // of the file opened
     std::unique_ptr<StoreFile> file;
     SqlStatement begin, commit, rollback, upsert, remove, clear;
 
@@ -193,61 +300,172 @@ void Store::log(const std::string& line) const {
 
 // ---------------------------------------------------------------- the file
 
+bool Store::cannotUse(const std::string& reason) {
+    saveProblem_ = reason;
+    log("store: cannot use " + path_.string() + ": " + reason +
+        "; progress is kept in memory only and will not be saved");
+    return false;
+}
+
 bool Store::open(const std::filesystem::path& file) {
     close();
     path_ = file;
+    resolvedPath_.clear();
     loadFrom({});
     backing_ = Backing::Broken;
     failing_ = false;
+    goneTold_ = false;
+    lostChanges_ = false;
+    saveProblem_.clear();
+    ignoreFileSizeSignal();
 
+    if (const std::string problem = pathProblem(file); !problem.empty()) return cannotUse(problem);
     const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (const std::string problem = makeFolders(dir); !problem.empty()) {
+        saveProblem_ = problem;
         log("store: cannot write to the folder " + dir.string() + " (" + problem +
             "); progress is kept in memory only and will not be saved");
         return false;
     }
-    auto cannotUse = [&](const std::string& reason) {
-        log("store: cannot use " + file.string() + ": " + reason +
-            "; progress is kept in memory only and will not be saved");
-        return false;
-    };
+    if (const std::string problem = folderTrustProblem(dir); !problem.empty())
+        return cannotUse(problem);
+    resolvedPath_ = resolvedFolder(dir) / file.filename();
+    return attach(false);
+}
 
-    // Another instance opening the same store waits here until this one is done.
-    const FolderLock lock(dir);
-    StoreFile::Opening opening = StoreFile::open(file, log_);
+bool Store::attach(bool keepMemory) {
+    auto lock = std::make_unique<StoreLock>(resolvedPath_, kLockWaitMs);
+    if (lock->state() == StoreLock::State::Refused) return cannotUse(lock->problem());
+    const bool busy = lock->state() == StoreLock::State::Busy;
+    const std::string busyReason = "it is in use by another running game";
+
+    StoreFile::Opening opening =
+        StoreFile::open(resolvedPath_, log_, busy ? busyReason : std::string());
     if (opening.verdict == StoreFile::Verdict::Damaged) {
         fs::path aside;
-        const std::string problem = moveAside(file, opening.identity, aside);
+        const std::string problem = moveAside(resolvedPath_, opening.identity, aside);
         if (!problem.empty())
             return cannotUse("it cannot be read as a store (" + opening.reason +
                              ") and cannot be moved aside (" + problem + ")");
-        log("store: " + file.string() + " cannot be read as a store (" + opening.reason +
+        log("store: " + path_.string() + " cannot be read as a store (" + opening.reason +
             "); moved it to " + aside.string() + " and started from defaults");
-        opening = StoreFile::open(file, log_);
+        opening = StoreFile::open(resolvedPath_, log_, busy ? busyReason : std::string());
     }
-    if (opening.verdict != StoreFile::Verdict::Opened) return cannotUse(opening.reason);
+    if (opening.verdict != StoreFile::Verdict::Opened) {
+        lock->discard();
+        if (busy)
+            return cannotUse("it is in use by another running game, and it cannot be read (" +
+                             opening.reason + ")");
+        return cannotUse(opening.reason);
+    }
 
-    impl_ = std::make_unique<Impl>();
-    impl_->file = std::move(opening.file);
-    if (impl_->file->readOnly()) {
-        loadFrom(std::move(opening.values));
+    auto impl = std::make_unique<Impl>();
+    impl->lock = std::move(lock);
+    impl->identity = opening.identity;
+    impl->file = std::move(opening.file);
+    if (impl->file->readOnly()) {
+        impl_ = std::move(impl);
+        if (!keepMemory) loadFrom(std::move(opening.values));
         backing_ = Backing::ReadOnly;
-        log("store: " + file.string() + " cannot be written (" + impl_->file->readOnlyReason() +
-            "); the progress in it is loaded, but from now on it will not be saved");
+        saveProblem_ = impl_->file->readOnlyReason();
+        if (busy) {
+            log("store: " + path_.string() +
+                " is in use by another running game; its progress is loaded, but this game "
+                "plays without saving (only one game at a time saves to it)");
+        } else if (impl_->file->retryable()) {
+            log("store: " + path_.string() + " cannot be written now (" + saveProblem_ +
+                "); the progress in it is loaded, but progress cannot be saved until there is "
+                "room; saving is tried again as the game goes on");
+        } else {
+            log("store: " + path_.string() + " cannot be written (" + saveProblem_ +
+                "); the progress in it is loaded, but from now on it will not be saved");
+        }
         return true;
     }
-    if (std::string failure; !impl_->prepare(failure)) {
-        impl_.reset();
-        return cannotUse(failure);
-    }
-    loadFrom(std::move(opening.values));
+    if (std::string failure; !impl->prepare(failure)) return cannotUse(failure);
+    impl_ = std::move(impl);
+    if (keepMemory)
+        markEverythingDirty();
+    else
+        loadFrom(std::move(opening.values));
     backing_ = Backing::File;
     return true;
 }
 
+bool Store::stillAtPath() const {
+    struct stat info {};
+    return impl_ && ::lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           FileIdentity{static_cast<unsigned long long>(info.st_dev),
+                        static_cast<unsigned long long>(info.st_ino)} == impl_->identity;
+}
+
+bool Store::reattach() {
+    if (!goneTold_)
+        log("store: " + path_.string() +
+            " was removed or moved away while the game was running; saving everything to " +
+            path_.string() + " again");
+    goneTold_ = true;
+    if (impl_ && impl_->file) {
+        // A store moved away keeps every saved change in its own file (SQLite does not write a
+        // moved store's log back as it closes), and leaves no log behind at the path.
+        sqlite3_wal_checkpoint_v2(impl_->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr);
+    }
+    impl_.reset();
+    removeOrphanedCompanions(path_);
+    // Said once: the lines of a store that cannot be made again are not repeated every second.
+    const bool quiet = failing_;
+    const LogFn keep = log_;
+    if (quiet) log_ = {};
+    bool attached = false;
+    const fs::path dir = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
+    if (const std::string problem = makeFolders(dir); !problem.empty()) {
+        saveProblem_ = problem;
+        if (!failing_) log("store: cannot make the folder again: " + problem);
+    } else if (const std::string trust = folderTrustProblem(dir); !trust.empty()) {
+        cannotUse(trust);
+    } else {
+        resolvedPath_ = resolvedFolder(dir) / path_.filename();
+        attached = attach(true) && backing_ == Backing::File;
+    }
+    log_ = keep;
+    // Whatever happened, the store goes on trying at the next flush while it has no file.
+    if (!attached) {
+        impl_.reset();
+        backing_ = Backing::File;
+        failing_ = true;
+    }
+    return attached;
+}
+
+void Store::tryWritableAgain() {
+    // Quietly: the rows were read, and anything wrong with them told, at the opening.
+    StoreFile::Opening opening = StoreFile::open(resolvedPath_, LogFn());
+    if (opening.verdict != StoreFile::Verdict::Opened || opening.file->readOnly()) return;
+    auto impl = std::make_unique<Impl>();
+    impl->lock = std::move(impl_->lock);
+    impl->identity = opening.identity;
+    impl->file = std::move(opening.file);
+    if (std::string failure; !impl->prepare(failure)) {
+        impl_->lock = std::move(impl->lock);
+        return;
+    }
+    impl_ = std::move(impl);
+    backing_ = Backing::File;
+    log("store: there is room again; saving to " + path_.string());
+}
+
+void Store::markEverythingDirty() {
+    for (auto& entry : index_)
+        if (entry.second.value) markDirty(entry);
+    // The new file gets exactly what memory holds.
+    clearPending_ = true;
+}
+
 void Store::close() {
-    if (backing_ == Backing::File && dirty() && !flush())
+    if (backing_ != Backing::Memory && dirty() && !flush() && backing_ == Backing::File)
         log("store: could not save the last changes before closing " + path_.string());
+    if (backing_ != Backing::Memory) lostChanges_ = dirty();
     impl_.reset();
     backing_ = Backing::Memory;
 }
@@ -388,15 +606,21 @@ bool Store::flush() {
         return true;
     }
     if (!dirty()) return true;
+    // A store that was read-only for want of room is opened for saving as soon as it can be.
+    if (backing_ == Backing::ReadOnly && impl_ && impl_->file->retryable()) tryWritableAgain();
     // Memory only or read-only: the player was told once, at the opening.
-    if (backing_ != Backing::File || !impl_) return false;
+    if (backing_ != Backing::File) return false;
+    // The file went (its folder deleted, the store renamed): what memory holds is saved to the
+    // path again rather than to a file nobody will find.
+    if (!stillAtPath() && !reattach()) return false;
 
     Impl& db = *impl_;
     auto failed = [&](int rc, const char* what) {
         if (sqlite3_get_autocommit(db.db()) == 0) db.rollback.run();
+        saveProblem_ = std::string(what) + ": " + sqlite3_errstr(rc);
         if (!failing_)
-            log("store: cannot save to " + path_.string() + " (" + what + ": " +
-                sqlite3_errstr(rc) + "); the changes are kept and tried again");
+            log("store: cannot save to " + path_.string() + " (" + saveProblem_ +
+                "); the changes are kept and tried again");
         failing_ = true;
         return false;
     };

@@ -40,6 +40,10 @@ class Store {
     bool readOnly() const { return backing_ == Backing::ReadOnly; }
     // The file last given to open().
     const std::filesystem::path& path() const { return path_; }
+    // True once the store was closed with changes that never reached its file (a file that could
+    // not be used or written, a disk that stayed full); saveProblem() says why.
+    bool lostChanges() const { return lostChanges_; }
+    const std::string& saveProblem() const { return saveProblem_; }
 
     // Reads: the default when the key is missing or holds another type.
     int getInt(const std::string& key, int fallback = 0) const;
@@ -92,6 +96,17 @@ class Store {
     void forgetPending();
     void log(const std::string& line) const;
     void loadFrom(std::map<std::string, StoredValue> loaded);
+    void markEverythingDirty();
+    // Locks and opens the store at resolvedPath_; keepMemory: the values in memory stay and are
+    // all written to it (a store made again), otherwise the file's values replace them.
+    bool attach(bool keepMemory);
+    // True while the store path still names the file that was opened.
+    bool stillAtPath() const;
+    // Opens the store at its path again after the file went (a folder deleted, a rename).
+    bool reattach();
+    // Opens a store that was read-only for a while (a full disk) for saving, if it can be now.
+    void tryWritableAgain();
+    bool cannotUse(const std::string& reason);
 
     LogFn log_;
     std::filesystem::path path_;
@@ -103,6 +118,10 @@ class Store {
     double lastTick_ = -1e9;
     bool failing_ = false;  // the last flush failed (logged once per failing stretch)
     Backing backing_ = Backing::Memory;
+    std::filesystem::path resolvedPath_;  // path_ with its folder's links resolved
+    bool goneTold_ = false;               // the file's going was told (once per opening)
+    bool lostChanges_ = false;
+    std::string saveProblem_;
     std::unique_ptr<Impl> impl_;
 };
 

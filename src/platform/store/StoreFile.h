@@ -19,6 +19,8 @@ inline constexpr const char* kTypeFloat = "float";
 inline constexpr const char* kTypeString = "string";
 // The files SQLite keeps beside a store, which go wherever the store goes.
 inline constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+// The file beside a store that running games lock; it stays where the store's path is.
+inline constexpr const char* kLockSuffix = "-lock";
 
 // An errno value as text.
 std::string errnoText(int error);
@@ -56,18 +58,35 @@ class SqlStatement {
     int rc_ = SQLITE_MISUSE;
 };
 
-// An advisory lock on a folder, held while a store in it is opened, so that two instances of
-// the game opening the same store take turns (and never move aside what the other just made).
-// Without a readable folder it locks nothing; the checks of the opening still hold.
-class FolderLock {
+// An advisory lock on a file beside the store (its name and "-lock"), held for the whole time a
+// game has the store open, so that two games running at once never write over each other's
+// progress. Taking it waits a little for a game that is just closing the store.
+class StoreLock {
   public:
-    explicit FolderLock(const std::filesystem::path& dir);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
+    enum class State {
+        Held,         // this game saves to the store
+        Busy,         // another running game holds it
+        Unavailable,  // no lock can be made (a folder that cannot be written): nothing to guard
+        Refused,      // the lock's own file is a link or not a file: see problem()
+    };
+    StoreLock(const std::filesystem::path& file, int waitMs);
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    State state() const { return state_; }
+    const std::string& problem() const { return problem_; }
+    // Lets go, and removes the lock's file when this lock made it: for a store path that turned
+    // out not to be a store of the game, which is left as it was found.
+    void discard();
 
   private:
+    std::filesystem::path path_;
+    FileIdentity identity_;
+    bool created_ = false;
     int fd_ = -1;
+    State state_ = State::Unavailable;
+    std::string problem_;
 };
 
 // One SQLite file of the preference store, opened and checked. Opening decides what the file at
@@ -78,8 +97,11 @@ class FolderLock {
 //   folder, an immutable file), so the progress still shows;
 // - one of our stores that is damaged (cut short, failing SQLite's check, a table of another
 //   shape, an unknown format): the caller moves it aside and starts a new one;
-// - anything else (a link, a folder, another program's database, any other file): refused and
-//   left exactly as it is.
+// - anything else (a link, a folder, another program's database, one of our stores beside
+//   another database's -wal or carrying a trigger, view or index the game never makes, any other
+//   file): refused and left exactly as it is, its companion files included.
+// What the file is gets decided from its bytes and through a connection that cannot write, before
+// any connection that could write (and merge a -wal into the file) is opened.
 class StoreFile {
   public:
     using Value = std::variant<int, float, std::string>;
@@ -100,8 +122,10 @@ class StoreFile {
     };
 
     // Opens the store at path. The folder must exist. Keys whose rows hold no valid value are
-    // skipped with a line to log.
-    static Opening open(const std::filesystem::path& path, const LogFn& log);
+    // skipped with a line to log. With readOnlyBecause, a store of ours is only read, and that is
+    // the reason it gives for not saving.
+    static Opening open(const std::filesystem::path& path, const LogFn& log,
+                        const std::string& readOnlyBecause = {});
 
     ~StoreFile();
     StoreFile(const StoreFile&) = delete;
@@ -112,11 +136,19 @@ class StoreFile {
     bool readOnly() const { return readOnly_; }
     // Why it is read-only, for the player's message.
     const std::string& readOnlyReason() const { return readOnlyReason_; }
+    // True when it is read-only for a while only (a full disk, a file-size limit): opening it
+    // again may find it writable.
+    bool retryable() const { return retryable_; }
 
   private:
+    struct Pass;
+    static Pass pass(const std::filesystem::path& path, const FileIdentity& identity, bool empty,
+                     bool writable, const LogFn& log);
+
     StoreFile() = default;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    bool retryable_ = false;
     std::string readOnlyReason_;
 };
 

@@ -6,14 +6,19 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -381,6 +386,28 @@ void writeOtherSchema(const fs::path& file) {
     sqlite3_close(db);
 }
 
+// Runs sql on a database of its own at file, closing it without writing its log back into the
+// file: what a program that has the database open (or was killed) leaves on disk, a -wal included.
+void writeWithLog(const fs::path& file, const char* before, const char* inLog) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, before, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, inLog, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+}
+
+// One of the game's stores with sql run on it afterwards.
+void writeRealStoreWith(const fs::path& file, const char* sql) {
+    writeRealStore(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 struct BadFileCase {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -507,6 +534,63 @@ TEST_F(StoreFiles, WhatIsNotAStoreOfTheGameIsLeftAloneAndNothingIsSaved) {
          "symbolic link"},
         {"a dangling link", [&] { fs::create_symlink(outside / "nothing-here", file); },
          "symbolic link"},
+        // Another database's log beside a store of the game would be merged into the store by
+        // the first write, and then the store would be lost too.
+        {"a store with another database's -wal beside it",
+         [&] {
+             writeRealStore(file);
+             const fs::path other = outside / "other.db";
+             writeWithLog(other, "CREATE TABLE t(x)",
+                          "CREATE TABLE scores(player TEXT, points INTEGER);"
+                          "INSERT INTO scores VALUES('ana', 12)");
+             fs::rename(other.string() + "-wal", file.string() + "-wal");
+             fs::remove(other);
+         },
+         "store.db-wal, holds another database's changes"},
+        {"another program's database with its -wal",
+         [&] {
+             writeWithLog(file, "CREATE TABLE scores(player TEXT, points INTEGER)",
+                          "INSERT INTO scores VALUES('ana', 12)");
+         },
+         "not a store of this game"},
+        {"a store with a -wal that is not a log",
+         [&] {
+             writeRealStore(file);
+             writeBytes(file.string() + "-wal", "not a log at all, but the user's own notes");
+         },
+         "store.db-wal, is not a write-ahead log"},
+        {"a store with a -wal that is a link",
+         [&] {
+             writeRealStore(file);
+             writeBytes(notes, "the user's notes");
+             fs::create_symlink(notes, file.string() + "-wal");
+         },
+         "store.db-wal, is a symbolic link"},
+        {"a missing store with a -shm that is a link",
+         [&] {
+             writeBytes(notes, "the user's notes");
+             fs::create_symlink(notes, file.string() + "-shm");
+         },
+         "store.db-shm, is a symbolic link"},
+        // The game makes its one table and nothing else: a trigger would run on every save.
+        {"a store with a trigger",
+         [&] {
+             writeRealStoreWith(file,
+                                "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN "
+                                "DELETE FROM prefs; END");
+         },
+         "the trigger \"wipe\""},
+        {"a store with a view",
+         [&] { writeRealStoreWith(file, "CREATE VIEW coins AS SELECT value FROM prefs"); },
+         "the view \"coins\""},
+        {"a store with another table and its index",
+         [&] {
+             writeRealStoreWith(file, "CREATE TABLE extra(x); CREATE INDEX extra_x ON extra(x)");
+         },
+         "the table \"extra\""},
+        {"a store with an index on its table",
+         [&] { writeRealStoreWith(file, "CREATE INDEX by_type ON prefs(type)"); },
+         "the index \"by_type\""},
     };
     // Every file and folder under dir, with its content and mode.
     auto snapshot = [&] {
@@ -526,6 +610,8 @@ TEST_F(StoreFiles, WhatIsNotAStoreOfTheGameIsLeftAloneAndNothingIsSaved) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(file);
+        for (const char* companion : {"-wal", "-shm", "-journal", "-lock"})
+            fs::remove(file.string() + companion);
         fs::remove_all(outside);
         fs::create_directory(outside);
         lines.clear();
@@ -623,6 +709,17 @@ TEST_F(StoreFiles, FolderAndFilesAreReadableByTheOwnerOnly) {
     ASSERT_TRUE(reopened.open(nested));
     EXPECT_EQ(modeOf(nested), 0600u);
     EXPECT_EQ(reopened.getFloat("CurrentFuel"), 20.0f);
+
+    // So is an empty file that becomes a store.
+    const fs::path empty = dir / "empty.db";
+    writeBytes(empty, "");
+    ::chmod(empty.c_str(), 0644);
+    Store takenOver(logger());
+    ASSERT_TRUE(takenOver.open(empty));
+    takenOver.setInt("coins", 1);
+    ASSERT_TRUE(takenOver.flush());
+    EXPECT_EQ(modeOf(empty), 0600u);
+    EXPECT_EQ(modeOf(fs::path(empty.string() + "-wal")), 0600u);
 }
 
 TEST(StorePath, DefaultLivesInTheUsersDataFolder) {
@@ -830,6 +927,518 @@ TEST_F(StoreFiles, AReadableStoreThatCannotBeWrittenIsLoadedAndLeftAsItIs) {
         const auto after = savedFiles();
         c.unlock();
         EXPECT_TRUE(held);
+        EXPECT_EQ(after, before);
+    }
+}
+
+// ---------------------------------------------------------------- where the store lives
+
+namespace {
+
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+}  // namespace
+
+// The folders on the way to the store are the user's business (a home folder on another disk
+// through a link is common), except where other users could have put them there. The store file
+// itself must be named as a file.
+TEST_F(StoreFiles, StorePathsThroughLinksWorkAndUntrustedFoldersAreRefused) {
+    const fs::path shared = dir / "shared";  // a data folder every user can write to
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;  // the store path
+        const char* refusal;             // a part of the message; nullptr: the store is saved
+        fs::path savedAt;                // where a saved store must land (empty: the path)
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder on the way",
+         [&] {
+             fs::create_directories(dir / "disk2" / "saves");
+             fs::create_directory_symlink(dir / "disk2", dir / "home");
+             return dir / "home" / "saves" / "store.db";
+         },
+         nullptr, dir / "disk2" / "saves" / "store.db"},
+        {"a data folder through a link, its corvel-bus folder made by the game",
+         [&] {
+             fs::create_directories(dir / "disk2");
+             fs::create_directory_symlink(dir / "disk2", dir / "data");
+             const ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+             return Store::defaultPath();
+         },
+         nullptr, dir / "disk2" / "corvel-bus" / "store.db"},
+        {"a link to a link to a folder",
+         [&] {
+             fs::create_directories(dir / "real");
+             fs::create_directory_symlink(dir / "real", dir / "first");
+             fs::create_directory_symlink(dir / "first", dir / "second");
+             return dir / "second" / "store.db";
+         },
+         nullptr, dir / "real" / "store.db"},
+        {"the user's own folder in a shared data folder",
+         [&] {
+             fs::create_directories(shared / "corvel-bus");
+             ::chmod(shared.c_str(), 0777);
+             ::chmod((shared / "corvel-bus").c_str(), 0700);
+             return shared / "corvel-bus" / "store.db";
+         },
+         nullptr,
+         {}},
+        {"a sticky folder every user can write to, as /tmp",
+         [&] {
+             fs::create_directories(shared);
+             ::chmod(shared.c_str(), 01777);
+             return shared / "store.db";
+         },
+         nullptr,
+         {}},
+        {"a trailing slash",
+         [&] { return fs::path(dir.string() + "/s.db/"); },
+         "ends in \"/\"",
+         {}},
+        {"a path ending in a dot", [&] { return dir / "saves" / "."; }, "ends in \".\"", {}},
+        {"another user's folder in a shared data folder",
+         [&] {
+             fs::create_directories(shared / "corvel-bus");
+             ::chmod(shared.c_str(), 0777);
+             EXPECT_EQ(::chown((shared / "corvel-bus").c_str(), 65534, 65534), 0);
+             return shared / "corvel-bus" / "store.db";
+         },
+         "belongs to another user (uid 65534)",
+         {}},
+        {"a link another user planted in a shared data folder",
+         [&] {
+             fs::create_directories(shared);
+             fs::create_directories(dir / "planted");
+             ::chmod(shared.c_str(), 0777);
+             fs::create_directory_symlink(dir / "planted", shared / "corvel-bus");
+             EXPECT_EQ(::lchown((shared / "corvel-bus").c_str(), 65534, 65534), 0);
+             return shared / "corvel-bus" / "store.db";
+         },
+         "the link",
+         {}},
+        {"the user's own link to another user's folder in a shared data folder",
+         [&] {
+             fs::create_directories(shared);
+             fs::create_directories(dir / "theirs");
+             ::chmod(shared.c_str(), 0777);
+             EXPECT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+             fs::create_directory_symlink(dir / "theirs", shared / "corvel-bus");
+             return shared / "corvel-bus" / "store.db";
+         },
+         "leads to a folder of another user",
+         {}},
+        {"the user's folder open to everyone in a shared data folder",
+         [&] {
+             fs::create_directories(shared / "corvel-bus");
+             ::chmod(shared.c_str(), 0777);
+             ::chmod((shared / "corvel-bus").c_str(), 0777);
+             return shared / "corvel-bus" / "store.db";
+         },
+         "can be written by every user",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        lines.clear();
+        const fs::path path = c.make();
+        const fs::path savedAt = c.savedAt.empty() ? path : c.savedAt;
+
+        Store store(logger());
+        const bool opened = store.open(path);
+        store.setInt("coins", 190);
+        const bool flushed = store.flush();
+        store.close();
+        if (!c.refusal) {
+            EXPECT_TRUE(opened) << allLines();
+            EXPECT_TRUE(flushed) << allLines();
+            EXPECT_TRUE(lines.empty()) << allLines();
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(savedAt))) << savedAt;
+            Store reopened(logger());
+            ASSERT_TRUE(reopened.open(path)) << allLines();
+            EXPECT_EQ(reopened.getInt("coins"), 190);
+        } else {
+            EXPECT_FALSE(opened);
+            EXPECT_FALSE(flushed);
+            EXPECT_TRUE(store.lostChanges());
+            ASSERT_EQ(lines.size(), 1u) << allLines();
+            EXPECT_TRUE(logged(c.refusal)) << allLines();
+            EXPECT_TRUE(logged("will not be saved")) << allLines();
+            // Nothing was made where it was refused.
+            std::error_code ignored;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path, ignored))) << path;
+            EXPECT_FALSE(fs::exists(dir / "s.db"));
+            EXPECT_TRUE(!fs::exists(dir / "planted") || fs::is_empty(dir / "planted"));
+            EXPECT_TRUE(!fs::exists(dir / "theirs") || fs::is_empty(dir / "theirs"));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- a store that goes while playing
+
+// The store's folder deleted, or the store renamed, while the game runs: the next save notices
+// that the path names no file (or another one), says so once, and makes the store again at the
+// path with everything the game holds.
+TEST_F(StoreFiles, AStoreThatGoesWhilePlayingIsMadeAgainAtItsPath) {
+    const fs::path folder = dir / "share" / "corvel-bus";
+    const fs::path saved = folder / "store.db";
+    struct Case {
+        const char* name;
+        std::function<void()> takeAway;
+        fs::path renamedTo;  // where the old store went, when it still exists
+    };
+    const std::vector<Case> cases = {
+        {"its folder deleted", [&] { fs::remove_all(dir / "share"); }, {}},
+        {"the store renamed", [&] { fs::rename(saved, dir / "old.db"); }, dir / "old.db"},
+        {"the store deleted", [&] { fs::remove(saved); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        lines.clear();
+        Store store(logger());
+        ASSERT_TRUE(store.open(saved));
+        store.setInt("coins", 380);
+        store.setString("Name", "Ana");
+        ASSERT_TRUE(store.flush());
+
+        c.takeAway();
+        store.setInt("coins", 570);
+        store.setInt("mode1Level", 3);
+        EXPECT_TRUE(store.flush()) << allLines();
+        ASSERT_EQ(lines.size(), 1u) << allLines();
+        EXPECT_TRUE(logged("removed or moved away")) << allLines();
+        EXPECT_TRUE(logged(saved.string())) << allLines();
+        store.setFloat("CurrentFuel", 20.5f);
+        EXPECT_TRUE(store.flush()) << allLines();
+        EXPECT_EQ(lines.size(), 1u) << allLines();  // said once
+        store.close();
+        EXPECT_FALSE(store.lostChanges());
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(modeOf(saved), 0600u);
+
+        Store reopened(logger());
+        ASSERT_TRUE(reopened.open(saved)) << allLines();
+        EXPECT_EQ(reopened.getInt("coins"), 570);
+        EXPECT_EQ(reopened.getString("Name"), "Ana");
+        EXPECT_EQ(reopened.getInt("mode1Level"), 3);
+        EXPECT_EQ(reopened.getFloat("CurrentFuel"), 20.5f);
+        reopened.close();
+        if (!c.renamedTo.empty()) {
+            // The file that was moved away keeps what it had.
+            Store old(logger());
+            ASSERT_TRUE(old.open(c.renamedTo));
+            EXPECT_EQ(old.getInt("coins"), 380);
+            EXPECT_FALSE(old.hasKey("mode1Level"));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- two games at once
+
+// Two games on one save: the first keeps it for as long as it runs; the second, a real process of
+// its own, is told that the save is in use, shows the progress and plays without saving, so the
+// first one's coins are never written over.
+TEST_F(StoreFiles, ASecondGameOnTheSameSavePlaysWithoutSaving) {
+    {
+        Store first(logger());
+        ASSERT_TRUE(first.open(file));
+        first.setInt("coins", 380);
+        ASSERT_TRUE(first.flush());
+        int toSecond[2];
+        int fromSecond[2];
+        ASSERT_EQ(::pipe(toSecond), 0);
+        ASSERT_EQ(::pipe(fromSecond), 0);
+        std::fflush(stdout);
+        const pid_t second = ::fork();
+        ASSERT_GE(second, 0);
+        if (second == 0) {
+            std::vector<std::string> seen;
+            Store store([&](const std::string& line) { seen.push_back(line); });
+            const bool opened = store.open(file);
+            const int coins = store.getInt("coins");
+            store.setInt("coins", coins + 190);  // its own level won
+            const bool flushed = store.flush();
+            store.close();
+            const bool told = seen.size() == 1 &&
+                              seen[0].find("in use by another running game") != std::string::npos &&
+                              seen[0].find(file.string()) != std::string::npos;
+            for (const auto& line : seen) std::fprintf(stderr, "second game: %s\n", line.c_str());
+            const int result = (opened ? 1 : 0) | (coins == 380 ? 2 : 0) | (flushed ? 4 : 0) |
+                               (told ? 8 : 0) | (store.lostChanges() ? 16 : 0);
+            (void)::write(fromSecond[1], &result, sizeof result);
+            ::_exit(0);
+        }
+        ::close(fromSecond[1]);
+        int result = 0;
+        ASSERT_EQ(::read(fromSecond[0], &result, sizeof result),
+                  static_cast<ssize_t>(sizeof result));
+        int status = 0;
+        ASSERT_EQ(::waitpid(second, &status, 0), second);
+        ::close(toSecond[0]);
+        ::close(toSecond[1]);
+        ::close(fromSecond[0]);
+        EXPECT_TRUE(result & 1) << "the second game could not read the save";
+        EXPECT_TRUE(result & 2) << "the second game did not see the progress";
+        EXPECT_FALSE(result & 4) << "the second game saved";
+        EXPECT_TRUE(result & 8) << "the second game was not told why";
+        EXPECT_TRUE(result & 16) << "the second game's lost progress was not reported";
+
+        first.setInt("coins", 570);
+        ASSERT_TRUE(first.flush());
+        EXPECT_FALSE(first.readOnly());
+    }
+    // Once the first game has quit, the next one saves.
+    Store next(logger());
+    ASSERT_TRUE(next.open(file));
+    EXPECT_EQ(next.getInt("coins"), 570);
+    EXPECT_FALSE(next.readOnly());
+    EXPECT_TRUE(lines.empty()) << allLines();
+}
+
+// ---------------------------------------------------------------- no room
+
+namespace {
+
+// A small file system of its own, unmounted when the test ends; mounted() is false where the
+// test may not mount one.
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& at, const char* size) : at_(at) {
+        fs::create_directories(at);
+        const std::string options = std::string("size=") + size + ",mode=0700";
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            mounted_ = true;
+        else
+            why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+    // Writes a filler file until the disk is full.
+    void fill() {
+        const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    void makeRoom() { fs::remove(at_ / "filler"); }
+
+  private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// A full disk: the saved progress is still read, the player is told it cannot be saved until
+// there is room, saving starts again once there is, and what could not be saved by the end is
+// reported rather than lost in silence.
+TEST_F(StoreFiles, OnAFullDiskTheProgressIsReadAndSavedOnceThereIsRoom) {
+    SmallDisk disk(dir / "disk", "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+    const fs::path saved = dir / "disk" / "store.db";
+    {
+        Store store(logger());
+        ASSERT_TRUE(store.open(saved));
+        store.setInt("coins", 570);
+        store.setString("Name", "Ana");
+    }
+
+    disk.fill();
+    Store store(logger());
+    ASSERT_TRUE(store.open(saved)) << allLines();
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_EQ(store.getInt("coins"), 570);
+    EXPECT_EQ(store.getString("Name"), "Ana");
+    ASSERT_EQ(lines.size(), 1u) << allLines();
+    EXPECT_TRUE(logged("no room left")) << allLines();
+    EXPECT_TRUE(logged("cannot be saved until there is room")) << allLines();
+    store.setInt("coins", 760);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.dirty());
+
+    disk.makeRoom();
+    EXPECT_TRUE(store.flush()) << allLines();
+    EXPECT_FALSE(store.readOnly());
+    EXPECT_TRUE(logged("there is room again")) << allLines();
+
+    // Full again while playing: a change that needs more room than the store has cannot be
+    // saved, and closing says so.
+    disk.fill();
+    store.setString("notes", std::string(200000, 'n'));
+    EXPECT_FALSE(store.flush());
+    store.close();
+    EXPECT_TRUE(store.lostChanges());
+    EXPECT_FALSE(store.saveProblem().empty());
+
+    disk.makeRoom();
+    Store reopened(logger());
+    ASSERT_TRUE(reopened.open(saved)) << allLines();
+    EXPECT_FALSE(reopened.readOnly());
+    EXPECT_EQ(reopened.getInt("coins"), 760);
+    EXPECT_FALSE(reopened.hasKey("notes"));
+}
+
+// A file-size limit (ulimit -f) makes the writes fail like a full disk instead of ending the game
+// with SIGXFSZ. The game runs in a child process with the limit and the signal's default action,
+// as a game started from such a shell has.
+TEST_F(StoreFiles, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
+    writeRealStore(file);  // about 40 KB, more than the limit
+    {
+        Store store;
+        ASSERT_TRUE(store.open(file));
+        store.setInt("coins", 570);
+    }
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit limit = {16 * 1024, 16 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        std::vector<std::string> seen;
+        Store store([&](const std::string& line) { seen.push_back(line); });
+        const bool opened = store.open(file);
+        const bool loaded = store.getInt("coins") == 570;
+        store.setString("notes", std::string(60000, 'n'));
+        const bool flushed = store.flush();
+        store.close();
+        for (const auto& line : seen) std::fprintf(stderr, "limited game: %s\n", line.c_str());
+        if (!opened) ::_exit(11);
+        if (!loaded) ::_exit(12);
+        if (flushed) ::_exit(13);
+        if (!store.lostChanges() || seen.empty()) ::_exit(14);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    // The store is whole and holds what was saved before.
+    Store store(logger());
+    ASSERT_TRUE(store.open(file)) << allLines();
+    EXPECT_EQ(store.getInt("coins"), 570);
+    EXPECT_FALSE(store.hasKey("notes"));
+    EXPECT_TRUE(movedAside().empty());
+}
+
+// The log is written back into the store as the game goes, so a small store keeps a small log
+// however long the game runs.
+TEST_F(StoreFiles, TheLogStaysSmallHoweverManySavesThereAre) {
+    Store store(logger());
+    ASSERT_TRUE(store.open(file));
+    const fs::path wal = file.string() + "-wal";
+    std::uintmax_t largest = 0;
+    for (int n = 0; n < 400; ++n) {
+        store.setFloat("CurrentFuel", 62.0f - static_cast<float>(n) * 0.1f);
+        store.setInt("coins", n);
+        for (int i = 0; i < 10; ++i) store.setString("slot" + std::to_string(i), std::to_string(n));
+        ASSERT_TRUE(store.flush());
+        std::error_code ignored;
+        largest = std::max<std::uintmax_t>(largest, fs::file_size(wal, ignored));
+    }
+    EXPECT_LE(largest, 256u * 1024u) << "the log grew to " << largest << " bytes";
+    EXPECT_GT(largest, 0u);
+}
+
+// When the store cannot be opened, the line names the cause: another user's save that only they
+// may read, or a folder that cannot be written holding a log whose index is missing.
+TEST_F(StoreFiles, AStoreThatCannotBeOpenedSaysWhy) {
+    const uid_t player = playerUid();
+    const fs::path folder = dir / "save";
+    const fs::path saved = folder / "store.db";
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false when this machine cannot set the case up
+        const char* cause;
+        std::function<void()> undo;
+    };
+    const std::vector<Case> cases = {
+        {"another user's store",
+         [&] {
+             if (player == ::geteuid()) return false;  // no other user to be
+             Store theirs;
+             EXPECT_TRUE(theirs.open(saved));
+             theirs.setInt("coins", 5);
+             return true;
+         },
+         "you may not read it", [] {}},
+        {"a read-only folder holding a -wal without its -shm",
+         [&] {
+             EXPECT_EQ(::chown(folder.c_str(), player, player), 0);
+             const bool made = asPlayer([&] {
+                 Store store;
+                 ASSERT_TRUE(store.open(saved));
+                 store.setInt("coins", 570);
+                 ASSERT_TRUE(store.flush());
+                 std::fflush(stdout);
+                 ::_exit(0);  // no close: the values stay in the write-ahead log
+             });
+             EXPECT_TRUE(made);
+             fs::remove(saved.string() + "-shm");
+             ::chmod(folder.c_str(), 0500);
+             return made && fs::file_size(saved.string() + "-wal") > 0;
+         },
+         "cannot be written and holds store.db-wal without store.db-shm",
+         [&] { ::chmod(folder.c_str(), 0700); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(dir.c_str(), 0755);  // the player reaches the folder
+        if (!c.make()) {
+            std::printf("[  SKIPPED ] %s: cannot be set up here\n", c.name);
+            continue;
+        }
+        std::map<std::string, std::string> before;
+        for (const auto& entry : fs::directory_iterator(folder))
+            before[entry.path().string()] = readBytes(entry.path());
+        const bool told = asPlayer([&] {
+            std::vector<std::string> seen;
+            Store store([&](const std::string& line) { seen.push_back(line); });
+            EXPECT_FALSE(store.open(saved));
+            store.setInt("coins", 1);
+            store.close();
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_NE(seen[0].find(saved.string()), std::string::npos) << seen[0];
+            EXPECT_NE(seen[0].find(c.cause), std::string::npos) << seen[0];
+            EXPECT_EQ(seen[0].find("unable to open database file"), std::string::npos) << seen[0];
+        });
+        std::map<std::string, std::string> after;
+        for (const auto& entry : fs::directory_iterator(folder))
+            after[entry.path().string()] = readBytes(entry.path());
+        c.undo();
+        EXPECT_TRUE(told);
         EXPECT_EQ(after, before);
     }
 }
