@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "automation/StopSignals.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
@@ -221,6 +222,9 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
         error = missing;
         return false;
     }
+    // SDL would turn SIGINT and SIGTERM into a close of the window, and only those two; the front
+    // ends catch every stop signal themselves (StopSignals) and end the game saving.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = "the video system cannot start: " + sdlError();
         return false;
@@ -367,7 +371,11 @@ bool WindowFrontEnd::handleEvents(Engine& engine) {
     const Input& input = engine.service<Input>();
     SDL_ShowCursor(input.cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRelativeMouseMode(input.cursorLocked() ? SDL_TRUE : SDL_FALSE);
-    return !s.closed && !engine.quitRequested();
+    return !s.closed && !engine.quitRequested() && StopSignals::received() == 0;
+}
+
+bool WindowFrontEnd::closedByPlayer() const {
+    return state_->closed;
 }
 
 void WindowFrontEnd::drive(Engine& engine, float dt) {
@@ -386,7 +394,7 @@ bool WindowFrontEnd::waitUntilShown(Engine& engine) {
         SDL_WaitEventTimeout(nullptr, 200);
         if (!handleEvents(engine)) return false;
     }
-    return !state_->closed;
+    return !state_->closed && StopSignals::received() == 0;
 }
 
 int WindowFrontEnd::width() const {
