@@ -90,7 +90,8 @@ Condition valueEquals(ScriptContext& context, std::span<const ScriptWord> words)
         } else if (const std::optional<double> number = word.number()) {
             numbers.push_back(*number);
         } else {
-            throw ScriptError("expected a number or true/false, not " + word.raw);
+            throw ScriptError(std::string("expected ") + kPlainNumber + " or true/false, not " +
+                              word.raw);
         }
         want += (i > 2 ? " " : "") + word.text;
     }
@@ -120,7 +121,8 @@ Condition numberBeyond(ScriptContext& context, std::span<const ScriptWord> words
     requireWords(words, 3, above ? "above PATH NUMBER" : "below PATH NUMBER");
     const ScriptWord path = words[1];
     const std::optional<double> bound = words[2].number();
-    if (!bound) throw ScriptError("expected a number, not " + words[2].raw);
+    if (!bound)
+        throw ScriptError(std::string("expected ") + kPlainNumber + ", not " + words[2].raw);
     const std::string want = std::string(above ? "above " : "below ") + words[2].text;
     return [&context, path, bound = *bound, above, want] {
         const PathTarget target = context.paths().resolve(path);
