@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/core/Engine.h"
@@ -70,8 +71,13 @@ bool StorePageOpener::open(std::string_view address) {
     engine().log().info("open store page: " + std::string(address));
     if (headless_) return true;
     const std::string failure = launcher_({program_, std::string(address)});
-    if (!failure.empty())
+    if (failure == kNoSuchProgram) {
+        engine().log().error("store page opener: there is no " + program_ +
+                             " here to open the page " + std::string(address) +
+                             " with (xdg-utils provides it)");
+    } else if (!failure.empty()) {
         engine().log().error("store page opener: could not start " + program_ + ": " + failure);
+    }
     return true;
 }
 
@@ -90,6 +96,7 @@ std::string StorePageOpener::spawn(const std::vector<std::string>& arguments) {
     pid_t child = 0;
     const int failure = posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (failure == ENOENT) return kNoSuchProgram;
     if (failure != 0) return std::strerror(failure);
     children_.push_back(child);
     return {};
