@@ -173,7 +173,8 @@ Condition logLines(ScriptContext& context, std::span<const ScriptWord> words) {
     if (counted) {
         want = words[2].integer();
         if (!want || *want < 0)
-            throw ScriptError("expected logcount \"TEXT\" N with N a whole number of at least 0");
+            throw ScriptError(std::string("expected logcount \"TEXT\" N with N ") +
+                              kPlainWholeNumber + " of at least 0, not " + words[2].raw);
     }
     const bool present = form.isKeyword("log");
     return [&context, text, want, present] {
@@ -207,7 +208,8 @@ void addBuiltinChecks(ScriptRunner& runner) {
             const ClassInfo& info = PathResolver::componentClass(words[1].text);
             const std::optional<long long> want = words[2].integer();
             if (!want || *want < 0)
-                throw ScriptError("expected count CLASS N with N a whole number of at least 0");
+                throw ScriptError(std::string("expected count CLASS N with N ") +
+                                  kPlainWholeNumber + " of at least 0, not " + words[2].raw);
             return [&context, &info, want] {
                 const std::size_t live = context.engine().liveComponents(info).size();
                 return CheckResult{live == static_cast<std::size_t>(*want), "count " + info.name(),

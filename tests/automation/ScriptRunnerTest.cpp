@@ -66,6 +66,9 @@ TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
          "expected a plain decimal number (as 2.5 or -3, no exponent) or true/false, not 1e3"},
         {"expect visible Gauge.title", "Gauge.title is not a scene object"},
         {"expect count Nowhere 1", "unknown component class Nowhere"},
+        {"expect count Gauge 2e0",
+         "expected count CLASS N with N a plain decimal whole number (as 12 or -3, no exponent) "
+         "of at least 0, not 2e0"},
         {"until value Gauge.count 1 timeout soon", "expected until CONDITION timeout SECONDS"},
         {"load Nowhere", "no scene named Nowhere"},
         {"store set k int 1.5",

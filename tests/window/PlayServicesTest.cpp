@@ -3,6 +3,7 @@
 // opens nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,9 +41,12 @@ class StandInOpener {
         if (::mkdtemp(pattern.data())) dir_ = pattern;
         if (present) {
             const fs::path program = dir_ / "xdg-open";
-            // One line a launch, in one write, so that two launches at once do not mix.
-            std::ofstream(program) << "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$*\" >> \"" +
-                                          (dir_ / "opened.txt").string() + "\"\n";
+            // One line a launch, in one write, so that two launches at once do not mix; last,
+            // the signals it started with ignored (its SigIgn mask).
+            std::ofstream(program)
+                << "#!/bin/sh\nignored=$(grep SigIgn /proc/$$/status | cut -f2)\n"
+                   "printf '%s %s %s\\n' \"$#\" \"$*\" \"$ignored\" >> \"" +
+                       (dir_ / "opened.txt").string() + "\"\n";
             ::chmod(program.c_str(), 0755);
         }
         const char* path = std::getenv("PATH");
@@ -107,12 +111,29 @@ TEST(PlayServices, TheMenusStorePagesOpenInTheDesktopsBrowserInPlayOnly) {
     }
     MenuGame played(true);
     ASSERT_TRUE(CorvelMainMenu::corvelMainMenu);
+    // What the game ignores for itself (a file-size limit reached, a closed pipe) the browser
+    // it starts does not.
+    struct sigaction ignore {
+    }, before[2];
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &before[0]);
+    ::sigaction(SIGPIPE, &ignore, &before[1]);
     played.menu().MoreGames();
     played.menu().RateUs();
+    ::sigaction(SIGXFSZ, &before[0], nullptr);
+    ::sigaction(SIGPIPE, &before[1], nullptr);
     // Each address reaches the opener whole, as its only argument; the scripted run's never did.
     std::vector<std::string> opened = standIn.opened(2);
     // The two openers run at once: their lines may come in either order.
     std::sort(opened.begin(), opened.end());
+    // The classic signals (1 to 31) start at their defaults: none of them ignored. (The C
+    // library keeps two signals above them ignored in every child it spawns.)
+    for (std::string& line : opened) {
+        const std::size_t space = line.rfind(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        EXPECT_EQ(std::stoull(line.substr(space + 1), nullptr, 16) & 0x7fffffffULL, 0u) << line;
+        line.erase(space);
+    }
     EXPECT_EQ(opened, (std::vector<std::string>{std::string("1 ") + kRateUs,
                                                 std::string("1 ") + kMoreGames}));
     EXPECT_TRUE(played.errors().empty());

@@ -1,6 +1,7 @@
 #include "platform/web/StorePageOpener.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -93,8 +94,25 @@ std::string StorePageOpener::spawn(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The opener starts with every signal at its default and none blocked, whatever the game
+    // catches or ignores for itself (its stop signals, a full file-size limit).
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return "out of memory";
+    }
+    // The classic signals only: the C library keeps a few below SIGRTMIN for itself.
+    sigset_t classic, none;
+    sigemptyset(&classic);
+    for (int signal = 1; signal < SIGRTMIN; ++signal) sigaddset(&classic, signal);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &classic);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t child = 0;
-    const int failure = posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ);
+    const int failure =
+        posix_spawnp(&child, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failure == ENOENT) return kNoSuchProgram;
     if (failure != 0) return std::strerror(failure);
