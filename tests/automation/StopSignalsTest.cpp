@@ -131,8 +131,10 @@ TEST(StopSignals, AStoppedRunSavesSaysSoAndExitsWithTheSignal) {
             CORVEL_DATA_DIR, "--store", (scratch.dir / ("s" + std::to_string(i) + ".db")).string()};
         if (cases[i].window) args.push_back("--window");
         args.push_back(script);
-        ASSERT_TRUE(
-            games[i].start(args, {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"}));
+        // Mesa and SDL keep a few allocations until exit: no leak checking with a window.
+        std::vector<std::string> env;
+        if (cases[i].window) env = {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
+        ASSERT_TRUE(games[i].start(args, env));
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

@@ -17,11 +17,6 @@
 #include "window/WindowCommands.h"
 #include "window/WindowFrontEnd.h"
 
-// Mesa and SDL keep a few allocations until exit; they are not this game's leaks.
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 using namespace corvel;
 
 TEST(WindowRun, ClosingTheWindowEndsTheRunSavingAndSaysSo) {
