@@ -14,6 +14,7 @@
 #include "automation/GameSceneSet.h"
 #include "automation/RunOptions.h"
 #include "automation/ScriptRunner.h"
+#include "automation/StopSignals.h"
 #include "window/PlayLoop.h"
 #include "window/WindowCommands.h"
 #include "window/WindowFrontEnd.h"
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
     if (*run) {
         if (!storePath.empty()) options.storePath = storePath;
         if (!dataDir.empty()) options.dataDir = dataDir;
+        // From the game's start on, a stop signal ends the run between two frames, saving.
+        options.beforeStart = corvel::StopSignals::install;
         std::optional<corvel::GameContent> content = loadContent(options.dataDir, std::cout);
         if (!content) return corvel::ScriptRunner::kScriptError;
         std::optional<corvel::window::WindowFrontEnd> frontEnd;

@@ -1,6 +1,8 @@
 // The data loaders on any file: the first byte of the input picks one of the game's data files,
 // the rest replaces it in a copy of the data folder. Loading either succeeds or raises an error
-// whose message names that file; anything else (another exception, a crash) is a fault.
+// of one line whose message names that file as read from the copy's folder (or, for a stop
+// renamed in world.json, names levels.json's route that still uses it); anything else (another
+// exception, a crash, a message on several lines) is a fault.
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "automation/GameSceneSet.h"
 #include "scenes/GameData.h"
 
 using namespace corvel;
@@ -21,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<const char*, 5> kFiles = {"levels.json", "buses.json", "world.json",
-                                               "menu.json", "accessories.json"};
+constexpr std::array<const char*, 6> kFiles = {"levels.json", "buses.json",       "world.json",
+                                               "menu.json",   "accessories.json", "ads.json"};
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -66,13 +69,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = kFiles[data[0] % kFiles.size()];
     writeAll(w.dir / name, reinterpret_cast<const char*>(data + 1), size - 1);
     try {
-        (void)loadGameData(w.dir);
+        (void)loadGameContent(w.dir);
     } catch (const DataError& failure) {
         // It starts with the file, and says what is wrong in the game's words, not the JSON
         // library's (unless the input itself holds those, quoted back in the message).
         const std::string message = failure.what();
         const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
-        if (message.rfind("data/" + name + ": ", 0) != 0) __builtin_trap();
+        auto startsWith = [&](const char* file) {
+            return message.rfind((w.dir / file).string() + ": ", 0) == 0;
+        };
+        // world.json's stops are what levels.json's routes name: a stop gone from world.json is
+        // the route's error.
+        const bool renamedStop =
+            name == "world.json" && startsWith("levels.json") &&
+            message.find(": the route names an unknown stop ") != std::string::npos;
+        if (!startsWith(name.c_str()) && !renamedStop) __builtin_trap();
+        for (const char c : message)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) __builtin_trap();
         if (message.find("json.exception") != std::string::npos &&
             input.find("json.exception") == std::string::npos)
             __builtin_trap();

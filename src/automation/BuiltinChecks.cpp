@@ -90,7 +90,8 @@ Condition valueEquals(ScriptContext& context, std::span<const ScriptWord> words)
         } else if (const std::optional<double> number = word.number()) {
             numbers.push_back(*number);
         } else {
-            throw ScriptError("expected a number or true/false, not " + word.raw);
+            throw ScriptError(std::string("expected ") + kPlainNumber + " or true/false, not " +
+                              word.raw);
         }
         want += (i > 2 ? " " : "") + word.text;
     }
@@ -120,7 +121,8 @@ Condition numberBeyond(ScriptContext& context, std::span<const ScriptWord> words
     requireWords(words, 3, above ? "above PATH NUMBER" : "below PATH NUMBER");
     const ScriptWord path = words[1];
     const std::optional<double> bound = words[2].number();
-    if (!bound) throw ScriptError("expected a number, not " + words[2].raw);
+    if (!bound)
+        throw ScriptError(std::string("expected ") + kPlainNumber + ", not " + words[2].raw);
     const std::string want = std::string(above ? "above " : "below ") + words[2].text;
     return [&context, path, bound = *bound, above, want] {
         const PathTarget target = context.paths().resolve(path);
@@ -171,7 +173,8 @@ Condition logLines(ScriptContext& context, std::span<const ScriptWord> words) {
     if (counted) {
         want = words[2].integer();
         if (!want || *want < 0)
-            throw ScriptError("expected logcount \"TEXT\" N with N a whole number of at least 0");
+            throw ScriptError(std::string("expected logcount \"TEXT\" N with N ") +
+                              kPlainWholeNumber + " of at least 0, not " + words[2].raw);
     }
     const bool present = form.isKeyword("log");
     return [&context, text, want, present] {
@@ -205,7 +208,8 @@ void addBuiltinChecks(ScriptRunner& runner) {
             const ClassInfo& info = PathResolver::componentClass(words[1].text);
             const std::optional<long long> want = words[2].integer();
             if (!want || *want < 0)
-                throw ScriptError("expected count CLASS N with N a whole number of at least 0");
+                throw ScriptError(std::string("expected count CLASS N with N ") +
+                                  kPlainWholeNumber + " of at least 0, not " + words[2].raw);
             return [&context, &info, want] {
                 const std::size_t live = context.engine().liveComponents(info).size();
                 return CheckResult{live == static_cast<std::size_t>(*want), "count " + info.name(),

@@ -1,6 +1,8 @@
 #include "automation/BuiltinCommands.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 
 #include "automation/ScriptError.h"
 #include "automation/ScriptRunner.h"
@@ -26,8 +28,8 @@ void requireArguments(const ScriptLine& line, std::size_t least, std::size_t mos
 double secondsArgument(const ScriptWord& word, const char* usage) {
     const std::optional<double> seconds = word.number();
     if (!seconds || *seconds < 0.0)
-        throw ScriptError(std::string("expected ") + usage +
-                          " with SECONDS a number of at least 0");
+        throw ScriptError(std::string("expected ") + usage + " with SECONDS " + kPlainNumber +
+                          " of at least 0, not " + word.raw);
     return *seconds;
 }
 
@@ -174,13 +176,21 @@ void store(ScriptContext& context, const ScriptLine& line) {
         if (kind.isKeyword("int")) {
             const std::optional<long long> whole = value.integer();
             if (!whole || *whole < INT_MIN || *whole > INT_MAX)
-                throw ScriptError("store set " + key + " int takes a whole number, not " +
-                                  value.raw);
+                throw ScriptError("store set " + key + " int takes " + kPlainWholeNumber +
+                                  " from " + std::to_string(INT_MIN) + " to " +
+                                  std::to_string(INT_MAX) + ", not " + value.raw);
             prefs.setInt(key, static_cast<int>(*whole));
         } else if (kind.isKeyword("float")) {
+            // A 32-bit float holds magnitudes up to FLT_MAX; a number beyond it is refused, as
+            // the int form refuses one beyond its range, rather than stored as infinity.
             const std::optional<double> number = value.number();
-            if (!number)
-                throw ScriptError("store set " + key + " float takes a number, not " + value.raw);
+            if (!number || std::fabs(*number) > FLT_MAX) {
+                char largest[64];
+                std::snprintf(largest, sizeof largest, "%.0f", static_cast<double>(FLT_MAX));
+                throw ScriptError("store set " + key + " float takes " + kPlainNumber + " from -" +
+                                  largest + " to " + largest + " (a 32-bit float), not " +
+                                  value.raw);
+            }
             prefs.setFloat(key, static_cast<float>(*number));
         } else if (kind.isKeyword("string")) {
             prefs.setString(key, value.text);
@@ -225,7 +235,8 @@ void addBuiltinCommands(ScriptRunner& runner) {
         requireArguments(line, 1, 1, "frames N");
         const std::optional<long long> count = line.words[1].integer();
         if (!count || *count < 0)
-            throw ScriptError("expected frames N with N a whole number of at least 0");
+            throw ScriptError(std::string("expected frames N with N ") + kPlainWholeNumber +
+                              " of at least 0, not " + line.words[1].raw);
         context.runFrames(static_cast<std::uint64_t>(*count));
     });
     runner.addCommand("wait", [](ScriptContext& context, const ScriptLine& line) {

@@ -52,8 +52,8 @@ void driveTo(ScriptContext& context, const ScriptLine& line) {
     if (words.size() == 4) {
         const std::optional<double> seconds = words[3].number();
         if (!seconds || *seconds < 0.0)
-            throw ScriptError(std::string("expected ") + kUsage +
-                              " with SECONDS a number of at least 0");
+            throw ScriptError(std::string("expected ") + kUsage + " with SECONDS " + kPlainNumber +
+                              " of at least 0, not " + words[3].raw);
         timeout = *seconds;
     }
     const ScriptWord& path = words[1];

@@ -57,8 +57,8 @@ void driveHeld(ScriptContext& context, const ScriptLine& line) {
     const float steer = inputArgument(line, 5, "S", -1.0, 1.0);
     const std::optional<double> seconds = words[7].number();
     if (!seconds || *seconds < 0.0)
-        throw ScriptError(std::string("expected ") + kDriveUsage +
-                          " with SECONDS a number of at least 0");
+        throw ScriptError(std::string("expected ") + kDriveUsage + " with SECONDS " + kPlainNumber +
+                          " of at least 0, not " + words[7].raw);
 
     if (!busInPlay(context)) {
         context.fail(line.number, lineText(line) + ": no bus in play");

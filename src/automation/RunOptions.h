@@ -31,6 +31,10 @@ struct RunOptions {
     bool quiet = false;
     // Called after every frame the script runs (the window front end draws it there).
     std::function<void(Engine&)> afterFrame;
+    // Called once the whole script has been read, before the game opens (corvelbus run catches
+    // the stop signals from there on: until then a Ctrl-C simply ends the program, as nothing
+    // needs saving).
+    std::function<void()> beforeStart;
 
     // "" when frameLength is in range, otherwise what is wrong with it.
     static std::string frameLengthProblem(double seconds);

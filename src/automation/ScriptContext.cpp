@@ -6,6 +6,7 @@
 #include <string>
 
 #include "automation/ScriptError.h"
+#include "automation/StopSignals.h"
 #include "platform/core/Engine.h"
 
 namespace corvel {
@@ -28,6 +29,9 @@ void ScriptContext::runFrames(std::uint64_t count) {
         engine_.runFrame(options_.frameLength);
         ++framesRun_;
         if (options_.afterFrame) options_.afterFrame(engine_);
+        // A stop signal ends the run between two frames, however long the command.
+        if (const int signal = StopSignals::received())
+            throw RunInterrupted{StopSignals::name(signal), StopSignals::exitStatus(signal)};
     }
 }
 

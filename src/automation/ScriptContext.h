@@ -39,7 +39,8 @@ class ScriptContext {
     const RunOptions& options() const { return options_; }
     const PathResolver& paths() const { return paths_; }
 
-    // Runs frames of the run's frame length.
+    // Runs frames of the run's frame length; raises RunInterrupted after the frame in which a
+    // stop signal came.
     void runFrames(std::uint64_t count);
     // How many frames make up seconds of unscaled time (rounded up).
     std::uint64_t framesFor(double seconds) const;

@@ -11,6 +11,7 @@
 #include "automation/PlatformCommands.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptLexer.h"
+#include "automation/StopSignals.h"
 #include "platform/core/Engine.h"
 #include "platform/core/NumberText.h"
 #include "platform/store/Store.h"
@@ -85,10 +86,50 @@ int ScriptRunner::runText(std::string_view script, std::ostream& out) {
 
 namespace {
 
-// Reads every line of the script before anything runs; false when the stream fails.
-bool readLines(std::istream& in, std::vector<std::string>& lines) {
-    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-    return !in.bad();
+// A script is a text file of commands: what is larger, or has a longer line, is something else
+// (a device, a binary, a log) and is refused as soon as that shows, not read to its end.
+constexpr std::size_t kLongestLine = 64 * 1024;
+constexpr std::size_t kLargestScript = 16 * 1024 * 1024;
+
+// Reads every line of the script before anything runs; what is wrong with it otherwise (the text
+// after "error: "). A UTF-8 byte-order mark that an editor put before the first line is no part
+// of it.
+std::optional<std::string> readLines(std::istream& in, std::vector<std::string>& lines) {
+    std::string line;
+    std::size_t total = 0;
+    auto lineNumber = [&] { return std::to_string(lines.size() + 1); };
+    std::vector<char> chunk(kLongestLine);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto count = static_cast<std::size_t>(in.gcount());
+        if (count == 0) break;
+        total += count;
+        if (total > kLargestScript)
+            return "the script is over " + std::to_string(kLargestScript / (1024 * 1024)) +
+                   " MiB (" + std::to_string(kLargestScript) +
+                   " bytes); a script is a text of commands, at most that large";
+        for (std::size_t i = 0; i < count; ++i) {
+            const char c = chunk[i];
+            if (c == '\n') {
+                lines.push_back(std::move(line));
+                line.clear();
+                continue;
+            }
+            if (c == '\0')
+                return "line " + lineNumber() + ": a NUL byte; a script is a text of commands";
+            line += c;
+            if (line.size() > kLongestLine)
+                return "line " + lineNumber() + ": the line is over " +
+                       std::to_string(kLongestLine) +
+                       " bytes long; a script's lines are commands, at most that long";
+        }
+    }
+    if (in.bad()) return "cannot read the script";
+    if (!line.empty()) lines.push_back(std::move(line));
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (!lines.empty() && lines.front().starts_with(kByteOrderMark))
+        lines.front().erase(0, kByteOrderMark.size());
+    return std::nullopt;
 }
 
 // Ends a run that cannot go on: the message names the line (none before the first line), the
@@ -109,8 +150,8 @@ int stopRun(ScriptContext& context, int lineNumber, const std::string& message, 
 
 int ScriptRunner::run(std::istream& in, std::ostream& out) {
     std::vector<std::string> lines;
-    if (!readLines(in, lines)) {
-        out << "error: cannot read the script\n";
+    if (const std::optional<std::string> problem = readLines(in, lines)) {
+        out << "error: " << *problem << '\n';
         return kScriptError;
     }
     if (const std::string problem = RunOptions::frameLengthProblem(options_.frameLength);
@@ -118,6 +159,7 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
         out << "error: " << problem << '\n';
         return kScriptError;
     }
+    if (options_.beforeStart) options_.beforeStart();
 
     // The log sink outlives the context (the engine may still log while it is torn down), so it
     // reaches the context through a relay that is cut before the context goes.
@@ -141,12 +183,25 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
         ~RelayCut() { relay.context = nullptr; }
     } cut{relay};
 
-    if (std::optional<std::string> failure = startGame(game, context))
-        return stopRun(context, 0, *failure, out);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int lineNumber = static_cast<int>(i + 1);
-        if (std::optional<std::string> failure = runLine(context, lineNumber, lines[i]))
-            return stopRun(context, lineNumber, *failure, out);
+    int lineNumber = 0;
+    try {
+        if (std::optional<std::string> failure = startGame(game, context))
+            return stopRun(context, 0, *failure, out);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            lineNumber = static_cast<int>(i + 1);
+            if (const int signal = StopSignals::received())
+                throw RunInterrupted{StopSignals::name(signal), StopSignals::exitStatus(signal)};
+            if (std::optional<std::string> failure = runLine(context, lineNumber, lines[i]))
+                return stopRun(context, lineNumber, *failure, out);
+        }
+    } catch (const RunInterrupted& stop) {
+        // Ended from outside (a stop signal, the window closed): the game ends as when the
+        // player quits, so the store is made durable, and the last line says where it stopped.
+        engine.shutdown();
+        out << "error: " << (lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " : "")
+            << "the run was interrupted (" << stop.reason << ")\n";
+        out.flush();
+        return stop.exitStatus;
     }
 
     // Quitting flushes the store and destroys the objects; their log lines come before the

@@ -5,6 +5,11 @@
 
 namespace corvel {
 
+// How a script writes its numbers, for the messages that refuse another spelling (1e3, 0x10, +2).
+inline constexpr const char* kPlainNumber = "a plain decimal number (as 2.5 or -3, no exponent)";
+inline constexpr const char* kPlainWholeNumber =
+    "a plain decimal whole number (as 12 or -3, no exponent)";
+
 // One word of a script line, as the lexer read it.
 struct ScriptWord {
     // The word with its quotes removed and its escapes decoded.

@@ -33,13 +33,15 @@ std::string quoted(const char* key) {
     return std::string("\"") + key + "\"";
 }
 
-// Reads one data file; problems inside it are reported against its name. Every value is read
-// through the checks below, so a value of the wrong type, a number outside its type or its
+// Reads one data file; problems inside it are reported against its path as the game read it
+// (the data folder given, then the file: --data mine gives "mine/levels.json"). Every value is
+// read through the checks below, so a value of the wrong type, a number outside its type or its
 // sensible range, or a missing entry is a DataError naming the file and the entry, never the
 // JSON library's own exception.
 class Reader {
   public:
-    Reader(const std::filesystem::path& dir, const std::string& file) : file_("data/" + file) {
+    Reader(const std::filesystem::path& dir, const std::string& file)
+        : file_((dir / file).string()) {
         const std::filesystem::path path = dir / file;
         std::error_code error;
         std::ifstream in(path, std::ios::binary);

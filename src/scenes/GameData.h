@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Math.h"
 
 namespace corvel {
@@ -14,7 +15,8 @@ namespace corvel {
 // A data file that is missing or malformed; the message names the file and the entry.
 class DataError : public std::runtime_error {
   public:
-    explicit DataError(const std::string& what) : std::runtime_error(what) {}
+    // The message is kept on one line: control characters from the file show as JSON escapes.
+    explicit DataError(const std::string& what) : std::runtime_error(oneLineText(what)) {}
 };
 
 // A place and a heading (degrees about the vertical, 0 = +z, 90 = +x).

@@ -8,15 +8,27 @@
 
 #include "automation/GameRun.h"
 #include "automation/RunOptions.h"
+#include "automation/StopSignals.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
+#include "platform/web/StorePageOpener.h"
 #include "window/WindowFrontEnd.h"
 #include "window/audio/SdlAudio.h"
 
 namespace corvel::window {
 
+void preparePlayServices(Engine& engine) {
+    // With no ad network behind it, a shown ad ends by itself after its time.
+    engine.service<AdService>().setEndMode(AdService::EndMode::Timed);
+    // "More games" and "Rate us" open their pages in the desktop's browser.
+    engine.service<StorePageOpener>().setHeadless(false);
+}
+
 int playInWindow(GameContent content, const PlayOptions& options, std::ostream& err) {
+    // Every stop signal (the terminal closed, Ctrl-C, kill) ends the game as closing the window
+    // does, saving; caught from before the store opens.
+    StopSignals::install();
     WindowFrontEnd frontEnd;
     WindowOptions windowOptions;
     windowOptions.width = options.width;
@@ -48,8 +60,7 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
     // The synthesised sounds through the default device; without one the game plays silent
     // (one log line says so).
     installSdlAudio(engine);
-    // With no ad network behind it, a shown ad ends by itself after its time.
-    engine.service<AdService>().setEndMode(AdService::EndMode::Timed);
+    preparePlayServices(engine);
     if (!run.requestStart()) engine.loadScene("GameScene");
 
     using Clock = std::chrono::steady_clock;
@@ -72,12 +83,18 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         frontEnd.present();
     }
     engine.shutdown();
+    int status = 0;
+    if (const int signal = StopSignals::received()) {
+        err << "corvelbus play: stopped by " << StopSignals::name(signal)
+            << "; the game ended as on closing its window\n";
+        status = StopSignals::exitStatus(signal);
+    }
     if (const Store& store = engine.store(); store.lostChanges()) {
         err << "corvelbus play: your progress could not be saved to " << store.path().string()
             << ": " << store.saveProblem() << '\n';
-        return 1;
+        if (status == 0) status = 1;
     }
-    return 0;
+    return status;
 }
 
 }  // namespace corvel::window

@@ -11,6 +11,7 @@
 #include "automation/PathResolver.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptRunner.h"
+#include "automation/StopSignals.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Widget.h"
 #include "window/WindowFrontEnd.h"
@@ -88,6 +89,9 @@ CanvasPoint controlPoint(const std::string& name, std::optional<double> degrees)
 void renderEveryFrame(RunOptions& options, WindowFrontEnd& frontEnd) {
     options.afterFrame = [&frontEnd, frameLength = options.frameLength](Engine& engine) {
         frontEnd.handleEvents(engine);
+        // Closing the window ends the run as a stop signal does (the runner sees those itself).
+        if (frontEnd.closedByPlayer())
+            throw RunInterrupted{"its window was closed", ScriptRunner::kScriptError};
         // What the window's controls hold reaches the bus before the next frame, as in play.
         frontEnd.drive(engine, static_cast<float>(frameLength));
         frontEnd.render(engine, static_cast<float>(frameLength * engine.timeScale()));

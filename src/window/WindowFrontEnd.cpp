@@ -17,11 +17,13 @@
 #include <tuple>
 #include <vector>
 
+#include "automation/StopSignals.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "window/DrawList.h"
 #include "window/Gl.h"
+#include "window/GraphicsStartGuard.h"
 #include "window/KeyboardControls.h"
 #include "window/Renderer.h"
 #include "window/SceneDrawables.h"
@@ -221,11 +223,22 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
         error = missing;
         return false;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = "the video system cannot start: " + sdlError();
+    // SDL would turn SIGINT and SIGTERM into a close of the window, and only those two; the front
+    // ends catch every stop signal themselves (StopSignals) and end the game saving.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // What the video and GL drivers print while they start is kept, and shown only when they do
+    // start; otherwise the one line of error says what failed.
+    GraphicsStartGuard guard;
+    auto graphicsFailed = [&](const std::string& what) {
+        error = what;
+        if (!guard.xError().empty()) error += " (the X server said: " + guard.xError() + ")";
+        guard.finish(false);
         return false;
-    }
+    };
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return graphicsFailed("the video system cannot start: " + sdlError());
     s.sdlUp = true;
+    guard.trapXErrors();
     // Fingers, the accelerometer and game controllers.
     s.controls.start();
     s.controls.onClick = [&s](const Button* b) { s.afterClick(b); };
@@ -239,23 +252,19 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window = SDL_CreateWindow("Corvel Bus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 options.width, options.height, flags);
-    if (!s.window) {
-        error = "the window cannot be created: " + sdlError();
-        return false;
-    }
+    if (!s.window) return graphicsFailed("the window cannot be created: " + sdlError());
     s.gl = SDL_GL_CreateContext(s.window);
-    if (!s.gl) {
-        error = "there is no OpenGL 3.3 core context here: " + sdlError();
-        return false;
-    }
+    if (!s.gl)
+        return graphicsFailed("the window's graphics cannot start (no OpenGL 3.3 core context): " +
+                              sdlError());
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3)) {
-        error = "there is no OpenGL 3.3 core context here: the driver gives " +
-                std::to_string(major) + "." + std::to_string(minor);
-        return false;
-    }
+    if (major < 3 || (major == 3 && minor < 3))
+        return graphicsFailed("the window's graphics cannot start: the driver gives OpenGL " +
+                              std::to_string(major) + "." + std::to_string(minor) +
+                              ", the game needs 3.3 core");
+    guard.finish(true);
     // Under some X servers the swap interval cannot be set; the game then runs unpaced.
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
@@ -367,7 +376,11 @@ bool WindowFrontEnd::handleEvents(Engine& engine) {
     const Input& input = engine.service<Input>();
     SDL_ShowCursor(input.cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRelativeMouseMode(input.cursorLocked() ? SDL_TRUE : SDL_FALSE);
-    return !s.closed && !engine.quitRequested();
+    return !s.closed && !engine.quitRequested() && StopSignals::received() == 0;
+}
+
+bool WindowFrontEnd::closedByPlayer() const {
+    return state_->closed;
 }
 
 void WindowFrontEnd::drive(Engine& engine, float dt) {
@@ -386,7 +399,7 @@ bool WindowFrontEnd::waitUntilShown(Engine& engine) {
         SDL_WaitEventTimeout(nullptr, 200);
         if (!handleEvents(engine)) return false;
     }
-    return !state_->closed;
+    return !state_->closed && StopSignals::received() == 0;
 }
 
 int WindowFrontEnd::width() const {

@@ -52,8 +52,11 @@ class WindowFrontEnd {
     bool open(const WindowOptions& options, std::string& error);
 
     // Handles the window's pending events: keys, mouse, text, resizing, focus. Returns false once
-    // the player has closed the window (or the process was asked to stop).
+    // the player has closed the window, the game asked to quit, or a stop signal came
+    // (StopSignals; SDL's own signal handling is off, so every front end sees signals alike).
     bool handleEvents(Engine& engine);
+    // True once the player has closed the window.
+    bool closedByPlayer() const;
     // Applies the held driving keys to the bus in play for dt seconds of real time.
     void drive(Engine& engine, float dt);
     // True while the window is minimised (nothing to draw; the play loop waits).

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -115,4 +118,24 @@ TEST(GameRun, TheRunnerStartsWhereTheGameRunStarts) {
                          "expect count GameManager 0\nload GameScene\nexpect scene GameScene\n"
                          "expect count GameManager 1\n");
     EXPECT_EQ(own.exitCode, ScriptRunner::kAllPassed) << own.lines.back();
+}
+
+// ads.json is read from the folder given, as the other data files are, and its errors name it
+// that way, on one line whatever its keys hold.
+TEST(GameContent, AdsErrorsNameTheFolderReadOnOneLine) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvel-ads-data-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(CORVEL_DATA_DIR))
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+    std::ofstream(dir / "ads.json", std::ios::trunc) << R"({"bad\tkey": 1})";
+    std::string message;
+    try {
+        loadGameContent(dir);
+    } catch (const DataError& failure) {
+        message = failure.what();
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(message, (dir / "ads.json").string() + ": bad\\tkey: unknown entry");
 }

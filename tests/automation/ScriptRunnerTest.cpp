@@ -61,13 +61,43 @@ TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
         {"click Gauge.count", "Gauge.count is not a button"},
         {"type \"Gauge A\" hello", "\"Gauge A\" is not an input field"},
         {"expect wobble 3", "unknown check wobble"},
-        {"expect value Gauge.count many", "expected a number or true/false, not many"},
+        {"expect value Gauge.count many",
+         "expected a plain decimal number (as 2.5 or -3, no exponent) or true/false, not many"},
+        {"expect value Gauge.count 1e3",
+         "expected a plain decimal number (as 2.5 or -3, no exponent) or true/false, not 1e3"},
         {"expect visible Gauge.title", "Gauge.title is not a scene object"},
         {"expect count Nowhere 1", "unknown component class Nowhere"},
+        {"expect count Gauge 2e0",
+         "expected count CLASS N with N a plain decimal whole number (as 12 or -3, no exponent) "
+         "of at least 0, not 2e0"},
         {"until value Gauge.count 1 timeout soon", "expected until CONDITION timeout SECONDS"},
         {"load Nowhere", "no scene named Nowhere"},
-        {"store set k int 1.5", "store set k int takes a whole number, not 1.5"},
-        {"store set k int 4294967296", "store set k int takes a whole number"},
+        {"store set k int 1.5",
+         "store set k int takes a plain decimal whole number (as 12 or -3, no exponent) from "
+         "-2147483648 to 2147483647, not 1.5"},
+        {"store set k int 4294967296",
+         "store set k int takes a plain decimal whole number (as 12 or -3, no exponent) from "
+         "-2147483648 to 2147483647, not 4294967296"},
+        // Numbers beyond a float, or written with an exponent, are refused as the int form
+        // refuses its own, never stored as infinity.
+        {"store set k float 1e39",
+         "store set k float takes a plain decimal number (as 2.5 or -3, no exponent) from "
+         "-340282346638528859811704183484516925440 to 340282346638528859811704183484516925440 (a "
+         "32-bit float), not 1e39"},
+        {"store set k float 400000000000000000000000000000000000000",
+         "store set k float takes a plain decimal number (as 2.5 or -3, no exponent) from "
+         "-340282346638528859811704183484516925440 to 340282346638528859811704183484516925440 (a "
+         "32-bit float), not 400000000000000000000000000000000000000"},
+        {"store set k float -340282356779733661637539395458142568448",
+         "store set k float takes a plain decimal number (as 2.5 or -3, no exponent) from "
+         "-340282346638528859811704183484516925440 to 340282346638528859811704183484516925440 (a "
+         "32-bit float), not -340282356779733661637539395458142568448"},
+        {"wait 1e-300",
+         "expected wait SECONDS with SECONDS a plain decimal number (as 2.5 or -3, no exponent) of "
+         "at least 0, not 1e-300"},
+        {"frames 1e3",
+         "expected frames N with N a plain decimal whole number (as 12 or -3, no exponent) of at "
+         "least 0, not 1e3"},
         {"store set k bool 1", "expected store set KEY int|float|string VALUE, not type bool"},
         {"store fetch k", "unknown store command fetch"},
         {"drive", "expected drive throttle|to ..."},
@@ -86,7 +116,8 @@ TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
          "SECONDS with S from -1 to 1, not -2"},
         {"drive throttle 1 brake 0 steer 0 for -1",
          "expected drive throttle T brake B steer S for "
-         "SECONDS with SECONDS a number of at least 0"},
+         "SECONDS with SECONDS a plain decimal number (as 2.5 or -3, no exponent) of at least 0, "
+         "not -1"},
         {"drive to \"Gauge A\"", "drive to is not available yet"},
         {"teleport", "expected teleport PATH"},
         {"teleport Gauge.count", "Gauge.count is not a scene object"},
@@ -99,7 +130,8 @@ TEST(ScriptRunner, AnUnrunnableLineStopsTheRunWithExitTwoAndItsNumber) {
         {"ads ready rewarded AdMob yes", "expected ads ready KIND NETWORK on|off, not yes"},
         {"ads ready rewarded AdMob", "expected ads ready KIND NETWORK on|off"},
         {"ads complete now", "expected ads complete"},
-        {"expect above Gauge.count many", "expected a number, not many"},
+        {"expect above Gauge.count many",
+         "expected a plain decimal number (as 2.5 or -3, no exponent), not many"},
         {"expect below Gauge.count", "expected below PATH NUMBER"},
         {"pointer", "expected pointer down|move|up ..."},
         {"pointer down", "expected pointer down PATH"},
@@ -168,6 +200,78 @@ TEST(ScriptRunner, HugeTimesSaturateAndAFrameLengthOutOfRangeIsRefused) {
     }
 }
 
+namespace {
+
+// A stream without end, as a device (/dev/zero) or a runaway pipe gives: the pattern again and
+// again, counting what it handed out.
+class EndlessText : public std::streambuf {
+  public:
+    explicit EndlessText(std::string pattern) : pattern_(std::move(pattern)) {
+        for (std::size_t i = 0; i < 4096; ++i) buffer_ += pattern_;
+    }
+    std::size_t handedOut() const { return handedOut_; }
+
+  protected:
+    int_type underflow() override {
+        char* data = buffer_.data();
+        setg(data, data, data + buffer_.size());
+        handedOut_ += buffer_.size();
+        return traits_type::to_int_type(*data);
+    }
+
+  private:
+    std::string pattern_;
+    std::string buffer_;
+    std::size_t handedOut_ = 0;
+};
+
+}  // namespace
+
+// Something that is no script (a device, a binary, a huge log) is refused as soon as that shows,
+// not read to its end first; a byte-order mark an editor put before the first line is skipped.
+TEST(ScriptRunner, WhatIsNoScriptIsRefusedAsSoonAsItShows) {
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* message;  // the one line printed
+    };
+    const std::string longLine(64 * 1024 + 1, 'x');
+    std::string huge;
+    while (huge.size() <= 16 * 1024 * 1024) huge += "# a comment line of a script far too long\n";
+    const std::vector<Case> cases = {
+        {"a line over 64 KiB", "store get a\n" + longLine + "\n",
+         "error: line 2: the line is over 65536 bytes long; a script's lines are commands, at "
+         "most that long"},
+        {"a script over 16 MiB", huge,
+         "error: the script is over 16 MiB (16777216 bytes); a script is a text of commands, at "
+         "most that large"},
+        {"a NUL byte", std::string("store get a\nstore\0 get a\n", 24),
+         "error: line 2: a NUL byte; a script is a text of commands"},
+        {"a byte-order mark inside", "mark\n\xEF\xBB\xBFstore get a\n",
+         "error: line 2: unknown command \xEF\xBB\xBFstore"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = runScript(c.script);
+        EXPECT_EQ(run.exitCode, ScriptRunner::kScriptError) << c.what;
+        EXPECT_EQ(run.lines, std::vector<std::string>{c.message}) << c.what;
+    }
+
+    const RunResult marked = runScript("\xEF\xBB\xBFstore set a int 1\nexpect store a 1\n");
+    EXPECT_EQ(marked.exitCode, ScriptRunner::kAllPassed);
+    EXPECT_EQ(marked.lines, std::vector<std::string>{"1 passed, 0 failed"});
+
+    // Endless input: one endless line, and endless short lines.
+    for (const std::string& pattern : {std::string("x"), std::string("# again\n")}) {
+        EndlessText endless(pattern);
+        std::istream in(&endless);
+        ScriptRunner runner(testscene::scenes("Lab"));
+        std::ostringstream out;
+        EXPECT_EQ(runner.run(in, out), ScriptRunner::kScriptError) << pattern;
+        EXPECT_EQ(out.str().rfind("error: ", 0), 0u) << out.str();
+        EXPECT_LE(endless.handedOut(), std::size_t{17} * 1024 * 1024) << pattern;
+    }
+}
+
 TEST(ScriptRunner, FailedChecksAreCountedAndTheRunGoesOn) {
     const RunResult failing = runScript(
         "expect value Gauge.count 0\n"
@@ -202,7 +306,10 @@ TEST(ScriptRunner, StoreValuesPrintAsTheGameWritesThem) {
         "store get nothing\n"
         "store delete whole\n"
         "store dump\n"
-        "store clear\nstore dump\nstore get coins\n");
+        "store clear\nstore dump\nstore get coins\n"
+        // The largest float a script can write, in plain decimal.
+        "store set most float -340282346638528859811704183484516925440\n"
+        "expect store most -340282346638528859811704183484516925440\n");
     EXPECT_EQ(run.exitCode, ScriptRunner::kAllPassed);
     EXPECT_EQ(run.lines, (std::vector<std::string>{
                              "store tenth = float 0.1",
@@ -219,7 +326,7 @@ TEST(ScriptRunner, StoreValuesPrintAsTheGameWritesThem) {
                              "store tenth = float 0.1",
                              "store third = float 0.3333333",
                              "store coins missing",
-                             "0 passed, 0 failed",
+                             "1 passed, 0 failed",
                          }));
 }
 

@@ -505,7 +505,11 @@ std::string loadWithReplaced(const std::string& file, const std::string& key,
     try {
         loadGameData(dir);
     } catch (const DataError& e) {
+        // Written against the folder read, shown here as data/.
         error = e.what();
+        const std::string folder = dir.string() + "/";
+        error = error.rfind(folder, 0) == 0 ? "data/" + error.substr(folder.size())
+                                            : "not naming " + folder + ": " + error;
     }
     std::filesystem::remove_all(dir);
     return error;

@@ -45,11 +45,16 @@ class DataCopy {
     std::filesystem::path dir_;
 };
 
+// The load's error, with the folder it read (which every message must start with) written as
+// "data/"; "" when it loads.
 std::string loadError(const std::filesystem::path& dir) {
     try {
         loadGameData(dir);
     } catch (const DataError& e) {
-        return e.what();
+        const std::string message = e.what();
+        const std::string folder = dir.string() + "/";
+        if (message.rfind(folder, 0) != 0) return "not naming " + folder + ": " + message;
+        return "data/" + message.substr(folder.size());
     }
     return "";
 }
@@ -106,6 +111,17 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
         {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]",
          "[\"n20\", \"n99\"], [\"n21\", \"n22\"]",
          "data/world.json: segment n20-n99: unknown node n99"},
+        // A stop renamed in world.json: the level whose route still names it says so.
+        {"world.json", "{ \"name\": \"BusStop7\",", "{ \"name\": \"BusStop7b\",",
+         "data/levels.json: level 3: the route names an unknown stop BusStop7"},
+        // What the file spells with escapes stays escaped: the message is one line.
+        {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]",
+         "[\"n20\", \"n\\n99\\u001b\"], [\"n21\", \"n22\"]",
+         "data/world.json: segment n20-n\\n99\\u001b: unknown node n\\n99\\u001b"},
+        {"menu.json", "\"https://play.example.com/store/apps/details?id=com.corvelgames.bus\"",
+         "\"https://play.example.com/\\tx\"",
+         "data/menu.json: storePages: \"https://play.example.com/\\tx\" is not an http or https "
+         "address"},
         // The store pages go to the desktop's opener: only web addresses.
         {"menu.json", "\"https://play.example.com/store/apps/details?id=com.corvelgames.bus\"",
          "\"file:///etc/passwd\"",

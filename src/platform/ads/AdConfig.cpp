@@ -17,7 +17,9 @@ using Json = nlohmann::json;
 // Raises the error of one entry of the file.
 [[noreturn]] void fail(const std::string& source, const std::string& entry,
                        const std::string& what) {
-    throw GameError(source + ": " + (entry.empty() ? std::string() : entry + ": ") + what);
+    // One line, whatever the file's keys hold.
+    throw GameError(
+        oneLineText(source + ": " + (entry.empty() ? std::string() : entry + ": ") + what));
 }
 
 double seconds(const Json& value, const std::string& source, const std::string& entry) {

@@ -1,6 +1,7 @@
 #include "platform/core/JsonText.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -84,6 +85,41 @@ std::string jsonTextFailure(std::string_view text) {
     if (colon != std::string::npos) reason = reason.substr(colon + 2);
     // The place of the last character read, the one that does not fit.
     return place(text, finder.at > 0 ? finder.at - 1 : 0) + ": " + shortened(reason, 200);
+}
+
+std::string oneLineText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code != 0x7f) {
+            shown += c;
+            continue;
+        }
+        switch (c) {
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            case '\b':
+                shown += "\\b";
+                break;
+            case '\f':
+                shown += "\\f";
+                break;
+            default: {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+                shown += escape;
+            }
+        }
+    }
+    return shown;
 }
 
 }  // namespace corvel

@@ -11,4 +11,9 @@ namespace corvel {
 // out of range, which the JSON library reports without one.
 std::string jsonTextFailure(std::string_view text);
 
+// The text with its control characters (a newline, a tab, an escape) written as JSON escapes
+// ("\n", "\t", "\u001b"), so that a message quoting a data file's names stays one line and
+// shows what the file holds.
+std::string oneLineText(std::string_view text);
+
 }  // namespace corvel

@@ -1,10 +1,12 @@
 #include "platform/web/StorePageOpener.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/core/Engine.h"
@@ -70,8 +72,13 @@ bool StorePageOpener::open(std::string_view address) {
     engine().log().info("open store page: " + std::string(address));
     if (headless_) return true;
     const std::string failure = launcher_({program_, std::string(address)});
-    if (!failure.empty())
+    if (failure == kNoSuchProgram) {
+        engine().log().error("store page opener: there is no " + program_ +
+                             " here to open the page " + std::string(address) +
+                             " with (xdg-utils provides it)");
+    } else if (!failure.empty()) {
         engine().log().error("store page opener: could not start " + program_ + ": " + failure);
+    }
     return true;
 }
 
@@ -87,9 +94,27 @@ std::string StorePageOpener::spawn(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The opener starts with every signal at its default and none blocked, whatever the game
+    // catches or ignores for itself (its stop signals, a full file-size limit).
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return "out of memory";
+    }
+    // The classic signals only: the C library keeps a few below SIGRTMIN for itself.
+    sigset_t classic, none;
+    sigemptyset(&classic);
+    for (int signal = 1; signal < SIGRTMIN; ++signal) sigaddset(&classic, signal);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &classic);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t child = 0;
-    const int failure = posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ);
+    const int failure =
+        posix_spawnp(&child, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (failure == ENOENT) return kNoSuchProgram;
     if (failure != 0) return std::strerror(failure);
     children_.push_back(child);
     return {};

@@ -11,13 +11,15 @@ namespace corvel {
 
 // Opens an application-store page (the maker's other games, this game's rating page) with the
 // desktop's opener. The address goes to the opener as one argument of an argument list, never
-// through a shell, and only web addresses are opened. Headless (the default, for tests and runs
-// without a display; the window front end switches it off) it only logs the address.
+// through a shell, and only web addresses are opened. Headless (the default, for tests and
+// scripted runs, with or without a window; corvelbus play switches it off) it only logs the
+// address.
 class StorePageOpener : public Service {
   public:
     // Starts a program with its argument list (program first); returns an empty text when it
-    // started, otherwise what went wrong.
+    // started, kNoSuchProgram when there is no such program, otherwise what went wrong.
     using Launcher = std::function<std::string(const std::vector<std::string>& arguments)>;
+    static constexpr const char* kNoSuchProgram = "no such program";
 
     explicit StorePageOpener(Engine& engine);
     ~StorePageOpener() override;

@@ -91,8 +91,8 @@ TEST(StorePageOpener, ReportsAnOpenerThatCannotBeStarted) {
     EXPECT_TRUE(opener.open(kStorePage));
     ASSERT_EQ(engine.log().lines().size(), 2u);
     EXPECT_EQ(engine.log().lines()[1],
-              "error: store page opener: could not start corvel-no-such-opener: No such file or "
-              "directory");
+              "error: store page opener: there is no corvel-no-such-opener here to open the page "
+              "https://apps.example.com/store/apps/dev?id=42&hl=en with (xdg-utils provides it)");
 
     // A harmless program in place of the desktop opener starts and is collected.
     engine.log().clear();
