@@ -8,6 +8,7 @@
 #include "level/StopPlay.h"
 #include "passengers/Passengers_Board.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/VehicleController.h"
 #include "progress/PlayerSettings.h"
 
@@ -119,6 +120,7 @@ TEST_F(CoachingHintsTest, EachWayOfBeingStuckSaysWhatToPress) {
         const char* name;
         std::function<void()> stuck;
         Cause cause;
+        const char* caption;
         double notBefore;  // seconds the cause holds without a hint
         std::function<void()> cure;
     };
@@ -129,33 +131,39 @@ TEST_F(CoachingHintsTest, EachWayOfBeingStuckSaysWhatToPress) {
              level().doorOpen();
              bus().setDriverInput(1.0f, 0.0f, 0.0f, false);
          },
-         Cause::DoorsOpen, 1.0, [this] { level().doorOpen(); }},
+         Cause::DoorsOpen, "The doors are open: press Doors to close them and drive on", 1.0,
+         [this] { level().doorOpen(); }},
         {"neutral",
          [this] {
              engineOn();
              bus().NGear = true;
              bus().setDriverInput(1.0f, 0.0f, 0.0f, false);
          },
-         Cause::Neutral, 1.0, [this] { level().Gears(0); }},
+         Cause::Neutral, "No gear is in: press D to drive forward", 1.0,
+         [this] { level().Gears(0); }},
         {"reverse",
          [this] {
              engineOn();
              level().Gears(1);
              bus().setDriverInput(1.0f, 0.0f, 0.0f, false);
          },
-         Cause::Reverse, 2.5, [this] { level().Gears(0); }},
+         Cause::Reverse, "You are in reverse: press D to drive forward", 2.5,
+         [this] { level().Gears(0); }},
         {"out of fuel",
          [this] {
              engineOn();
              bus().fuelTank = 0.0f;
          },
-         Cause::NoFuel, 1.0, [this] { bus().fuelTank = 20.0f; }},
+         Cause::NoFuel,
+         "Out of fuel: choose the litres and press Pay, or press Watch ad for a free fill", 1.0,
+         [this] { bus().fuelTank = 20.0f; }},
         {"at a stop with the doors shut",
          [this] {
              engineOn();
              standAt("BusStop1");
          },
-         Cause::AtStopDoorsShut, 2.0, [this] { level().doorOpen(); }},
+         Cause::AtStopDoorsShut, "Passengers are waiting: press Open doors to let them on", 2.0,
+         [this] { level().doorOpen(); }},
         {"time short and the end far",
          [this] {
              engineOn();
@@ -164,7 +172,8 @@ TEST_F(CoachingHintsTest, EachWayOfBeingStuckSaysWhatToPress) {
              bus().teleport(level().destinationPos + Vector3(700.0f, 0.0f, 0.0f),
                             math::lookRotation(math::forward()));
          },
-         Cause::TimeShort, 0.0, [] {}},
+         Cause::TimeShort, "Time is short: hold the accelerator and follow the route on the map",
+         0.0, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +187,7 @@ TEST_F(CoachingHintsTest, EachWayOfBeingStuckSaysWhatToPress) {
         seconds(1.6);
         ASSERT_TRUE(hintShown());
         EXPECT_EQ(hints().shownCause(), c.cause);
-        EXPECT_EQ(hintText(), CoachingHints::hintFor(c.cause));
+        EXPECT_EQ(hintText(), c.caption);
         c.cure();
         bus().setDriverInput(0.0f, 0.0f, 0.0f, false);
         // The time hint stays a few seconds; the others go with their cause.
@@ -186,4 +195,59 @@ TEST_F(CoachingHintsTest, EachWayOfBeingStuckSaysWhatToPress) {
         EXPECT_FALSE(hintShown());
         EXPECT_TRUE(errors().empty()) << errors().front();
     }
+}
+
+// A stall and a stop with the doors shut are hinted only once the bus stands: rolling on with the
+// engine off, or creeping through a stop, is no reason to be told what to press.
+TEST_F(CoachingHintsTest, ARollingBusIsNotHintedUntilItStands) {
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        float metresASecond;
+        Cause cause;
+        const char* caption;
+    };
+    const std::vector<Case> cases = {
+        {"engine off", [] {}, 1.0f, Cause::EngineOff, "Press START to switch the engine on"},
+        {"at a stop with the doors shut",
+         [this] {
+             engineOn();
+             standAt("BusStop1");
+         },
+         0.5f, Cause::AtStopDoorsShut, "Passengers are waiting: press Open doors to let them on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        play();
+        c.place();
+        // Rolling along (above 1 km/h) for longer than either hint waits.
+        for (int i = 0; i < 200; ++i) {
+            bus().rigidbody().velocity = bus().transform().forward() * c.metresASecond;
+            steps(1);
+        }
+        EXPECT_GT(bus().speedKmh(), 1.0f);
+        EXPECT_FALSE(hintShown());
+        bus().rigidbody().velocity = Vector3(0.0f);
+        seconds(3.5);
+        ASSERT_TRUE(hintShown());
+        EXPECT_EQ(hints().shownCause(), c.cause);
+        EXPECT_EQ(hintText(), c.caption);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    }
+}
+
+// The toll panel is a panel like the others: no hint covers it, and the stall is timed afresh
+// once it has gone.
+TEST_F(CoachingHintsTest, TheTollPanelKeepsTheHintAway) {
+    play();
+    level().TPlazaPanel->setActive(true);
+    seconds(5.0);
+    EXPECT_FALSE(hintShown());
+    level().TPlazaPanel->setActive(false);
+    seconds(2.5);
+    EXPECT_FALSE(hintShown());
+    seconds(1.0);
+    ASSERT_TRUE(hintShown());
+    EXPECT_EQ(hintText(), "Press START to switch the engine on");
 }

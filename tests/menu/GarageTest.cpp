@@ -45,8 +45,8 @@ TEST_F(Garage, NextAndPreviousWrapAroundAndStoreTheSelection) {
         bool next;
         int to;
     };
-    for (const Case& c :
-         {Case{7, true, 0}, Case{0, false, 7}, Case{3, true, 4}, Case{3, false, 2}}) {
+    for (const Case& c : {Case{7, true, 0}, Case{6, true, 7}, Case{0, false, 7}, Case{3, true, 4},
+                          Case{3, false, 2}}) {
         SCOPED_TRACE(std::to_string(c.from) + (c.next ? " next" : " previous"));
         makeEngine(1);
         store().setInt("CurrentBus", c.from);
