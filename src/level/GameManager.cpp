@@ -240,7 +240,10 @@ void GameManager::awake() {
 }
 
 void GameManager::levelStartUp() {
-    step("levelStartUp", [&] { SoundHandler::SoundInstance->StopOnlyMusic(); });
+    // A level starts in silence, but that is the level's rule, not the player's choice: the
+    // stored music setting stays as the player left it.
+    step("levelStartUp", [&] { SoundHandler::SoundInstance->SilenceMusic(); });
+    musicStoppedByLevel_ = true;
     step("levelStartUp", [&] {
         hide(musicOn);
         show(musicOff);
@@ -765,7 +768,10 @@ void GameManager::settingToPause() {
 
 // The two switches turn a stored mute flag over: 0 (playing) mutes, 1 (muted) plays again.
 void GameManager::musicCheck() {
-    const int muted = _Player_Prefs::GetMuteOnlyMusic();
+    // Until its first press the switch stands at "off", as the level stopped the music: the
+    // first press starts it, whatever the player chose in the menu.
+    const int muted = musicStoppedByLevel_ ? 1 : _Player_Prefs::GetMuteOnlyMusic();
+    musicStoppedByLevel_ = false;
     if (muted != 0 && muted != 1) return;
     showSwitch(musicOn, musicOff, muted == 1);
     if (muted == 0)

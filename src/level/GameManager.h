@@ -222,4 +222,9 @@ class GameManager : public corvel::Component {
     void showFuelOrder();
     void refillFromOrder();
     bool padVisible() const;
+
+    // The level stopped the music at its start and the music switch has not been pressed since:
+    // the switch shows the music off whatever the player's stored choice, which the level leaves
+    // as it was, so the menu and the next level still find the player's own choice.
+    bool musicStoppedByLevel_ = false;
 };

@@ -530,9 +530,10 @@ void CorvelMainMenu::GPreviousButton() {
 }
 
 void CorvelMainMenu::Gunbtn(int selgunindex) {
+    // Both sounds play whatever the effects setting; the click leaves that setting alone.
     step("Gunbtn", [&] {
         sound().PlayGameComplete();
-        sound().PlayButtonSound();
+        sound().PlayClick();
     });
     step("Gunbtn", [&] {
         hide(at(GunGlow, CurBus));
