@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
@@ -214,21 +215,6 @@ int GameManager::cutsceneOfLevel(int level) const {
     return LevelCutscenes[static_cast<std::size_t>(level)];
 }
 
-int GameManager::controlModeOfScheme(int scheme) {
-    // Stored scheme: 0 steering wheel, 1 tilt, 2 touch screen. Vehicle modes: touch 0, gyro 1,
-    // steering wheel 2.
-    switch (scheme) {
-        case 0:
-            return 2;
-        case 1:
-            return 1;
-        case 2:
-            return 0;
-        default:
-            return -1;
-    }
-}
-
 // ---------------------------------------------------------------- wake and scene start
 
 void GameManager::awake() {
@@ -283,8 +269,8 @@ void GameManager::markControlScheme(int scheme) {
 }
 
 void GameManager::applyControlScheme(int scheme) {
-    const int mode = controlModeOfScheme(scheme);
-    if (mode >= 0) engine().service<VehicleSettings>().mobileControlMode = mode;
+    if (const std::optional<MobileControlMode> mode = modeOfControlScheme(scheme))
+        engine().service<VehicleSettings>().mobileControlMode = static_cast<int>(*mode);
 }
 
 void GameManager::start() {

@@ -206,8 +206,6 @@ class GameManager : public corvel::Component {
 
     // The opening cutscene of a level index, or -1 for a level outside the level table.
     int cutsceneOfLevel(int level) const;
-    // The vehicle controller's mobile control mode a stored control scheme selects, or -1.
-    static int controlModeOfScheme(int scheme);
 
   private:
     // Runs one step of a start-up sequence; a failing step logs its error line and the next

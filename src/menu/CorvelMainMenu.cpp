@@ -18,6 +18,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Cursor.h"
 #include "platform/ui/InputField.h"
+#include "platform/vehicle/VehicleSettings.h"
 #include "platform/web/StorePageOpener.h"
 #include "progress/PlayerSettings.h"
 #include "progress/_PlayerPref.h"
@@ -219,6 +220,7 @@ void CorvelMainMenu::start() {
     step("unlockMode", [&] { unlockMode(); });
     step("musicCheckOnStart", [&] { musicCheckOnStart(); });
     step("soundCheckOnStart", [&] { soundCheckOnStart(); });
+    step("controlSchemeOnStart", [&] { controlSchemeOnStart(); });
     step("hintsCheckOnStart", [&] { hintsCheckOnStart(); });
     step("steerSensitivityOnStart", [&] { steerSensitivityOnStart(); });
     // A hand-edited avatar index costs the picture and its highlight, never the name.
@@ -598,6 +600,19 @@ void CorvelMainMenu::setControlls(int index) {
     show(at(controll_glow, index));
     show(at(controll_text, index));
     _Player_Prefs::setControll(index);
+}
+
+void CorvelMainMenu::controlSchemeOnStart() {
+    // The menu shows picked what the levels apply; a stored number that names no scheme shows
+    // none picked, as the levels do.
+    const int scheme = _Player_Prefs::getControll();
+    for (int k = 0; k < 3; ++k) {
+        hide(at(controll_glow, k));
+        hide(at(controll_text, k));
+    }
+    if (!modeOfControlScheme(scheme)) return;
+    show(at(controll_glow, scheme));
+    show(at(controll_text, scheme));
 }
 
 void CorvelMainMenu::musicCheck() {

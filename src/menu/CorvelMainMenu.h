@@ -188,6 +188,8 @@ class CorvelMainMenu : public corvel::Component {
     void soundCheck();
     void musicCheckOnStart();
     void soundCheckOnStart();
+    // Shows the stored control scheme picked, the one the levels steer by.
+    void controlSchemeOnStart();
     // Switches the coaching hints off or on, stored at once (dispatcher, "hintsBtn").
     void hintsCheck();
     // Shows the stored hints state and each scheme's stored sensitivity.

@@ -236,8 +236,8 @@ void addShop(UiTable& t, const std::vector<AccessoryCategory>& categories) {
 }
 
 // The settings: the profile's two buttons, the music, sound and hints toggles, the three control
-// schemes with a steering sensitivity slider under each. The steering wheel shows picked until
-// the player picks a scheme here.
+// schemes with a steering sensitivity slider under each. The start-up shows the stored scheme
+// picked.
 void addSettings(UiTable& t, const MenuData& menu) {
     // clang-format off
     const UiTable rows = {
