@@ -117,6 +117,8 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.field("hintsOn", &CorvelMainMenu::hintsOn);
     c.field("hintsOff", &CorvelMainMenu::hintsOff);
     c.field("steerSliders", &CorvelMainMenu::steerSliders);
+    c.field("driveButton", &CorvelMainMenu::driveButton);
+    c.field("buyBusFirst", &CorvelMainMenu::buyBusFirst);
     c.field("AcessoriesPanel", &CorvelMainMenu::AcessoriesPanel);
     c.field("InteriorPnl", &CorvelMainMenu::InteriorPnl);
     c.field("RoofBarPnl", &CorvelMainMenu::RoofBarPnl);
@@ -177,6 +179,7 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.op("Gunbtn", &CorvelMainMenu::Gunbtn);
     c.op("BuyButton", &CorvelMainMenu::BuyButton);
     c.op("GGunSpecCheck", &CorvelMainMenu::GGunSpecCheck);
+    c.op("HideBuyBusFirst", &CorvelMainMenu::HideBuyBusFirst);
     c.op("updatecoins", &CorvelMainMenu::updatecoins);
     c.op("UnLockAllGuns", &CorvelMainMenu::UnLockAllGuns);
     c.op("selectAvatar", &CorvelMainMenu::selectAvatar);
@@ -281,9 +284,19 @@ void CorvelMainMenu::ButtonPress(const std::string& btnName) {
              show(m.LevelPnl);
              ads().ShowISAds();
          }},
+        // A bus not bought is not driven; the press (on the grey Drive button) says so.
         {"GunsToGamePlay",
          [](CorvelMainMenu& m) {
-             if (busOwned(m.CurBus)) m.startLevel();
+             if (busOwned(m.CurBus)) {
+                 m.startLevel();
+                 return;
+             }
+             if (GameObject* notice = m.buyBusFirst.get()) {
+                 hide(m.Successfulbuy);
+                 hide(m.UnSuccessfulbuy);
+                 notice->setActive(true);
+                 m.invoke("HideBuyBusFirst", 2.0);
+             }
          }},
         {"garageToAcessories",
          [](CorvelMainMenu& m) {
@@ -467,6 +480,7 @@ TextLabel& CorvelMainMenu::statusLine() const {
 }
 
 void CorvelMainMenu::GGunSpecCheck() {
+    if (Button* drive = driveButton.get()) drive->interactable = busOwned(CurBus);
     if (!busOwned(CurBus)) {
         statusLine().text = "Buy More Busess to Have More Adventure";
         show(GunBuyButton);
@@ -476,6 +490,10 @@ void CorvelMainMenu::GGunSpecCheck() {
         statusLine().text = "Selected Bus is already purchased";
         CurBusPrice->text = "UnLocked";
     }
+}
+
+void CorvelMainMenu::HideBuyBusFirst() {
+    if (GameObject* notice = buyBusFirst.get()) notice->setActive(false);
 }
 
 void CorvelMainMenu::updatecoins() {
@@ -491,6 +509,7 @@ void CorvelMainMenu::showSelectedBus() {
         hide(UnSuccessfulbuy);
         hide(Successfulbuy);
     });
+    HideBuyBusFirst();
 }
 
 void CorvelMainMenu::gunselectionactive() {
@@ -555,6 +574,7 @@ void CorvelMainMenu::BuyButton() {
         step("BuyButton", [&] { sound().PlayButtonSound(); });
     const int wallet = _Player_Prefs::GetCoins();
     const int price = at(BusPrice, CurBus);
+    HideBuyBusFirst();  // the purchase's own notice takes its place
     if (wallet < price) {
         show(UnSuccessfulbuy);
         hide(Successfulbuy);

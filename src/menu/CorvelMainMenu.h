@@ -95,6 +95,10 @@ class CorvelMainMenu : public corvel::Component {
     // at once.
     std::vector<corvel::Ref<corvel::Slider>> steerSliders;
 
+    // --- the garage's Drive button: grey for a bus not bought, and a press on it then says so ---
+    corvel::Ref<corvel::Button> driveButton;
+    corvel::Ref<corvel::GameObject> buyBusFirst;  // the notice, hidden again after 2 seconds
+
     // --- the accessory shop ---
     corvel::Ref<corvel::GameObject> AcessoriesPanel;  // the shop screen
     // The five tab panels by name; the operations reach them through AllAcessoriesTypesPaneles.
@@ -175,6 +179,8 @@ class CorvelMainMenu : public corvel::Component {
     void Gunbtn(int selgunindex);
     void BuyButton();
     void GGunSpecCheck();
+    // Hides the notice that the selected bus must be bought before it is driven.
+    void HideBuyBusFirst();
     void updatecoins();
     void UnLockAllGuns();
     // True when the bus of that index may be driven: bought, the first bus, or all unlocked.
