@@ -148,6 +148,7 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.field("FrontBarCameras", &CorvelMainMenu::FrontBarCameras);
     c.field("SideExhaustCameras", &CorvelMainMenu::SideExhaustCameras);
     c.field("RearExhaustCameras", &CorvelMainMenu::RearExhaustCameras);
+    c.field("FlagCameras", &CorvelMainMenu::FlagCameras);
     acessories::reflectArrays(c);
     c.field("curScrollView", &CorvelMainMenu::curScrollView);
     c.field("CurSelectedItemPrice", &CorvelMainMenu::CurSelectedItemPrice);
@@ -739,11 +740,17 @@ void CorvelMainMenu::ShowAcessories(int n) {
     hide(purchaseBtn);
     hide(PriceText);
     show(at(All_Item_ScrolViews, curScrollView));
-    // The exhausts are seen from their own viewpoints; the other categories keep the tab's.
-    if (n != 8 && n != 9) return;
+    // The two categories of the interior tab and of the exhaust tab stand apart on the bus, so
+    // each is seen from its own viewpoint; the other categories keep the tab's, which shows them.
+    const std::vector<Ref<GameObject>>* viewpoints = n == 0   ? &InteriorCameras
+                                                     : n == 1 ? &FlagCameras
+                                                     : n == 8 ? &SideExhaustCameras
+                                                     : n == 9 ? &RearExhaustCameras
+                                                              : nullptr;
+    if (!viewpoints) return;
     hide(main_camera);
     show(AcessoriesCam);
-    placeShopCamera(n == 8 ? SideExhaustCameras : RearExhaustCameras);
+    placeShopCamera(*viewpoints);
 }
 
 void CorvelMainMenu::show_acessories_specs(int n) {

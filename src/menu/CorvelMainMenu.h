@@ -132,6 +132,8 @@ class CorvelMainMenu : public corvel::Component {
     std::vector<corvel::Ref<corvel::GameObject>> FrontBarCameras;
     std::vector<corvel::Ref<corvel::GameObject>> SideExhaustCameras;
     std::vector<corvel::Ref<corvel::GameObject>> RearExhaustCameras;
+    // The flags stand on the roof at the back, out of the interior's sight: seen from outside.
+    std::vector<corvel::Ref<corvel::GameObject>> FlagCameras;
     // The accessory objects of the garage's buses: bus1BobbleHeads ... bus8RearExhaust.
     ACESSORIE_ARRAY_FIELDS
     int curScrollView = 0;         // the item type whose list a category button opened last
