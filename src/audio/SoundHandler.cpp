@@ -32,10 +32,12 @@ void SoundHandler::reflect(ClassBuilder<SoundHandler>& c) {
         .op("HornSound", &SoundHandler::HornSound)
         .op("PlayButtonSound", &SoundHandler::PlayButtonSound)
         .op("muteButtonSound", &SoundHandler::muteButtonSound)
+        .op("PlayClick", &SoundHandler::PlayClick)
         .op("PlayMainMenuMusic", &SoundHandler::PlayMainMenuMusic)
         .op("PlayGamePlayMusic", &SoundHandler::PlayGamePlayMusic)
         .op("StopOnlyMusic", &SoundHandler::StopOnlyMusic)
         .op("Startmusic", &SoundHandler::Startmusic)
+        .op("SilenceMusic", &SoundHandler::SilenceMusic)
         .op("MuteeverySound", &SoundHandler::MuteeverySound)
         .op("UnMuteEverySound", &SoundHandler::UnMuteEverySound)
         .op("PlayGameFail", &SoundHandler::PlayGameFail)
@@ -78,8 +80,12 @@ void SoundHandler::HornSound() {
 }
 
 void SoundHandler::PlayButtonSound() {
-    clicksound->play();
+    PlayClick();
     _Player_Prefs::SetMuteOnlySound(0);
+}
+
+void SoundHandler::PlayClick() {
+    clicksound->play();
 }
 
 void SoundHandler::muteButtonSound() {
@@ -98,6 +104,10 @@ void SoundHandler::PlayGamePlayMusic() {
 void SoundHandler::StopOnlyMusic() {
     MainMusic->stop();
     _Player_Prefs::SetMuteOnlyMusic(1);
+}
+
+void SoundHandler::SilenceMusic() {
+    MainMusic->stop();
 }
 
 void SoundHandler::Startmusic() {

@@ -45,6 +45,9 @@ class SoundHandler : public corvel::Component {
     // The click, and the stored effects state.
     void PlayButtonSound();
     void muteButtonSound();
+    // The click alone, leaving the stored effects state as it is: a click the game plays
+    // whatever that setting (picking a bus) must not switch the effects back on.
+    void PlayClick();
 
     // The music's volume for the menu and for a level.
     void PlayMainMenuMusic();
@@ -52,6 +55,9 @@ class SoundHandler : public corvel::Component {
     // The music, and the stored music state.
     void StopOnlyMusic();
     void Startmusic();
+    // Stops the music and leaves the stored music state alone: a silence the game imposes (a
+    // level's start) is not the player's choice.
+    void SilenceMusic();
 
     // The global audio pause, and its stored state.
     void MuteeverySound();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
@@ -218,21 +219,6 @@ int GameManager::cutsceneOfLevel(int level) const {
     return LevelCutscenes[static_cast<std::size_t>(level)];
 }
 
-int GameManager::controlModeOfScheme(int scheme) {
-    // Stored scheme: 0 steering wheel, 1 tilt, 2 touch screen. Vehicle modes: touch 0, gyro 1,
-    // steering wheel 2.
-    switch (scheme) {
-        case 0:
-            return 2;
-        case 1:
-            return 1;
-        case 2:
-            return 0;
-        default:
-            return -1;
-    }
-}
-
 // ---------------------------------------------------------------- wake and scene start
 
 void GameManager::awake() {
@@ -244,7 +230,10 @@ void GameManager::awake() {
 }
 
 void GameManager::levelStartUp() {
-    step("levelStartUp", [&] { SoundHandler::SoundInstance->StopOnlyMusic(); });
+    // A level starts in silence, but that is the level's rule, not the player's choice: the
+    // stored music setting stays as the player left it.
+    step("levelStartUp", [&] { SoundHandler::SoundInstance->SilenceMusic(); });
+    musicStoppedByLevel_ = true;
     step("levelStartUp", [&] {
         hide(musicOn);
         show(musicOff);
@@ -284,8 +273,8 @@ void GameManager::markControlScheme(int scheme) {
 }
 
 void GameManager::applyControlScheme(int scheme) {
-    const int mode = controlModeOfScheme(scheme);
-    if (mode >= 0) engine().service<VehicleSettings>().mobileControlMode = mode;
+    if (const std::optional<MobileControlMode> mode = modeOfControlScheme(scheme))
+        engine().service<VehicleSettings>().mobileControlMode = static_cast<int>(*mode);
 }
 
 void GameManager::start() {
@@ -835,7 +824,10 @@ void GameManager::settingToPause() {
 
 // The two switches turn a stored mute flag over: 0 (playing) mutes, 1 (muted) plays again.
 void GameManager::musicCheck() {
-    const int muted = _Player_Prefs::GetMuteOnlyMusic();
+    // Until its first press the switch stands at "off", as the level stopped the music: the
+    // first press starts it, whatever the player chose in the menu.
+    const int muted = musicStoppedByLevel_ ? 1 : _Player_Prefs::GetMuteOnlyMusic();
+    musicStoppedByLevel_ = false;
     if (muted != 0 && muted != 1) return;
     showSwitch(musicOn, musicOff, muted == 1);
     if (muted == 0)

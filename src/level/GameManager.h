@@ -216,8 +216,6 @@ class GameManager : public corvel::Component {
 
     // The opening cutscene of a level index, or -1 for a level outside the level table.
     int cutsceneOfLevel(int level) const;
-    // The vehicle controller's mobile control mode a stored control scheme selects, or -1.
-    static int controlModeOfScheme(int scheme);
 
   private:
     // Runs one step of a start-up sequence; a failing step logs its error line and the next
@@ -242,4 +240,9 @@ class GameManager : public corvel::Component {
     void holdTimeForManual();
     bool manualHoldsTime_ = false;
     double timeScaleBeforeManual_ = 1.0;
+
+    // The level stopped the music at its start and the music switch has not been pressed since:
+    // the switch shows the music off whatever the player's stored choice, which the level leaves
+    // as it was, so the menu and the next level still find the player's own choice.
+    bool musicStoppedByLevel_ = false;
 };

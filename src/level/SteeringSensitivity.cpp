@@ -1,5 +1,6 @@
 #include "level/SteeringSensitivity.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/vehicle/VehicleSettings.h"
@@ -12,19 +13,6 @@ void SteeringSensitivity::reflect(ClassBuilder<SteeringSensitivity>& c) {
     c.property("applied", [](const SteeringSensitivity&) {
         return VehicleSettings::current().steerSensitivity();
     });
-}
-
-int SteeringSensitivity::schemeOfMode(int mobileControlMode) {
-    switch (mobileControlMode) {
-        case 2:
-            return 0;  // steering wheel
-        case 1:
-            return 1;  // tilt
-        case 0:
-            return 2;  // touch buttons
-        default:
-            return -1;
-    }
 }
 
 void SteeringSensitivity::start() {
@@ -48,6 +36,7 @@ void SteeringSensitivity::update() {
         PlayerSettings::setSteerSensitivity(static_cast<int>(i), slider->value());
     }
     VehicleSettings& settings = VehicleSettings::current();
-    const int scheme = schemeOfMode(settings.mobileControlMode);
-    settings.setSteerSensitivity(scheme < 0 ? 1.0f : PlayerSettings::steerSensitivity(scheme));
+    // A mode no scheme picks (the joystick) steers as made.
+    const std::optional<int> scheme = controlSchemeOfMode(settings.mode());
+    settings.setSteerSensitivity(scheme ? PlayerSettings::steerSensitivity(*scheme) : 1.0f);
 }

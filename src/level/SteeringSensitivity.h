@@ -19,9 +19,6 @@ class SteeringSensitivity : public corvel::Component {
     // The sliders by control scheme 0-2 (steering wheel, tilt, touch buttons); any may be missing.
     std::vector<corvel::Ref<corvel::Slider>> sliders;
 
-    // The control scheme (0-2) of a mobile control mode, -1 for one the game never selects.
-    static int schemeOfMode(int mobileControlMode);
-
     void start() override;
     void update() override;
 

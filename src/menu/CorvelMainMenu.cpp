@@ -18,6 +18,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Cursor.h"
 #include "platform/ui/InputField.h"
+#include "platform/vehicle/VehicleSettings.h"
 #include "platform/web/StorePageOpener.h"
 #include "progress/PlayerSettings.h"
 #include "progress/_PlayerPref.h"
@@ -116,6 +117,8 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.field("hintsOn", &CorvelMainMenu::hintsOn);
     c.field("hintsOff", &CorvelMainMenu::hintsOff);
     c.field("steerSliders", &CorvelMainMenu::steerSliders);
+    c.field("driveButton", &CorvelMainMenu::driveButton);
+    c.field("buyBusFirst", &CorvelMainMenu::buyBusFirst);
     c.field("AcessoriesPanel", &CorvelMainMenu::AcessoriesPanel);
     c.field("InteriorPnl", &CorvelMainMenu::InteriorPnl);
     c.field("RoofBarPnl", &CorvelMainMenu::RoofBarPnl);
@@ -145,6 +148,7 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.field("FrontBarCameras", &CorvelMainMenu::FrontBarCameras);
     c.field("SideExhaustCameras", &CorvelMainMenu::SideExhaustCameras);
     c.field("RearExhaustCameras", &CorvelMainMenu::RearExhaustCameras);
+    c.field("FlagCameras", &CorvelMainMenu::FlagCameras);
     acessories::reflectArrays(c);
     c.field("curScrollView", &CorvelMainMenu::curScrollView);
     c.field("CurSelectedItemPrice", &CorvelMainMenu::CurSelectedItemPrice);
@@ -176,6 +180,7 @@ void CorvelMainMenu::reflect(ClassBuilder<CorvelMainMenu>& c) {
     c.op("Gunbtn", &CorvelMainMenu::Gunbtn);
     c.op("BuyButton", &CorvelMainMenu::BuyButton);
     c.op("GGunSpecCheck", &CorvelMainMenu::GGunSpecCheck);
+    c.op("HideBuyBusFirst", &CorvelMainMenu::HideBuyBusFirst);
     c.op("updatecoins", &CorvelMainMenu::updatecoins);
     c.op("UnLockAllGuns", &CorvelMainMenu::UnLockAllGuns);
     c.op("selectAvatar", &CorvelMainMenu::selectAvatar);
@@ -219,6 +224,7 @@ void CorvelMainMenu::start() {
     step("unlockMode", [&] { unlockMode(); });
     step("musicCheckOnStart", [&] { musicCheckOnStart(); });
     step("soundCheckOnStart", [&] { soundCheckOnStart(); });
+    step("controlSchemeOnStart", [&] { controlSchemeOnStart(); });
     step("hintsCheckOnStart", [&] { hintsCheckOnStart(); });
     step("steerSensitivityOnStart", [&] { steerSensitivityOnStart(); });
     // A hand-edited avatar index costs the picture and its highlight, never the name.
@@ -279,9 +285,19 @@ void CorvelMainMenu::ButtonPress(const std::string& btnName) {
              show(m.LevelPnl);
              ads().ShowISAds();
          }},
+        // A bus not bought is not driven; the press (on the grey Drive button) says so.
         {"GunsToGamePlay",
          [](CorvelMainMenu& m) {
-             if (busOwned(m.CurBus)) m.startLevel();
+             if (busOwned(m.CurBus)) {
+                 m.startLevel();
+                 return;
+             }
+             if (GameObject* notice = m.buyBusFirst.get()) {
+                 hide(m.Successfulbuy);
+                 hide(m.UnSuccessfulbuy);
+                 notice->setActive(true);
+                 m.invoke("HideBuyBusFirst", 2.0);
+             }
          }},
         {"garageToAcessories",
          [](CorvelMainMenu& m) {
@@ -465,6 +481,7 @@ TextLabel& CorvelMainMenu::statusLine() const {
 }
 
 void CorvelMainMenu::GGunSpecCheck() {
+    if (Button* drive = driveButton.get()) drive->interactable = busOwned(CurBus);
     if (!busOwned(CurBus)) {
         statusLine().text = "Buy More Busess to Have More Adventure";
         show(GunBuyButton);
@@ -474,6 +491,10 @@ void CorvelMainMenu::GGunSpecCheck() {
         statusLine().text = "Selected Bus is already purchased";
         CurBusPrice->text = "UnLocked";
     }
+}
+
+void CorvelMainMenu::HideBuyBusFirst() {
+    if (GameObject* notice = buyBusFirst.get()) notice->setActive(false);
 }
 
 void CorvelMainMenu::updatecoins() {
@@ -489,6 +510,7 @@ void CorvelMainMenu::showSelectedBus() {
         hide(UnSuccessfulbuy);
         hide(Successfulbuy);
     });
+    HideBuyBusFirst();
 }
 
 void CorvelMainMenu::gunselectionactive() {
@@ -530,9 +552,10 @@ void CorvelMainMenu::GPreviousButton() {
 }
 
 void CorvelMainMenu::Gunbtn(int selgunindex) {
+    // Both sounds play whatever the effects setting; the click leaves that setting alone.
     step("Gunbtn", [&] {
         sound().PlayGameComplete();
-        sound().PlayButtonSound();
+        sound().PlayClick();
     });
     step("Gunbtn", [&] {
         hide(at(GunGlow, CurBus));
@@ -552,6 +575,7 @@ void CorvelMainMenu::BuyButton() {
         step("BuyButton", [&] { sound().PlayButtonSound(); });
     const int wallet = _Player_Prefs::GetCoins();
     const int price = at(BusPrice, CurBus);
+    HideBuyBusFirst();  // the purchase's own notice takes its place
     if (wallet < price) {
         show(UnSuccessfulbuy);
         hide(Successfulbuy);
@@ -597,6 +621,19 @@ void CorvelMainMenu::setControlls(int index) {
     show(at(controll_glow, index));
     show(at(controll_text, index));
     _Player_Prefs::setControll(index);
+}
+
+void CorvelMainMenu::controlSchemeOnStart() {
+    // The menu shows picked what the levels apply; a stored number that names no scheme shows
+    // none picked, as the levels do.
+    const int scheme = _Player_Prefs::getControll();
+    for (int k = 0; k < 3; ++k) {
+        hide(at(controll_glow, k));
+        hide(at(controll_text, k));
+    }
+    if (!modeOfControlScheme(scheme)) return;
+    show(at(controll_glow, scheme));
+    show(at(controll_text, scheme));
 }
 
 void CorvelMainMenu::musicCheck() {
@@ -703,11 +740,17 @@ void CorvelMainMenu::ShowAcessories(int n) {
     hide(purchaseBtn);
     hide(PriceText);
     show(at(All_Item_ScrolViews, curScrollView));
-    // The exhausts are seen from their own viewpoints; the other categories keep the tab's.
-    if (n != 8 && n != 9) return;
+    // The two categories of the interior tab and of the exhaust tab stand apart on the bus, so
+    // each is seen from its own viewpoint; the other categories keep the tab's, which shows them.
+    const std::vector<Ref<GameObject>>* viewpoints = n == 0   ? &InteriorCameras
+                                                     : n == 1 ? &FlagCameras
+                                                     : n == 8 ? &SideExhaustCameras
+                                                     : n == 9 ? &RearExhaustCameras
+                                                              : nullptr;
+    if (!viewpoints) return;
     hide(main_camera);
     show(AcessoriesCam);
-    placeShopCamera(n == 8 ? SideExhaustCameras : RearExhaustCameras);
+    placeShopCamera(*viewpoints);
 }
 
 void CorvelMainMenu::show_acessories_specs(int n) {

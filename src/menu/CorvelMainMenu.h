@@ -95,6 +95,10 @@ class CorvelMainMenu : public corvel::Component {
     // at once.
     std::vector<corvel::Ref<corvel::Slider>> steerSliders;
 
+    // --- the garage's Drive button: grey for a bus not bought, and a press on it then says so ---
+    corvel::Ref<corvel::Button> driveButton;
+    corvel::Ref<corvel::GameObject> buyBusFirst;  // the notice, hidden again after 2 seconds
+
     // --- the accessory shop ---
     corvel::Ref<corvel::GameObject> AcessoriesPanel;  // the shop screen
     // The five tab panels by name; the operations reach them through AllAcessoriesTypesPaneles.
@@ -128,6 +132,8 @@ class CorvelMainMenu : public corvel::Component {
     std::vector<corvel::Ref<corvel::GameObject>> FrontBarCameras;
     std::vector<corvel::Ref<corvel::GameObject>> SideExhaustCameras;
     std::vector<corvel::Ref<corvel::GameObject>> RearExhaustCameras;
+    // The flags stand on the roof at the back, out of the interior's sight: seen from outside.
+    std::vector<corvel::Ref<corvel::GameObject>> FlagCameras;
     // The accessory objects of the garage's buses: bus1BobbleHeads ... bus8RearExhaust.
     ACESSORIE_ARRAY_FIELDS
     int curScrollView = 0;         // the item type whose list a category button opened last
@@ -175,6 +181,8 @@ class CorvelMainMenu : public corvel::Component {
     void Gunbtn(int selgunindex);
     void BuyButton();
     void GGunSpecCheck();
+    // Hides the notice that the selected bus must be bought before it is driven.
+    void HideBuyBusFirst();
     void updatecoins();
     void UnLockAllGuns();
     // True when the bus of that index may be driven: bought, the first bus, or all unlocked.
@@ -188,6 +196,8 @@ class CorvelMainMenu : public corvel::Component {
     void soundCheck();
     void musicCheckOnStart();
     void soundCheckOnStart();
+    // Shows the stored control scheme picked, the one the levels steer by.
+    void controlSchemeOnStart();
     // Switches the coaching hints off or on, stored at once (dispatcher, "hintsBtn").
     void hintsCheck();
     // Shows the stored hints state and each scheme's stored sensitivity.

@@ -117,10 +117,11 @@ struct FuelBurnData {
 struct MenuData {
     std::string moreGamesPage;
     std::string rateUsPage;
-    std::vector<std::string> modes;           // the first mode, then the three lockable ones
-    std::vector<std::string> controlSchemes;  // steering wheel, tilt, touch screen
-    std::vector<std::string> avatars;         // sprite names, at least six
-    std::vector<std::string> hints;           // at least three
+    std::vector<std::string> modes;  // the first mode, then the three lockable ones
+    std::vector<std::string>
+        controlSchemes;                // steering wheel, tilt, touch buttons; menu and levels
+    std::vector<std::string> avatars;  // sprite names, at least six
+    std::vector<std::string> hints;    // at least three
 };
 
 // One solid of an accessory's model, placed from its category's anchor on the bus (metres; a

@@ -524,7 +524,7 @@ class GameplayBuilder {
 
     void buildUi() {
         ui_->addTarget("TeskAds", ads());
-        ui_->build(gameplayUi(data_.world.fuelPanel));
+        ui_->build(gameplayUi(data_.world.fuelPanel, data_.menu.controlSchemes));
         dash_ = ui_->object("dashCanvus");
         map_ = ui_->object("MapCanvus");
         pumpPanel_ = ui_->object("Petrol_pump_Panel");

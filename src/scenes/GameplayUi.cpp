@@ -40,26 +40,28 @@ void addFuelButtons(UiTable& t, const FuelPanelData& fuelPanel) {
     }
 }
 
-// The three control schemes of the settings panel, each a button, its glow and its caption.
-void addControlSchemes(UiTable& t) {
+// The three control schemes of the settings panel, each a button, its glow and its caption,
+// captioned with the menu's names. The objects keep short names of their own for scripts.
+void addControlSchemes(UiTable& t, const std::vector<std::string>& captions) {
     const char* schemes[] = {"Steering", "Tilt", "Buttons"};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < std::size(schemes) && i < captions.size(); ++i) {
         const float x = 0.32f + 0.12f * static_cast<float>(i);
         const std::string scheme = schemes[i];
-        t.push_back(button("Controls " + scheme, "seting_Panel", scheme, {x, 0.50f, 0.11f, 0.08f})
-                        .calls("setControlls", Arg{static_cast<long long>(i)}));
+        t.push_back(
+            button("Controls " + scheme, "seting_Panel", captions[i], {x, 0.50f, 0.11f, 0.08f})
+                .calls("setControlls", Arg{static_cast<long long>(i)}));
         t.push_back(image("Glow " + scheme, "seting_Panel", "glow", {x, 0.59f, 0.11f, 0.02f})
                         .hidden()
                         .fills("controll_glow"));
         t.push_back(
-            label("ControlsText " + scheme, "seting_Panel", scheme, {x, 0.62f, 0.11f, 0.04f})
+            label("ControlsText " + scheme, "seting_Panel", captions[i], {x, 0.62f, 0.11f, 0.04f})
                 .fills("controll_text"));
     }
 }
 
 }  // namespace
 
-UiTable gameplayUi(const FuelPanelData& fuelPanel) {
+UiTable gameplayUi(const FuelPanelData& fuelPanel, const std::vector<std::string>& controlSchemes) {
     const std::string toll = intText(GameRules::kTollCoins);
     // clang-format off
     UiTable t = {
@@ -177,7 +179,7 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel) {
     };
     // clang-format on
     t.insert(t.end(), more.begin(), more.end());
-    addControlSchemes(t);
+    addControlSchemes(t, controlSchemes);
     // clang-format off
     UiTable last = {
         button("SettingsBack", "seting_Panel", "Back", {0.42f, 0.72f, 0.16f, 0.08f}).calls("settingToPause"),

@@ -106,8 +106,10 @@ class MenuBuilder {
 
     // ------------------------------------------------------------ accessory shop
 
-    // The six viewpoints of the shop around one garage bus, in the bus's own frame (+z its
-    // front, its pivot the middle of its floor), each looking at the parts of its tab.
+    // The seven viewpoints of the shop around one garage bus, in the bus's own frame (+z its
+    // front, its pivot the middle of its floor), each looking at the items it shows. The
+    // interior one stands in the cab, a metre behind the dashboard and clear of the window
+    // pillars, looking down at the bobble head; the others stand outside.
     void buildViewpoints(GameObject& bus, const Vector3& size) {
         const float w = size.x * 0.5f;
         const float h = size.y;
@@ -119,8 +121,11 @@ class MenuBuilder {
             v->transform().setLocalRotation(math::lookRotation(towards - from));
             list.emplace_back(v);
         };
-        viewpoint(menu_->InteriorCameras, "InteriorView", {0.2f * w, 0.75f * h, 0.35f * l},
-                  {-0.5f * w, 0.55f * h, 0.92f * l});
+        const Vector3 dashboard{-0.5f * w, 0.55f * h, 0.92f * l};
+        viewpoint(menu_->InteriorCameras, "InteriorView", dashboard + Vector3(0.9f, 0.6f, -1.0f),
+                  dashboard + Vector3(0.0f, 0.1f, 0.0f));
+        viewpoint(menu_->FlagCameras, "FlagView", {w + 4.5f, h + 2.0f, -0.8f * l - 3.5f},
+                  {0.0f, h + 0.6f, -0.8f * l});
         viewpoint(menu_->RoofBarCameras, "RoofView", {3.0f, h + 3.0f, l + 5.0f},
                   {0.0f, h, 0.6f * l});
         viewpoint(menu_->MiddleBarCameras, "MiddleView", {w + 7.0f, 0.6f * h, 0.0f},

@@ -149,7 +149,8 @@ void addGarage(UiTable& t, const std::vector<BusData>& buses) {
         label("Successfulbuy", "GunsPnl", "Bus bought: enjoy the ride!", {0.35f, 0.14f, 0.30f, 0.06f}).hidden().fills("Successfulbuy"),
         label("UnSuccessfulbuy", "GunsPnl", "Not enough coins for this bus: win more levels!", {0.30f, 0.14f, 0.40f, 0.06f}).hidden().fills("UnSuccessfulbuy"),
         press("GunsBack", "GunsPnl", "Back", "GunstoLevels", {0.02f, 0.90f, 0.12f, 0.08f}),
-        press("PlayLevelButton", "GunsPnl", "Drive", "GunsToGamePlay", {0.84f, 0.90f, 0.14f, 0.08f}),
+        label("BuyBusFirst", "GunsPnl", "Buy this bus first to drive it", {0.30f, 0.14f, 0.40f, 0.06f}).hidden().fills("buyBusFirst"),
+        press("PlayLevelButton", "GunsPnl", "Drive", "GunsToGamePlay", {0.84f, 0.90f, 0.14f, 0.08f}).refuses("ButtonPress").fills("driveButton"),
         press("AccessoriesButton", "GunsPnl", "Accessories", "garageToAcessories", {0.66f, 0.90f, 0.16f, 0.08f}),
     };
     // clang-format on
@@ -236,8 +237,8 @@ void addShop(UiTable& t, const std::vector<AccessoryCategory>& categories) {
 }
 
 // The settings: the profile's two buttons, the music, sound and hints toggles, the three control
-// schemes with a steering sensitivity slider under each. The steering wheel shows picked until
-// the player picks a scheme here.
+// schemes with a steering sensitivity slider under each. The start-up shows the stored scheme
+// picked.
 void addSettings(UiTable& t, const MenuData& menu) {
     // clang-format off
     const UiTable rows = {

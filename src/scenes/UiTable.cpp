@@ -127,6 +127,7 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
             b->label = r.caption;
             b->rect = r.rect;
             b->interactable = r.interactable;
+            b->refusal = r.refusal;
             break;
         }
         case UiKind::Slider: {

@@ -34,6 +34,7 @@ struct UiRow {
     std::string sprite;   // image and panel picture
     std::string operation;
     Arg argument;
+    std::string refusal;  // a button's operation for a press while it is not interactable
     // Whom a button calls: empty for the scene's controller, else a target named with
     // UiBuilder::addTarget or a row that attaches a component.
     std::string target;
@@ -63,6 +64,11 @@ struct UiRow {
     UiRow& calls(std::string op, Arg arg = {}) {
         operation = std::move(op);
         argument = std::move(arg);
+        return *this;
+    }
+    // What a press of the grey button calls, with the same argument: it says why.
+    UiRow& refuses(std::string op) {
+        refusal = std::move(op);
         return *this;
     }
     UiRow& on(std::string targetName) {

@@ -134,6 +134,7 @@ TEST_F(Fitting, ABadStoredRecordShowsItemZeroWithOneErrorLineAndTheOthersGoOn) {
     };
     for (const Case c :
          {Case{"beyond the items", 99, 1, "stored item 99 is not one of its 5 items"},
+          Case{"one past the last item", 5, 1, "stored item 5 is not one of its 5 items"},
           Case{"negative", -3, 1, "stored item -3 is not one of its 5 items"},
           Case{"record of 2", 2, 2, "stored item 2 has an ownership record of 2"},
           Case{"record of -1", 3, -1, "stored item 3 has an ownership record of -1"}}) {

@@ -174,7 +174,13 @@ TEST_F(Shop, EachTabSelectsItsItemTypeAndViewpoint) {
         EXPECT_FALSE(shown(m.purchaseBtn)) << c.tab;
         EXPECT_FALSE(shown(m.PriceText)) << c.tab;
     }
-    // On the exhaust tab the rear-exhaust category moves the camera round, and back.
+    // On the interior tab the flags, up on the roof, are seen from outside, and the bobble heads
+    // from inside again; on the exhaust tab the rear-exhaust category moves the camera round,
+    // and back.
+    m.ShowAcessories(1);
+    EXPECT_TRUE(cameraAt(m.FlagCameras));
+    m.ShowAcessories(0);
+    EXPECT_TRUE(cameraAt(m.InteriorCameras));
     m.ShowAcessories(9);
     EXPECT_TRUE(cameraAt(m.RearExhaustCameras));
     m.ShowAcessories(8);

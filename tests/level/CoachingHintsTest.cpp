@@ -10,6 +10,7 @@
 #include "level/StopPlay.h"
 #include "passengers/Passengers_Board.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/vehicle/VehicleController.h"
@@ -349,4 +350,61 @@ TEST_F(CoachingHintsTest, TheManualNamesEachControlWithTheKeyThatPressesIt) {
     }
     EXPECT_GE(named, 8) << "the engine, both gears, the pedals, the doors, both payments, the "
                            "pause and the manual";
+}
+
+// A stall and a stop with the doors shut are hinted only once the bus stands: rolling on with the
+// engine off, or creeping through a stop, is no reason to be told what to press.
+TEST_F(CoachingHintsTest, ARollingBusIsNotHintedUntilItStands) {
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        float metresASecond;
+        Cause cause;
+        const char* caption;
+    };
+    const std::vector<Case> cases = {
+        {"engine off", [] {}, 1.0f, Cause::EngineOff,
+         "Press START (key E) to switch the engine on"},
+        {"at a stop with the doors shut",
+         [this] {
+             engineOn();
+             standAt("BusStop1");
+         },
+         0.5f, Cause::AtStopDoorsShut,
+         "Passengers are waiting: press Open doors (key O) to let them on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        play();
+        c.place();
+        // Rolling along (above 1 km/h) for longer than either hint waits.
+        for (int i = 0; i < 200; ++i) {
+            bus().rigidbody().velocity = bus().transform().forward() * c.metresASecond;
+            steps(1);
+        }
+        EXPECT_GT(bus().speedKmh(), 1.0f);
+        EXPECT_FALSE(hintShown());
+        bus().rigidbody().velocity = Vector3(0.0f);
+        seconds(3.5);
+        ASSERT_TRUE(hintShown());
+        EXPECT_EQ(hints().shownCause(), c.cause);
+        EXPECT_EQ(hintText(), c.caption);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    }
+}
+
+// The toll panel is a panel like the others: no hint covers it, and the stall is timed afresh
+// once it has gone.
+TEST_F(CoachingHintsTest, TheTollPanelKeepsTheHintAway) {
+    play();
+    level().TPlazaPanel->setActive(true);
+    seconds(5.0);
+    EXPECT_FALSE(hintShown());
+    level().TPlazaPanel->setActive(false);
+    seconds(2.5);
+    EXPECT_FALSE(hintShown());
+    seconds(1.0);
+    ASSERT_TRUE(hintShown());
+    EXPECT_EQ(hintText(), "Press START (key E) to switch the engine on");
 }

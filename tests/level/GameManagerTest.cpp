@@ -130,13 +130,16 @@ TEST_F(Opening, TwentySecondCutsceneIsCutOffAtFifteen) {
     EXPECT_TRUE(gm.LevelInfoPanel->activeInHierarchy());
 }
 
+// The level's silence is the level's rule, not the player's choice: the stored music setting
+// stays as the player left it.
 TEST_F(Opening, StartingALevelStopsTheMusicAndKeepsOneSoundHandlerAndOneAdFacade) {
+    store().setInt("MuteOnlyMusic", 0);
     const Ref<GameManager> first = &startLevel(0, 0);
     SoundHandler* sound = SoundHandler::SoundInstance.get();
     TeskAds* ads = TeskAds::_TeskAds.get();
     ASSERT_NE(sound, nullptr);
     EXPECT_FALSE(sound->MainMusic->isPlaying());
-    EXPECT_EQ(store().getInt("MuteOnlyMusic", -1), 1);
+    EXPECT_EQ(store().getInt("MuteOnlyMusic", -1), 0);
     sound->Startmusic();
     ASSERT_TRUE(sound->MainMusic->isPlaying());
     first->RetryBtn();
@@ -149,7 +152,7 @@ TEST_F(Opening, StartingALevelStopsTheMusicAndKeepsOneSoundHandlerAndOneAdFacade
     EXPECT_EQ(engine().liveComponents(classInfoOf<SoundHandler>()).size(), 1u);
     EXPECT_EQ(engine().liveComponents(classInfoOf<TeskAds>()).size(), 1u);
     EXPECT_FALSE(sound->MainMusic->isPlaying()) << "the new level stops the music";
-    EXPECT_EQ(store().getInt("MuteOnlyMusic", -1), 1);
+    EXPECT_EQ(store().getInt("MuteOnlyMusic", -1), 0);
     EXPECT_FALSE(second.musicOn->activeSelf());
     EXPECT_TRUE(second.musicOff->activeSelf());
     EXPECT_TRUE(noErrors());

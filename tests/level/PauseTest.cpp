@@ -76,13 +76,14 @@ TEST_F(Pause, SettingsPanelHidesTheDrivingControlsAndKeepsThePause) {
     EXPECT_DOUBLE_EQ(engine().timeScale(), 1.0);
 }
 
-// The level starts with the music stopped (stored 1); the first press starts it, the second stops
-// it again and leaves 1 stored for the menu.
+// The level starts with the music stopped and the player's choice (music on) still stored; the
+// first press starts the music, the second stops it again and leaves 1 stored for the menu.
 TEST_F(Pause, MusicToggleStartsThenStopsTheMusic) {
     store().setInt("MuteOnlyMusic", 0);
     play();
     GameManager& gm = level();
-    EXPECT_EQ(store().getInt("MuteOnlyMusic", -1), 1);
+    EXPECT_FALSE(sound().MainMusic->isPlaying());
+    EXPECT_EQ(store().getInt("MuteOnlyMusic", -1), 0);
     EXPECT_FALSE(gm.musicOn->activeSelf());
     EXPECT_TRUE(gm.musicOff->activeSelf());
 

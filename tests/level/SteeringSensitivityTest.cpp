@@ -65,6 +65,10 @@ TEST_F(SteeringSensitivityTest, AHandEditedValueIsKeptWithinBounds) {
     startLevel(0);
     EXPECT_FLOAT_EQ(applied(), VehicleSettings::kMaxSteerSensitivity);
     EXPECT_FLOAT_EQ(slider(0).value(), VehicleSettings::kMaxSteerSensitivity);
-    EXPECT_EQ(SteeringSensitivity::schemeOfMode(3), -1);
+    // A mode that no scheme picks (a pad's stick) steers as made.
+    engine().service<VehicleSettings>().mobileControlMode =
+        static_cast<int>(MobileControlMode::Joystick);
+    frames(1);
+    EXPECT_FLOAT_EQ(applied(), 1.0f);
     EXPECT_FLOAT_EQ(PlayerSettings::steerSensitivity(5), 1.0f);
 }

@@ -45,8 +45,8 @@ TEST_F(Garage, NextAndPreviousWrapAroundAndStoreTheSelection) {
         bool next;
         int to;
     };
-    for (const Case& c :
-         {Case{7, true, 0}, Case{0, false, 7}, Case{3, true, 4}, Case{3, false, 2}}) {
+    for (const Case& c : {Case{7, true, 0}, Case{6, true, 7}, Case{0, false, 7}, Case{3, true, 4},
+                          Case{3, false, 2}}) {
         SCOPED_TRACE(std::to_string(c.from) + (c.next ? " next" : " previous"));
         makeEngine(1);
         store().setInt("CurrentBus", c.from);
@@ -101,19 +101,31 @@ TEST_F(Garage, UnlockingAllBusesOwnsEveryOne) {
     }
 }
 
-TEST_F(Garage, PickingABusSwitchesTheStoredSoundBackOnWhileBuyingStaysQuiet) {
+// Picking a bus clicks whatever the effects setting, and the click changes no setting: effects
+// the player muted stay muted, in the store and on the settings' switch, through the next start.
+TEST_F(Garage, PickingABusClicksButLeavesMutedEffectsMutedWhileBuyingStaysQuiet) {
     store().setInt("MuteOnlySound", 1);
     store().setInt("coins", 5);
     openGarage();
     menu().Gunbtn(2);
+    EXPECT_TRUE(sound().clicksound->isPlaying());
+    EXPECT_TRUE(sound().complete->isPlaying());
     sound().clicksound->stop();
-    EXPECT_EQ(store().getInt("MuteOnlySound"), 0);
-    // The toggle keeps showing the muted state until the next start-up.
+    EXPECT_EQ(store().getInt("MuteOnlySound"), 1);
     EXPECT_TRUE(menu().soundOff->activeSelf());
-    store().setInt("MuteOnlySound", 1);
+    EXPECT_FALSE(menu().soundOn->activeSelf());
     menu().BuyButton();
     EXPECT_FALSE(sound().clicksound->isPlaying());
     EXPECT_TRUE(shown(menu().UnSuccessfulbuy));
+    // The level's effects stay quiet too: the next menu start still shows them off.
+    load();
+    EXPECT_TRUE(menu().soundOff->activeSelf());
+    EXPECT_EQ(store().getInt("MuteOnlySound"), 1);
+
+    // With the effects on, a pick leaves them on.
+    store().setInt("MuteOnlySound", 0);
+    menu().Gunbtn(3);
+    EXPECT_EQ(store().getInt("MuteOnlySound"), 0);
 }
 
 TEST_F(Garage, BrowsingLeavesTheHighlightOfTheLastPickedBus) {

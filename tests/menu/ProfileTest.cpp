@@ -109,6 +109,7 @@ TEST_F(Profile, TheMusicAndSoundTogglesGoBackAndForth) {
     press("musicBtn");
     EXPECT_TRUE(sound().MainMusic->isPlaying());
     EXPECT_EQ(store().getInt("MuteOnlyMusic"), 0);
+    EXPECT_EQ(toggles(), "1010");
 
     press("soundBtn");
     EXPECT_EQ(store().getInt("MuteOnlySound"), 1);

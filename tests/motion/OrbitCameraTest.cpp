@@ -125,6 +125,48 @@ TEST_F(Orbit, TheTouchAreaGoingAwayEndsTheTurning) {
     EXPECT_TRUE(rotateArea::isRotating);
 }
 
+// Dragging down the screen, with the mouse or a finger, lifts the camera over the bus to look
+// down on it; dragging up lowers it again.
+TEST_F(Orbit, ADragDownTheScreenLiftsTheCameraAndUpLowersIt) {
+    struct Case {
+        const char* name;
+        bool finger;
+        float down;   // canvas pixels, + down the screen
+        float pitch;  // after the drag's frame, degrees
+    };
+    for (const Case& c :
+         {Case{"mouse down", false, 100.0f, 2.0f}, Case{"mouse up", false, -100.0f, -2.0f},
+          Case{"finger down", true, 100.0f, 2.0f}, Case{"finger up", true, -100.0f, -2.0f}}) {
+        SCOPED_TRACE(c.name);
+        camera->rotationXAxis = 0.0f;
+        camera->rotationYAxis = 0.0f;
+        camera->velocityX = 0.0f;
+        camera->velocityY = 0.0f;
+        if (c.finger) {
+            input().touchDown(0, {900.0f, 500.0f}, area);
+            input().touchMove(0, {0.0f, c.down});
+        } else {
+            input().pressPointer(area);
+            input().movePointer({0.0f, c.down});
+        }
+        frame();
+        ASSERT_TRUE(rotateArea::isRotating);
+        // 100 pixels at a gain of 0.02.
+        EXPECT_NEAR(camera->rotationXAxis, c.pitch, 1e-4f);
+        EXPECT_NEAR(camera->rotationYAxis, 0.0f, 1e-4f);
+        const Vector3 p = cameraObject->transform().position();
+        if (c.pitch > 0.0f)
+            EXPECT_GT(p.y, 0.05f);
+        else
+            EXPECT_LT(p.y, -0.05f);
+        if (c.finger)
+            input().touchUp(0);
+        else
+            input().releasePointer();
+        frame();
+    }
+}
+
 TEST_F(Orbit, ThePitchStopsAtItsUpperLimit) {
     camera->rotationXAxis = 75.0f;
     camera->velocityY = -10.0f;

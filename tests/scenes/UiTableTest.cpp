@@ -173,7 +173,7 @@ TEST(UiTable, BadRowsAreNamedWithWhatIsWrong) {
 
 TEST(UiTable, GameplayTableIsConsistentWithTheLevelController) {
     const GameData data = loadGameData(CORVEL_DATA_DIR);
-    const UiTable table = gameplayUi(data.world.fuelPanel);
+    const UiTable table = gameplayUi(data.world.fuelPanel, data.menu.controlSchemes);
     EXPECT_NO_THROW(checkUiTable("gameplay", table, classInfoOf<GameManager>(),
                                  {{"TeskAds", &classInfoOf<TeskAds>()}}));
     // The toll's captions show the toll the plaza charges.
@@ -187,7 +187,7 @@ TEST(UiTable, GameplayTableIsConsistentWithTheLevelController) {
 // they must lie clear of every button and label on the driving view's own canvases.
 TEST(UiTable, CabMirrorsCoverNothingOfTheDrivingView) {
     const GameData data = loadGameData(CORVEL_DATA_DIR);
-    const UiTable table = gameplayUi(data.world.fuelPanel);
+    const UiTable table = gameplayUi(data.world.fuelPanel, data.menu.controlSchemes);
     for (const UiRow& mirror : busMirrors()) {
         for (const UiRow& row : table) {
             if (row.parent != "GamePlayCanvus" && row.parent != "dashCanvus") continue;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "window/UiCanvas.h"
 
 namespace corvel::window {
@@ -41,6 +47,72 @@ TEST(CanvasBox, WidgetRectsAndPointerPositionsMapThroughTheBars) {
     EXPECT_FLOAT_EQ(p.y, ReferenceCanvas::kHeight * 0.5f);
     const CanvasPoint bar = box.toCanvas(100, 10);
     EXPECT_LT(bar.x, 0.0f);  // on a bar: off the canvas, over no widget
+}
+
+// Records which of the buttons bound to it were pressed.
+class PressLog : public Component {
+    CORVEL_COMPONENT(PressLog)
+
+  public:
+    static void reflect(ClassBuilder<PressLog>& c) { c.op("press", &PressLog::press); }
+    std::vector<std::string> pressed;
+    void press(const std::string& which) { pressed.push_back(which); }
+};
+
+// Enter answers the panel on top: its first button that can be pressed, and nothing outside it.
+// A screen with no panel up (the driving view with its own buttons) has nothing to confirm.
+TEST(UiCanvasConfirm, EnterPressesOnlyAButtonOfThePanelOnTop) {
+    struct Case {
+        const char* name;
+        bool panel;               // the info panel is up
+        bool okInteractable;      // its OK button can be pressed
+        bool secondPanel;         // the pause panel is up over it
+        bool resumeInteractable;  // its Resume button can be pressed
+        const char* pressed;      // what Enter presses, "" for nothing
+    };
+    const Case cases[] = {
+        {"no panel: the driving view's buttons stay unpressed", false, true, false, true, ""},
+        {"the panel's button, not the one drawn before it", true, true, false, true, "OK"},
+        {"a panel whose button cannot be pressed: nothing", true, false, false, true, ""},
+        {"the top panel of two", true, true, true, true, "Resume"},
+        {"the top panel's button cannot be pressed: nor one below it", true, true, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        auto* log = engine.createObject("Log")->addComponent<PressLog>();
+        auto button = [&](const char* name, GameObject* parent, bool interactable) {
+            Button* b = engine.createObject(name, parent)
+                            ->addComponent<Button>(log, "press", Arg{std::string(name)});
+            b->label = name;
+            b->rect = {0.4f, 0.4f, 0.2f, 0.1f};
+            b->interactable = interactable;
+        };
+        // The driving view's own button comes first in drawing order.
+        button("Pause", nullptr, true);
+        GameObject* info = engine.createObject("LevelInfoPanel");
+        info->addComponent<Image>("panel")->rect = {0.3f, 0.25f, 0.4f, 0.45f};
+        button("Skip", info, false);
+        button("OK", info, c.okInteractable);
+        info->setActive(c.panel);
+        GameObject* pause = engine.createObject("pause_panel");
+        pause->addComponent<Image>("panel")->rect = {0.35f, 0.3f, 0.3f, 0.4f};
+        button("Resume", pause, c.resumeInteractable);
+        pause->setActive(c.secondPanel);
+        engine.runFrame(1.0 / 60.0);
+
+        UiCanvas canvas;
+        const Button* confirmed = canvas.confirm(engine);
+        const std::string want = c.pressed;
+        if (want.empty()) {
+            EXPECT_EQ(confirmed, nullptr);
+            EXPECT_TRUE(log->pressed.empty()) << log->pressed.front();
+        } else {
+            ASSERT_NE(confirmed, nullptr);
+            EXPECT_EQ(confirmed->gameObject().name(), want);
+            EXPECT_EQ(log->pressed, std::vector<std::string>{want});
+        }
+    }
 }
 
 }  // namespace

@@ -6,21 +6,29 @@
 namespace corvel {
 
 bool Button::click() {
-    if (!interactable || !isActiveAndEnabled()) return false;
+    if (!isActiveAndEnabled()) return false;
+    if (!interactable) {
+        if (!refusal.empty()) call(refusal);
+        return false;
+    }
+    return call(operation);
+}
+
+bool Button::call(const std::string& name) {
     Component* receiver = target.get();
     if (!receiver) {
         engine().reportFailure(this, "click",
                                "the button " + gameObject().name() + " has no target");
         return false;
     }
-    const ClassInfo::Operation* op = receiver->classInfo().findOperation(operation);
+    const ClassInfo::Operation* op = receiver->classInfo().findOperation(name);
     if (!op || !op->call) {
         engine().reportFailure(
             this, "click",
-            "class " + receiver->classInfo().name() + " has no operation named " + operation);
+            "class " + receiver->classInfo().name() + " has no operation named " + name);
         return false;
     }
-    return engine().guarded(receiver, operation, [&] { op->call(*receiver, argument); });
+    return engine().guarded(receiver, name, [&] { op->call(*receiver, argument); });
 }
 
 }  // namespace corvel

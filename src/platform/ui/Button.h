@@ -24,11 +24,19 @@ class Button : public Widget {
     Ref<Component> target;
     std::string operation;
     Arg argument;
+    // The operation a press calls while the button is shown but not interactable, with the same
+    // argument, so that a grey button can say why it cannot be used; empty for none.
+    std::string refusal;
     std::string label;  // the caption a front end draws
 
-    // Presses the button as a player would: nothing when it is not interactable or not shown,
-    // otherwise its operation with its argument. Returns whether the press reached an operation.
+    // Presses the button as a player would: nothing when it is not shown; its refusal, if any,
+    // when it is not interactable; otherwise its operation with its argument. Returns whether
+    // the press reached its operation.
     bool click();
+
+  private:
+    // Calls an operation of the target with the button's argument; false when it failed.
+    bool call(const std::string& name);
 };
 
 }  // namespace corvel

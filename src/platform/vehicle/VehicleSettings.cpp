@@ -7,6 +7,25 @@
 
 namespace corvel {
 
+std::optional<MobileControlMode> modeOfControlScheme(int scheme) {
+    switch (scheme) {
+        case 0:
+            return MobileControlMode::SteeringWheel;
+        case 1:
+            return MobileControlMode::Gyro;
+        case 2:
+            return MobileControlMode::TouchScreen;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<int> controlSchemeOfMode(MobileControlMode mode) {
+    for (int scheme = 0; scheme < 3; ++scheme)
+        if (modeOfControlScheme(scheme) == mode) return scheme;
+    return std::nullopt;
+}
+
 bool VehicleSettings::setMobileControlMode(int modeNumber) {
     if (modeNumber < 0 || modeNumber > 3) return false;
     mobileControlMode = modeNumber;

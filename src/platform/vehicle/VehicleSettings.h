@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/core/Service.h"
 
 namespace corvel {
@@ -11,6 +13,13 @@ enum class MobileControlMode : int {
     SteeringWheel = 2,  // an on-screen wheel: it follows the hand and drifts back when let go
     Joystick = 3,       // a stick: its position is the steer
 };
+
+// The control schemes a player picks from, as the game stores them: 0 the steering wheel, 1 tilt,
+// 2 the left and right buttons. The one mapping from a stored scheme to the mode the bus steers
+// by; a number that names no scheme has no mode.
+std::optional<MobileControlMode> modeOfControlScheme(int scheme);
+// The scheme whose mode this is; none for a mode that no scheme picks (the joystick).
+std::optional<int> controlSchemeOfMode(MobileControlMode mode);
 
 // The vehicle system's settings, one per run: the mobile control mode every vehicle controller
 // steers by. Reached as engine.service<VehicleSettings>().

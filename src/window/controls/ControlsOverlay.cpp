@@ -156,9 +156,11 @@ void drawControls(ImDrawList& list, ImFont* font, const CanvasBox& canvas,
             case 1:
                 drawTilt(list, font, m, c);
                 break;
-            default:
+            case 2:
                 drawArrow(list, m, OnScreenControls::kLeftArrow, -1, c.held(Part::Left));
                 drawArrow(list, m, OnScreenControls::kRightArrow, 1, c.held(Part::Right));
+                break;
+            default:  // steered by a pad's stick: the pedals alone
                 break;
         }
         drawPedal(list, font, m, OnScreenControls::kBrake, c.held(Part::Brake), 1.0f, 0.42f, 0.36f,

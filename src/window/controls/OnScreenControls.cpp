@@ -36,17 +36,6 @@ float distanceFromWheel(CanvasPoint at) {
 
 }  // namespace
 
-int OnScreenControls::schemeOfMode(int mode) {
-    switch (static_cast<MobileControlMode>(mode)) {
-        case MobileControlMode::SteeringWheel:
-            return 0;
-        case MobileControlMode::Gyro:
-            return 1;
-        default:
-            return 2;
-    }
-}
-
 float OnScreenControls::applyDeadZone(float tilt, float deadZone) {
     if (std::isnan(tilt) || deadZone >= 1.0f) return 0.0f;
     const float t = std::clamp(tilt, -1.0f, 1.0f);
@@ -118,7 +107,10 @@ void OnScreenControls::releaseAll() {
 
 void OnScreenControls::refresh(const Engine& engine) {
     const VehicleSettings* settings = engine.findService<VehicleSettings>();
-    const int scheme = schemeOfMode(settings ? settings->mobileControlMode : 0);
+    // A mode no scheme picks (the joystick, a pad's stick) shows the pedals alone.
+    const int scheme =
+        controlSchemeOfMode(settings ? settings->mode() : MobileControlMode::TouchScreen)
+            .value_or(kNoScheme);
     const bool shown = playerDriving(engine);
     // A panel, a pause, a cutscene or another scheme lets go of everything held, so that nothing
     // stays pressed behind it.

@@ -50,8 +50,8 @@ class OnScreenControls {
     // pixels).
     static constexpr float kPointerFullTilt = 0.4f * ReferenceCanvas::kWidth;
 
-    // The scheme (0 wheel, 1 tilt, 2 buttons) of the vehicle system's mobile control mode.
-    static int schemeOfMode(int mode);
+    // The scheme shown while the vehicle steers by a mode no scheme picks: pedals only.
+    static constexpr int kNoScheme = -1;
     // A tilt after the dead zone, scaled back to reach 1 at full tilt.
     static float applyDeadZone(float tilt, float deadZone);
     // Which part lies at a point in a scheme, if any.

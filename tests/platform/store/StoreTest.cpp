@@ -191,6 +191,36 @@ TEST_F(StoreFiles, EveryKindOfValueSurvivesAReopenExactly) {
     EXPECT_TRUE(lines.empty()) << allLines();
 }
 
+// A float is a new value when its bits differ: -0 written over 0 (or 0 over -0) is kept and
+// saved, though the two compare equal as numbers.
+TEST_F(StoreFiles, ANegativeZeroWrittenOverZeroIsSavedAndTheOtherWayRound) {
+    struct Case {
+        const char* name;
+        const char* file;
+        float first;
+        float then;
+    };
+    for (const Case& c :
+         {Case{"-0 over 0", "a.db", 0.0f, -0.0f}, Case{"0 over -0", "b.db", -0.0f, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / c.file;
+        {
+            Store store(logger());
+            ASSERT_TRUE(store.open(path));
+            store.setFloat("CurrentFuel", c.first);
+            ASSERT_TRUE(store.flush());
+            store.setFloat("CurrentFuel", c.then);
+            EXPECT_TRUE(store.dirty());
+            EXPECT_EQ(std::signbit(store.getFloat("CurrentFuel", 1.0f)), std::signbit(c.then));
+            store.close();
+        }
+        Store reopened(logger());
+        ASSERT_TRUE(reopened.open(path));
+        EXPECT_EQ(std::signbit(reopened.getFloat("CurrentFuel", 1.0f)), std::signbit(c.then));
+    }
+    EXPECT_TRUE(lines.empty()) << allLines();
+}
+
 TEST_F(StoreFiles, DeletionsSurviveAReopen) {
     {
         Store store(logger());

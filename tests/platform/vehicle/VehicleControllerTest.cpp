@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -467,4 +468,23 @@ TEST(FollowCamera, StartsInPlaceEasesAfterTheBusAndJumpsWhenItIsFar) {
     camera->setActive(true);
     road.engine.runFrame(Engine::kFixedStep);
     EXPECT_LT(off(), 0.01f) << "shown again, it starts in place";
+}
+
+// The stored control scheme and the vehicle's steering mode, both ways: the level applies one,
+// the on-screen controls and the sensitivity read it back, and every one of them agrees.
+TEST(ControlScheme, EachStoredSchemeHasItsModeAndAModeBelongsToOneSchemeAtMost) {
+    struct Case {
+        int scheme;
+        std::optional<MobileControlMode> mode;
+    };
+    for (const Case& c : {Case{0, MobileControlMode::SteeringWheel},
+                          Case{1, MobileControlMode::Gyro}, Case{2, MobileControlMode::TouchScreen},
+                          Case{3, std::nullopt}, Case{-1, std::nullopt}, Case{7, std::nullopt}}) {
+        SCOPED_TRACE(c.scheme);
+        EXPECT_EQ(modeOfControlScheme(c.scheme), c.mode);
+        if (c.mode) {
+            EXPECT_EQ(controlSchemeOfMode(*c.mode), c.scheme);
+        }
+    }
+    EXPECT_EQ(controlSchemeOfMode(MobileControlMode::Joystick), std::nullopt);
 }

@@ -434,7 +434,8 @@ TEST_F(Driving, APadPluggedInWhilePlayingDrivesPressesAndNavigatesPanels) {
 // presses, and anything drawn there would hide under them. Widgets on a panel do not count (the
 // controls are gone while a panel is up).
 TEST(OnScreenControls, LieClearOfEveryWidgetOfTheDrivingView) {
-    UiTable rows = gameplayUi(FuelPanelData{{5, 10, 20, 40}, {-5, -1, 1, 5}});
+    UiTable rows = gameplayUi(FuelPanelData{{5, 10, 20, 40}, {-5, -1, 1, 5}},
+                              {"Steering wheel", "Tilt", "Buttons"});
     const UiTable mirrors = busMirrors();
     const CoachingUi coaching = coachingUi();
     rows.insert(rows.end(), mirrors.begin(), mirrors.end());
