@@ -17,9 +17,13 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/vehicle/FollowCamera.h"
+#include "platform/view/SceneView.h"
 #include "window/DrawList.h"
 #include "window/Gl.h"
 #include "window/KeyboardControls.h"
@@ -103,7 +107,7 @@ struct WindowFrontEnd::State {
     ImFont* font = nullptr;
     // Where each queued finger was last put (window pixels): it lifts there.
     std::map<long long, std::pair<float, float>> queuedFingers;
-    DrivingView view = DrivingView::Follow;
+    Engine* handling = nullptr;  // the run whose events are being handled
     bool help = false;
     bool closed = false;
     std::string sceneName;
@@ -134,18 +138,35 @@ struct WindowFrontEnd::State {
         return w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
     }
 
-    void afterClick(const Button* b) {
-        if (!b) return;
-        // The game's view buttons prepare the dashboard and mirrors; the window moves the eye.
-        if (b->operation == "FPSCamera") view = DrivingView::Cab;
-        if (b->operation == "OtherCamera") view = DrivingView::Follow;
+    // The driving camera, when it is the one looked through.
+    static FollowCamera* drivingCamera(Engine& engine) {
+        const Camera* active = SceneView(engine).activeCamera();
+        return active ? active->gameObject().getComponent<FollowCamera>() : nullptr;
     }
 
-    // The next of the window's driving views: follow, cab, high.
-    void nextView() {
-        view = view == DrivingView::Follow ? DrivingView::Cab
-               : view == DrivingView::Cab  ? DrivingView::High
-                                           : DrivingView::Follow;
+    void afterClick(const Button* b) {
+        if (!b) return;
+        // The game's view buttons prepare the dashboard and mirrors; the driving camera moves.
+        FollowCamera* camera = drivingCamera(b->engine());
+        if (!camera) return;
+        if (b->operation == "FPSCamera") camera->view = FollowCamera::View::Cab;
+        if (b->operation == "OtherCamera" && camera->view == FollowCamera::View::Cab)
+            camera->view = FollowCamera::View::Follow;
+    }
+
+    // The next driving view (follow, cab, high), with the dashboard and mirrors the dashboard's
+    // own Inside and Outside buttons give it.
+    void nextView(Engine& engine) {
+        FollowCamera* camera = drivingCamera(engine);
+        if (!camera) return;
+        const FollowCamera::View was = camera->view;
+        camera->nextView();
+        const FollowCamera::View next = camera->view;
+        if (next == FollowCamera::View::Cab)
+            canvas.clickNamed(engine, {"InsideViewButton"});
+        else if (was == FollowCamera::View::Cab)
+            canvas.clickNamed(engine, {"OutsideViewButton"});
+        camera->view = next;
     }
 
     EventViewport viewport() {
@@ -185,7 +206,7 @@ struct WindowFrontEnd::State {
             return;
         }
         if (code == SDLK_c) {
-            nextView();
+            nextView(engine);
             return;
         }
         if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
@@ -229,7 +250,9 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     // Fingers, the accelerometer and game controllers.
     s.controls.start();
     s.controls.onClick = [&s](const Button* b) { s.afterClick(b); };
-    s.controls.onNextView = [&s] { s.nextView(); };
+    s.controls.onNextView = [&s] {
+        if (s.handling) s.nextView(*s.handling);
+    };
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -291,6 +314,7 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
 
 bool WindowFrontEnd::handleEvents(Engine& engine) {
     State& s = *state_;
+    s.handling = &engine;
     SDL_Event e;
     const float ratio = s.pixelRatio();
     const EventViewport viewport = s.viewport();
@@ -443,7 +467,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     s.sceneFrames = engine.sceneFrames();
 
     View v;
-    if (!s.scene.view(engine, s.view, static_cast<float>(w) / static_cast<float>(h), v)) {
+    if (!s.scene.view(engine, static_cast<float>(w) / static_cast<float>(h), v)) {
         // A scene without a camera is looked at from above its middle.
         v.eye = {0.0f, 120.0f, -160.0f};
         v.view = glm::lookAtLH(v.eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
