@@ -73,10 +73,11 @@ bool SceneDrawables::view(const Engine& engine, float aspect, View& out) const {
     return true;
 }
 
-void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, float time) {
+void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, float time,
+                             bool throughActiveCamera) {
     // Looked at from the driver's seat, the bus in play is drawn as its cab around the eye.
     cab_ = nullptr;
-    if (const Camera* active = SceneView(engine).activeCamera())
+    if (const Camera* active = SceneView(engine).activeCamera(); active && throughActiveCamera)
         if (const FollowCamera* c = active->gameObject().getComponent<FollowCamera>();
             c && c->view == FollowCamera::View::Cab)
             if (const Transform* bus = c->followed()) cab_ = &bus->gameObject();
@@ -352,8 +353,6 @@ void SceneDrawables::drawCab(const glm::mat4& f, const glm::vec3& s, const glm::
     list.add(MeshId::Box,
              part(f, {0, dashTop * 0.5f + 0.2f, front - 0.35f}, {w, dashTop - 0.4f, 0.5f}),
              solid({0.16f, 0.16f, 0.18f}));
-    list.add(MeshId::Box, part(f, {eye.x, dashTop + 0.01f, front - 0.45f}, {0.5f, 0.03f, 0.12f}),
-             solid({0.12f, 0.32f, 0.45f}, 0.3f));
     list.add(MeshId::Box, part(f, {0, h - 0.15f, front - 0.4f}, {w, 0.3f, 0.8f}), solid(trim));
     for (float side : {-1.0f, 1.0f}) {
         list.add(MeshId::Box,

@@ -27,8 +27,11 @@ class SceneDrawables {
     // The view of the scene view's active camera; false when the scene shows none.
     bool view(const Engine& engine, float aspect, View& out) const;
 
-    // Adds the scene's solids; dt (seconds of game time) turns the wheels.
-    void collect(const Engine& engine, DrawList& list, float dt, float time);
+    // Adds the scene's solids; dt (seconds of game time) turns the wheels. Seen through the
+    // active camera, a bus looked out of from its driver's seat is drawn as its cab; seen from
+    // elsewhere (a mirror), every bus is whole.
+    void collect(const Engine& engine, DrawList& list, float dt, float time,
+                 bool throughActiveCamera = true);
 
     // Forgets the wheels of the last scene.
     void reset() { wheels_.clear(); }
