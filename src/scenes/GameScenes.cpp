@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "accessories/AccessoryCopies.h"
 #include "accessories/AcessoriesManager.h"
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
@@ -309,8 +310,7 @@ class GameplayBuilder {
         GameObject* animCamera =
             kit_.hidden(kit_.object("ArrivalCamera", scene, {0.0f, 3.0f, 985.0f}));
         animCamera->addComponent<Camera>(2);
-        GameObject* backdrop = kit_.hidden(kit_.prop("Blackground", scene, {0.0f, 10.0f, 1020.0f},
-                                                     {60.0f, 30.0f, 0.5f}, {0.05f, 0.05f, 0.08f}));
+        GameObject* backdrop = kit_.hidden(buildSkyline(*scene));
         TransformTrack path;
         path.target = &animCamera->transform();
         path.keys = {{0.0, {-8.0f, 3.0f, 990.0f}, yawRotation(30.0f)},
@@ -319,10 +319,15 @@ class GameplayBuilder {
         std::vector<Ref<GameObject>> buses;
         for (std::size_t i = 0; i < data_.buses.size(); ++i) {
             const BusData& bus = data_.buses[i];
-            buses.emplace_back(
-                kit_.hidden(kit_.prop("ArrivalBus " + intText(static_cast<long long>(i) + 1), scene,
-                                      {0.0f, bus.size.y * 0.5f, 1000.0f}, bus.size, bus.colour,
-                                      Shape::Kind::Box, 90.0f)));
+            // Standing on its floor, as the driven buses do, so its accessories sit where theirs
+            // do.
+            GameObject* shown = kit_.hidden(
+                kit_.prop("ArrivalBus " + intText(static_cast<long long>(i) + 1), scene,
+                          {0.0f, 0.0f, 1000.0f}, bus.size, bus.colour, Shape::Kind::Box, 90.0f));
+            shown->getComponent<Shape>()->offset = {0.0f, bus.size.y * 0.5f, 0.0f};
+            arrivalAccessories_.push_back(
+                buildAccessoryModels(engine_, *shown, bus.size, data_.accessories));
+            buses.emplace_back(shown);
         }
         // A service van shuttles along the far side of the kerb while the passengers get off.
         GameObject* vanFrom = kit_.object("VanFrom", scene, {-25.0f, 0.0f, 1008.0f});
@@ -342,6 +347,32 @@ class GameplayBuilder {
             arrival->Blackground = backdrop;
             arrival->AnimationBuses = buses;
         }
+    }
+
+    // The dark backdrop some arrivals are shown against: a row of towers at dusk with lit windows,
+    // wide and tall enough to close off the view of the camera's sweep.
+    GameObject* buildSkyline(GameObject& scene) {
+        GameObject* skyline = kit_.object("Blackground", &scene, {0.0f, 0.0f, 1030.0f});
+        const float heights[] = {34.0f, 52.0f, 41.0f, 60.0f, 38.0f, 47.0f, 56.0f,
+                                 36.0f, 50.0f, 43.0f, 58.0f, 39.0f, 48.0f, 35.0f};
+        const int towers = static_cast<int>(std::size(heights));
+        const float width = 22.0f;
+        for (int i = 0; i < towers; ++i) {
+            const float h = heights[i];
+            const float x = (static_cast<float>(i) - static_cast<float>(towers - 1) * 0.5f) * width;
+            const float z = 1030.0f + static_cast<float>((i * 5) % 3) * 4.0f;
+            const float shade = 0.07f + 0.02f * static_cast<float>(i % 3);
+            kit_.prop("Tower " + intText(i + 1), skyline, {x, h * 0.5f, z}, {width - 1.0f, h, 8.0f},
+                      {shade, shade, shade + 0.04f});
+            // Bands of lit windows on the side facing the kerb, not every floor lit.
+            for (int floor = 0; 3.0f + static_cast<float>(floor) * 4.0f < h - 3.0f; ++floor) {
+                if ((floor + i) % 3 == 2) continue;
+                kit_.prop("Windows " + intText(i + 1) + "-" + intText(floor + 1), skyline,
+                          {x, 3.0f + static_cast<float>(floor) * 4.0f, z - 4.05f},
+                          {width - 5.0f, 1.2f, 0.1f}, {0.95f, 0.78f, 0.38f});
+            }
+        }
+        return skyline;
     }
 
     // The passengers get off at the end of a won level: two seconds into the arrival scene the
@@ -413,6 +444,7 @@ class GameplayBuilder {
 
     void buildBuses() {
         GameObject* drivable = kit_.object("Buses");
+        std::vector<BusAccessories> modelAccessories;
         // The saved accessories are fitted onto the bus in play as the scene wakes.
         AcessoriesManager* accessories =
             kit_.object("AcessoriesManager")->addComponent<AcessoriesManager>();
@@ -493,8 +525,23 @@ class GameplayBuilder {
             for (const UiRow& mirror : busMirrors()) ui_->build(mirror, fuel);
             wireAccessories(*accessories, static_cast<int>(i),
                             buildAccessoryModels(engine_, *bus, b.size, data_.accessories));
+            modelAccessories.push_back(
+                buildAccessoryModels(engine_, *model, b.size, data_.accessories));
             level_->Buses.emplace_back(bus);
         }
+        // The copies of the chosen bus that the opening and the arrival show carry its fitted
+        // accessories too: its model takes the bus's look before the opening copies it, and the
+        // arrival's bus takes it as the scene wakes.
+        AccessoryCopies* onModels =
+            kit_.object("ModelAccessories")->addComponent<AccessoryCopies>();
+        AccessoryCopies* onArrival =
+            kit_.object("ArrivalAccessories")->addComponent<AccessoryCopies>();
+        onModels->fitted = accessories;
+        onArrival->fitted = accessories;
+        for (std::size_t i = 0; i < modelAccessories.size(); ++i)
+            wireAccessories(*onModels, static_cast<int>(i), modelAccessories[i]);
+        for (std::size_t i = 0; i < arrivalAccessories_.size(); ++i)
+            wireAccessories(*onArrival, static_cast<int>(i), arrivalAccessories_[i]);
     }
 
     // ------------------------------------------------------------ cameras
@@ -560,6 +607,7 @@ class GameplayBuilder {
     GameObject* map_ = nullptr;
     GameObject* pumpPanel_ = nullptr;
     std::vector<TimeLineScript*> arrivals_;
+    std::vector<BusAccessories> arrivalAccessories_;  // of the arrival scene's buses
 };
 
 }  // namespace
