@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "accessories/AccessoryCopies.h"
 #include "accessories/AcessoriesManager.h"
@@ -28,6 +29,7 @@
 #include "platform/core/Camera.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/Timeline.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/roads/Minimap.h"
@@ -40,6 +42,7 @@
 #include "platform/vehicle/VehicleController.h"
 #include "progress/GameRules.h"
 #include "scenes/AccessoryModels.h"
+#include "scenes/CityBlocks.h"
 #include "scenes/CoachingUi.h"
 #include "scenes/GameServices.h"
 #include "scenes/GameplayUi.h"
@@ -80,6 +83,7 @@ class GameplayBuilder {
         buildCutscenes();
         buildBuses();
         buildCameras();
+        buildCity();
         wireLevelTables();
     }
 
@@ -94,15 +98,16 @@ class GameplayBuilder {
         const WorldData& w = data_.world;
         GameObject* world = kit_.object("World");
         const Vector3 ground = variant_ == GameplayVariant::Other ? kSand : kGrass;
-        kit_.prop("Ground", world, {0.0f, -0.05f, 0.0f}, {1200.0f, 0.1f, 1200.0f}, ground);
+        open_.insert(
+            kit_.prop("Ground", world, {0.0f, -0.05f, 0.0f}, {1200.0f, 0.1f, 1200.0f}, ground));
         for (const auto& segment : w.segments) {
             const Vector3 a = w.nodes.at(segment[0]);
             const Vector3 b = w.nodes.at(segment[1]);
             const Vector3 mid = (a + b) * 0.5f;
             const float length = glm::length(b - a) + w.roadWidth;
             const float yaw = std::atan2(b.x - a.x, b.z - a.z) * 180.0f / math::kPi;
-            kit_.prop("Road " + segment[0] + "-" + segment[1], world, mid,
-                      {w.roadWidth, 0.02f, length}, kRoadGrey, Shape::Kind::Box, yaw);
+            open_.insert(kit_.prop("Road " + segment[0] + "-" + segment[1], world, mid,
+                                   {w.roadWidth, 0.02f, length}, kRoadGrey, Shape::Kind::Box, yaw));
         }
         // Blocks of houses between the roads; the practice map stays open.
         if (variant_ == GameplayVariant::Practice) return;
@@ -114,9 +119,45 @@ class GameplayBuilder {
                 for (float dx : {-80.0f, 0.0f, 80.0f})
                     for (float dz : {-80.0f, 80.0f}) {
                         const float height = 8.0f + static_cast<float>((n * 7) % 5) * 4.0f;
-                        kit_.prop("House " + intText(++n), world, {x + dx, height * 0.5f, z + dz},
-                                  {30.0f, height, 30.0f}, houses);
+                        solid(kit_.prop("House " + intText(++n), world,
+                                        {x + dx, height * 0.5f, z + dz}, {30.0f, height, 30.0f},
+                                        houses));
                     }
+    }
+
+    // Makes a drawn prop solid for the bus: a box collider over its whole shape.
+    BoxCollider* solid(GameObject* prop) {
+        const Shape* shape = prop->getComponent<Shape>();
+        return kit_.volume(*prop, shape->size, false, shape->offset);
+    }
+
+    // The streets' buildings, laid out along every road once everything else stands: none on a
+    // stop, a pump, the toll plaza, a level's end or any other volume. Each is solid for the bus,
+    // and its roof has a darker edge. The practice map stays open.
+    void buildCity() {
+        if (variant_ == GameplayVariant::Practice) return;
+        std::vector<Clearing> clearings;
+        engine_.forEachObject([&](const GameObject& o) {
+            if (open_.contains(&o)) return;
+            const Shape* shape = o.getComponent<Shape>();
+            if (!shape && !o.getComponent<Collider>()) return;
+            float radius = 6.0f;
+            if (shape) radius = std::max(radius, 0.5f * std::max(shape->size.x, shape->size.z));
+            clearings.push_back({o.transform().position(), radius});
+        });
+        GameObject* city = kit_.object("City");
+        const std::uint32_t seed = variant_ == GameplayVariant::Other ? 7919u : 104729u;
+        int n = 0;
+        for (const BuildingSpot& b :
+             layCityBlocks(graph_, data_.world.roadWidth, clearings, seed)) {
+            const float yaw = std::atan2(b.along.x, b.along.z) * 180.0f / math::kPi;
+            GameObject* house = kit_.prop("House " + intText(++n) + " street", city, b.centre,
+                                          b.size, b.colour, Shape::Kind::Box, yaw);
+            solid(house);
+            kit_.prop("Roof edge", house, b.centre + Vector3(0.0f, b.size.y * 0.5f + 0.3f, 0.0f),
+                      {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.colour * 0.6f, Shape::Kind::Box,
+                      yaw);
+        }
     }
 
     // ------------------------------------------------------------ boarding stops
@@ -136,8 +177,11 @@ class GameplayBuilder {
             stop->t = w.passengerT;
             stop->speed = w.passengerSpeed;
             stop->leftside = s.leftside;
-            kit_.prop("Shelter", stopObject, s.position - towardsRoad * 2.5f, {6.0f, 3.0f, 1.5f},
-                      kWhite, Shape::Kind::Box, s.yaw);
+            // The shelter faces the road, its length along the kerb, and is solid for the bus.
+            GameObject* shelter = kit_.prop(
+                "Shelter", stopObject, s.position - towardsRoad * 2.5f, {6.0f, 3.0f, 1.5f}, kWhite,
+                Shape::Kind::Box, std::atan2(towardsRoad.x, towardsRoad.z) * 180.0f / math::kPi);
+            kit_.volume(*shelter, {6.6f, 2.7f, 2.2f}, false, {0.0f, 1.35f, 0.1f});
             // The stop's sign turns on its pole above the shelter, so it catches the eye.
             kit_.prop("SignPole", stopObject, s.position - towardsRoad * 3.8f + Vector3(0, 2.0f, 0),
                       {0.15f, 4.0f, 0.15f}, {0.5f, 0.5f, 0.55f}, Shape::Kind::Cylinder);
@@ -201,11 +245,24 @@ class GameplayBuilder {
             GameObject* pump = kit_.object(p.name, pumps, p.position, p.yaw);
             pump->setTag("Fuel_Pump");
             kit_.volume(*pump, {12.0f, 4.0f, 14.0f}, true, {0.0f, 1.0f, 0.0f});
-            kit_.prop("Pump", pump,
-                      p.position + pump->transform().right() * 9.0f + Vector3(0, 1.2f, 0),
-                      {1.2f, 2.4f, 0.8f}, {0.85f, 0.15f, 0.15f});
-            kit_.prop("Canopy", pump, p.position + Vector3(0, 5.0f, 0), {16.0f, 0.4f, 16.0f},
-                      kWhite);
+            // The forecourt lies round the end of its road (the pump's forward points past the
+            // end). A bus turns round there in a loop some 13 m round the end, so the pump, the
+            // canopy's posts and everything solid stand clear of it: the pump beside the way in,
+            // the posts beside the way in and beyond the loop.
+            const Vector3 ahead = pump->transform().forward();
+            const Vector3 side = pump->transform().right();
+            solid(kit_.prop("Pump", pump,
+                            p.position + side * 15.0f - ahead * 6.0f + Vector3(0, 1.2f, 0),
+                            {1.2f, 2.4f, 0.8f}, {0.85f, 0.15f, 0.15f}, Shape::Kind::Box, p.yaw));
+            // Solid too: the bus passes under it, and the camera is kept below it.
+            solid(kit_.prop("Canopy", pump, p.position + ahead * 2.5f + Vector3(0, 5.0f, 0),
+                            {28.0f, 0.4f, 33.0f}, kWhite, Shape::Kind::Box, p.yaw));
+            for (float across : {-13.0f, 13.0f})
+                for (float along : {-13.0f, 18.0f})
+                    solid(
+                        kit_.prop("CanopyPost", pump,
+                                  p.position + side * across + ahead * along + Vector3(0, 2.4f, 0),
+                                  {0.5f, 4.8f, 0.5f}, {0.85f, 0.85f, 0.85f}));
             // A ceiling fan under the canopy.
             rotation1* fan = kit_.prop("Fan", pump, p.position + Vector3(0, 4.6f, 0),
                                        {3.0f, 0.05f, 0.4f}, {0.3f, 0.3f, 0.3f})
@@ -250,8 +307,8 @@ class GameplayBuilder {
         // Distances along the road from its first end, on the lane.
         auto spot = [&](float distance) { return a + along * (w.tollEntryAt + distance) + lane; };
         GameObject* plaza = kit_.object("TollPlaza", nullptr, spot(0.0f), yaw);
-        kit_.prop("Booth", plaza, spot(8.0f) + right * 5.5f + Vector3(0, 1.5f, 0),
-                  {2.5f, 3.0f, 4.0f}, kWhite, Shape::Kind::Box, yaw);
+        solid(kit_.prop("Booth", plaza, spot(8.0f) + right * 5.5f + Vector3(0, 1.5f, 0),
+                        {2.5f, 3.0f, 4.0f}, kWhite, Shape::Kind::Box, yaw));
 
         // A gate: the volume that asks or raises, its arm just past it, and the volume further on
         // that lowers the arm behind the bus.
@@ -608,6 +665,7 @@ class GameplayBuilder {
     GameObject* pumpPanel_ = nullptr;
     std::vector<TimeLineScript*> arrivals_;
     std::vector<BusAccessories> arrivalAccessories_;  // of the arrival scene's buses
+    std::set<const GameObject*> open_;  // the ground and the roads, which buildings stand beside
 };
 
 }  // namespace

@@ -225,11 +225,6 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
         list.add(MeshId::Box, part(frame, {0, 0.1f, 0}, {size.x + 0.2f, 0.8f, size.z + 0.2f}),
                  solid({0.15f, 0.55f, 0.30f}));
         const float h = glm::vec3(frame[3]).y;
-        for (float x : {-0.35f, 0.35f})
-            for (float z : {-0.35f, 0.35f})
-                list.add(MeshId::Box,
-                         part(frame, {x * size.x, -h * 0.5f, z * size.z}, {0.4f, h, 0.4f}),
-                         solid({0.85f, 0.85f, 0.85f}));
         list.add(MeshId::Box,
                  part(frame, {0, -h + 0.03f, 0}, {size.x + 2.0f, 0.06f, size.z + 2.0f}),
                  solid({0.55f, 0.55f, 0.53f}, material::kAsphalt));
