@@ -79,7 +79,7 @@ void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, flo
     cab_ = nullptr;
     if (const Camera* active = SceneView(engine).activeCamera(); active && throughActiveCamera)
         if (const FollowCamera* c = active->gameObject().getComponent<FollowCamera>();
-            c && c->view == FollowCamera::View::Cab)
+            c && c->placedView() == FollowCamera::View::Cab)
             if (const Transform* bus = c->followed()) cab_ = &bus->gameObject();
     for (const SceneView::Drawable& d : SceneView(engine).drawables())
         drawShape(d.shape->gameObject(), *d.shape, list, dt, time);

@@ -36,6 +36,8 @@ class FollowCamera : public Component {
     // The transform it looks at now: its target, or else the active player vehicle's; nullptr
     // when there is neither.
     Transform* followed() const;
+    // The view it stood in at its last placing (a view just chosen takes over at the next one).
+    View placedView() const { return placedView_; }
     // The next view, in the order follow, cab, high.
     void nextView();
     // The driver's eye in the frame of a bus whose body is size (width, height, length) with its
