@@ -61,3 +61,46 @@ static void BM_PhysicsStep100Triggers20Bodies(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhysicsStep100Triggers20Bodies)->Unit(benchmark::kMicrosecond);
+
+// One physics step of a town: 480 solid houses in rows along six streets (the rows of each street
+// overlapping along x, as those of the north-south streets do), 100 trigger volumes and 20 buses
+// driving to and fro between the rows. The houses pair with nothing but the buses, so they must
+// cost little more than their count. Target: at most 60 us.
+static void BM_PhysicsStepTown480Houses(benchmark::State& state) {
+    Engine engine;
+    for (int street = 0; street < 6; ++street)
+        for (int side = -1; side <= 1; side += 2)
+            for (int i = 0; i < 40; ++i) {
+                GameObject* house = engine.createObject("house");
+                house->transform().setPosition({street * 150.0f + side * 20.0f, 8.0f, i * 20.0f});
+                house->addComponent<BoxCollider>()->size = {16.0f, 16.0f, 16.0f};
+            }
+    for (int i = 0; i < 100; ++i) {
+        GameObject* volume = engine.createObject("volume");
+        volume->transform().setPosition({(i % 6) * 150.0f, 1.5f, (i / 6) * 45.0f});
+        auto* box = volume->addComponent<BoxCollider>();
+        box->size = {8.0f, 3.0f, 8.0f};
+        box->isTrigger = true;
+        volume->addComponent<VolumeEars>();
+    }
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 20; ++i) {
+        GameObject* bus = engine.createObject("bus");
+        bus->transform().setPosition({(i % 6) * 150.0f + (i % 2 ? 2.0f : -2.0f), 0.0f, i * 30.0f});
+        auto* box = bus->addComponent<BoxCollider>();
+        box->size = {2.5f, 3.0f, 12.0f};
+        box->center = {0.0f, 1.5f, 0.0f};
+        auto* body = bus->addComponent<Rigidbody>();
+        body->velocity = {0.0f, 0.0f, 12.0f};
+        bodies.push_back(body);
+    }
+    PhysicsWorld& world = PhysicsWorld::of(engine);
+    world.step(Engine::kFixedStep);
+    int steps = 0;
+    for (auto _ : state) {
+        world.step(Engine::kFixedStep);
+        if (++steps % 300 == 0)
+            for (Rigidbody* body : bodies) body->velocity = -body->velocity;
+    }
+}
+BENCHMARK(BM_PhysicsStepTown480Houses)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
+#include "accessories/AccessoryCopies.h"
 #include "accessories/AcessoriesManager.h"
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
@@ -29,6 +31,7 @@
 #include "platform/core/Camera.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/Timeline.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/roads/Minimap.h"
@@ -41,6 +44,7 @@
 #include "platform/vehicle/VehicleController.h"
 #include "progress/GameRules.h"
 #include "scenes/AccessoryModels.h"
+#include "scenes/CityBlocks.h"
 #include "scenes/CoachingUi.h"
 #include "scenes/GameServices.h"
 #include "scenes/GameplayUi.h"
@@ -81,6 +85,7 @@ class GameplayBuilder {
         buildCutscenes();
         buildBuses();
         buildCameras();
+        buildCity();
         wireLevelTables();
     }
 
@@ -95,15 +100,16 @@ class GameplayBuilder {
         const WorldData& w = data_.world;
         GameObject* world = kit_.object("World");
         const Vector3 ground = variant_ == GameplayVariant::Other ? kSand : kGrass;
-        kit_.prop("Ground", world, {0.0f, -0.05f, 0.0f}, {1200.0f, 0.1f, 1200.0f}, ground);
+        open_.insert(
+            kit_.prop("Ground", world, {0.0f, -0.05f, 0.0f}, {1200.0f, 0.1f, 1200.0f}, ground));
         for (const auto& segment : w.segments) {
             const Vector3 a = w.nodes.at(segment[0]);
             const Vector3 b = w.nodes.at(segment[1]);
             const Vector3 mid = (a + b) * 0.5f;
             const float length = glm::length(b - a) + w.roadWidth;
             const float yaw = std::atan2(b.x - a.x, b.z - a.z) * 180.0f / math::kPi;
-            kit_.prop("Road " + segment[0] + "-" + segment[1], world, mid,
-                      {w.roadWidth, 0.02f, length}, kRoadGrey, Shape::Kind::Box, yaw);
+            open_.insert(kit_.prop("Road " + segment[0] + "-" + segment[1], world, mid,
+                                   {w.roadWidth, 0.02f, length}, kRoadGrey, Shape::Kind::Box, yaw));
         }
         // Blocks of houses between the roads; the practice map stays open.
         if (variant_ == GameplayVariant::Practice) return;
@@ -115,9 +121,45 @@ class GameplayBuilder {
                 for (float dx : {-80.0f, 0.0f, 80.0f})
                     for (float dz : {-80.0f, 80.0f}) {
                         const float height = 8.0f + static_cast<float>((n * 7) % 5) * 4.0f;
-                        kit_.prop("House " + intText(++n), world, {x + dx, height * 0.5f, z + dz},
-                                  {30.0f, height, 30.0f}, houses);
+                        solid(kit_.prop("House " + intText(++n), world,
+                                        {x + dx, height * 0.5f, z + dz}, {30.0f, height, 30.0f},
+                                        houses));
                     }
+    }
+
+    // Makes a drawn prop solid for the bus: a box collider over its whole shape.
+    BoxCollider* solid(GameObject* prop) {
+        const Shape* shape = prop->getComponent<Shape>();
+        return kit_.volume(*prop, shape->size, false, shape->offset);
+    }
+
+    // The streets' buildings, laid out along every road once everything else stands: none on a
+    // stop, a pump, the toll plaza, a level's end or any other volume. Each is solid for the bus,
+    // and its roof has a darker edge. The practice map stays open.
+    void buildCity() {
+        if (variant_ == GameplayVariant::Practice) return;
+        std::vector<Clearing> clearings;
+        engine_.forEachObject([&](const GameObject& o) {
+            if (open_.contains(&o)) return;
+            const Shape* shape = o.getComponent<Shape>();
+            if (!shape && !o.getComponent<Collider>()) return;
+            float radius = 6.0f;
+            if (shape) radius = std::max(radius, 0.5f * std::max(shape->size.x, shape->size.z));
+            clearings.push_back({o.transform().position(), radius});
+        });
+        GameObject* city = kit_.object("City");
+        const std::uint32_t seed = variant_ == GameplayVariant::Other ? 7919u : 104729u;
+        int n = 0;
+        for (const BuildingSpot& b :
+             layCityBlocks(graph_, data_.world.roadWidth, clearings, seed)) {
+            const float yaw = std::atan2(b.along.x, b.along.z) * 180.0f / math::kPi;
+            GameObject* house = kit_.prop("House " + intText(++n) + " street", city, b.centre,
+                                          b.size, b.colour, Shape::Kind::Box, yaw);
+            solid(house);
+            kit_.prop("Roof edge", house, b.centre + Vector3(0.0f, b.size.y * 0.5f + 0.3f, 0.0f),
+                      {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.colour * 0.6f, Shape::Kind::Box,
+                      yaw);
+        }
     }
 
     // ------------------------------------------------------------ boarding stops
@@ -137,8 +179,11 @@ class GameplayBuilder {
             stop->t = w.passengerT;
             stop->speed = w.passengerSpeed;
             stop->leftside = s.leftside;
-            kit_.prop("Shelter", stopObject, s.position - towardsRoad * 2.5f, {6.0f, 3.0f, 1.5f},
-                      kWhite, Shape::Kind::Box, s.yaw);
+            // The shelter faces the road, its length along the kerb, and is solid for the bus.
+            GameObject* shelter = kit_.prop(
+                "Shelter", stopObject, s.position - towardsRoad * 2.5f, {6.0f, 3.0f, 1.5f}, kWhite,
+                Shape::Kind::Box, std::atan2(towardsRoad.x, towardsRoad.z) * 180.0f / math::kPi);
+            kit_.volume(*shelter, {6.6f, 2.7f, 2.2f}, false, {0.0f, 1.35f, 0.1f});
             // The stop's sign turns on its pole above the shelter, so it catches the eye.
             kit_.prop("SignPole", stopObject, s.position - towardsRoad * 3.8f + Vector3(0, 2.0f, 0),
                       {0.15f, 4.0f, 0.15f}, {0.5f, 0.5f, 0.55f}, Shape::Kind::Cylinder);
@@ -202,11 +247,24 @@ class GameplayBuilder {
             GameObject* pump = kit_.object(p.name, pumps, p.position, p.yaw);
             pump->setTag("Fuel_Pump");
             kit_.volume(*pump, {12.0f, 4.0f, 14.0f}, true, {0.0f, 1.0f, 0.0f});
-            kit_.prop("Pump", pump,
-                      p.position + pump->transform().right() * 9.0f + Vector3(0, 1.2f, 0),
-                      {1.2f, 2.4f, 0.8f}, {0.85f, 0.15f, 0.15f});
-            kit_.prop("Canopy", pump, p.position + Vector3(0, 5.0f, 0), {16.0f, 0.4f, 16.0f},
-                      kWhite);
+            // The forecourt lies round the end of its road (the pump's forward points past the
+            // end). A bus turns round there in a loop some 13 m round the end, so the pump, the
+            // canopy's posts and everything solid stand clear of it: the pump beside the way in,
+            // the posts beside the way in and beyond the loop.
+            const Vector3 ahead = pump->transform().forward();
+            const Vector3 side = pump->transform().right();
+            solid(kit_.prop("Pump", pump,
+                            p.position + side * 15.0f - ahead * 6.0f + Vector3(0, 1.2f, 0),
+                            {1.2f, 2.4f, 0.8f}, {0.85f, 0.15f, 0.15f}, Shape::Kind::Box, p.yaw));
+            // Solid too: the bus passes under it, and the camera is kept below it.
+            solid(kit_.prop("Canopy", pump, p.position + ahead * 2.5f + Vector3(0, 5.0f, 0),
+                            {28.0f, 0.4f, 33.0f}, kWhite, Shape::Kind::Box, p.yaw));
+            for (float across : {-13.0f, 13.0f})
+                for (float along : {-13.0f, 18.0f})
+                    solid(
+                        kit_.prop("CanopyPost", pump,
+                                  p.position + side * across + ahead * along + Vector3(0, 2.4f, 0),
+                                  {0.5f, 4.8f, 0.5f}, {0.85f, 0.85f, 0.85f}));
             // A ceiling fan under the canopy.
             rotation1* fan = kit_.prop("Fan", pump, p.position + Vector3(0, 4.6f, 0),
                                        {3.0f, 0.05f, 0.4f}, {0.3f, 0.3f, 0.3f})
@@ -251,8 +309,8 @@ class GameplayBuilder {
         // Distances along the road from its first end, on the lane.
         auto spot = [&](float distance) { return a + along * (w.tollEntryAt + distance) + lane; };
         GameObject* plaza = kit_.object("TollPlaza", nullptr, spot(0.0f), yaw);
-        kit_.prop("Booth", plaza, spot(8.0f) + right * 5.5f + Vector3(0, 1.5f, 0),
-                  {2.5f, 3.0f, 4.0f}, kWhite, Shape::Kind::Box, yaw);
+        solid(kit_.prop("Booth", plaza, spot(8.0f) + right * 5.5f + Vector3(0, 1.5f, 0),
+                        {2.5f, 3.0f, 4.0f}, kWhite, Shape::Kind::Box, yaw));
 
         // A gate: the volume that asks or raises, its arm just past it, and the volume further on
         // that lowers the arm behind the bus.
@@ -311,8 +369,7 @@ class GameplayBuilder {
         GameObject* animCamera =
             kit_.hidden(kit_.object("ArrivalCamera", scene, {0.0f, 3.0f, 985.0f}));
         animCamera->addComponent<Camera>(2);
-        GameObject* backdrop = kit_.hidden(kit_.prop("Blackground", scene, {0.0f, 10.0f, 1020.0f},
-                                                     {60.0f, 30.0f, 0.5f}, {0.05f, 0.05f, 0.08f}));
+        GameObject* backdrop = kit_.hidden(buildSkyline(*scene));
         TransformTrack path;
         path.target = &animCamera->transform();
         path.keys = {{0.0, {-8.0f, 3.0f, 990.0f}, yawRotation(30.0f)},
@@ -321,10 +378,15 @@ class GameplayBuilder {
         std::vector<Ref<GameObject>> buses;
         for (std::size_t i = 0; i < data_.buses.size(); ++i) {
             const BusData& bus = data_.buses[i];
-            buses.emplace_back(
-                kit_.hidden(kit_.prop("ArrivalBus " + intText(static_cast<long long>(i) + 1), scene,
-                                      {0.0f, bus.size.y * 0.5f, 1000.0f}, bus.size, bus.colour,
-                                      Shape::Kind::Box, 90.0f)));
+            // Standing on its floor, as the driven buses do, so its accessories sit where theirs
+            // do.
+            GameObject* shown = kit_.hidden(
+                kit_.prop("ArrivalBus " + intText(static_cast<long long>(i) + 1), scene,
+                          {0.0f, 0.0f, 1000.0f}, bus.size, bus.colour, Shape::Kind::Box, 90.0f));
+            shown->getComponent<Shape>()->offset = {0.0f, bus.size.y * 0.5f, 0.0f};
+            arrivalAccessories_.push_back(
+                buildAccessoryModels(engine_, *shown, bus.size, data_.accessories));
+            buses.emplace_back(shown);
         }
         // A service van shuttles along the far side of the kerb while the passengers get off.
         GameObject* vanFrom = kit_.object("VanFrom", scene, {-25.0f, 0.0f, 1008.0f});
@@ -344,6 +406,32 @@ class GameplayBuilder {
             arrival->Blackground = backdrop;
             arrival->AnimationBuses = buses;
         }
+    }
+
+    // The dark backdrop some arrivals are shown against: a row of towers at dusk with lit windows,
+    // wide and tall enough to close off the view of the camera's sweep.
+    GameObject* buildSkyline(GameObject& scene) {
+        GameObject* skyline = kit_.object("Blackground", &scene, {0.0f, 0.0f, 1030.0f});
+        const float heights[] = {34.0f, 52.0f, 41.0f, 60.0f, 38.0f, 47.0f, 56.0f,
+                                 36.0f, 50.0f, 43.0f, 58.0f, 39.0f, 48.0f, 35.0f};
+        const int towers = static_cast<int>(std::size(heights));
+        const float width = 22.0f;
+        for (int i = 0; i < towers; ++i) {
+            const float h = heights[i];
+            const float x = (static_cast<float>(i) - static_cast<float>(towers - 1) * 0.5f) * width;
+            const float z = 1030.0f + static_cast<float>((i * 5) % 3) * 4.0f;
+            const float shade = 0.07f + 0.02f * static_cast<float>(i % 3);
+            kit_.prop("Tower " + intText(i + 1), skyline, {x, h * 0.5f, z}, {width - 1.0f, h, 8.0f},
+                      {shade, shade, shade + 0.04f});
+            // Bands of lit windows on the side facing the kerb, not every floor lit.
+            for (int floor = 0; 3.0f + static_cast<float>(floor) * 4.0f < h - 3.0f; ++floor) {
+                if ((floor + i) % 3 == 2) continue;
+                kit_.prop("Windows " + intText(i + 1) + "-" + intText(floor + 1), skyline,
+                          {x, 3.0f + static_cast<float>(floor) * 4.0f, z - 4.05f},
+                          {width - 5.0f, 1.2f, 0.1f}, {0.95f, 0.78f, 0.38f});
+            }
+        }
+        return skyline;
     }
 
     // The passengers get off at the end of a won level: two seconds into the arrival scene the
@@ -415,6 +503,7 @@ class GameplayBuilder {
 
     void buildBuses() {
         GameObject* drivable = kit_.object("Buses");
+        std::vector<BusAccessories> modelAccessories;
         // The saved accessories are fitted onto the bus in play as the scene wakes.
         AcessoriesManager* accessories =
             kit_.object("AcessoriesManager")->addComponent<AcessoriesManager>();
@@ -495,8 +584,23 @@ class GameplayBuilder {
             for (const UiRow& mirror : busMirrors()) ui_->build(mirror, fuel);
             wireAccessories(*accessories, static_cast<int>(i),
                             buildAccessoryModels(engine_, *bus, b.size, data_.accessories));
+            modelAccessories.push_back(
+                buildAccessoryModels(engine_, *model, b.size, data_.accessories));
             level_->Buses.emplace_back(bus);
         }
+        // The copies of the chosen bus that the opening and the arrival show carry its fitted
+        // accessories too: its model takes the bus's look before the opening copies it, and the
+        // arrival's bus takes it as the scene wakes.
+        AccessoryCopies* onModels =
+            kit_.object("ModelAccessories")->addComponent<AccessoryCopies>();
+        AccessoryCopies* onArrival =
+            kit_.object("ArrivalAccessories")->addComponent<AccessoryCopies>();
+        onModels->fitted = accessories;
+        onArrival->fitted = accessories;
+        for (std::size_t i = 0; i < modelAccessories.size(); ++i)
+            wireAccessories(*onModels, static_cast<int>(i), modelAccessories[i]);
+        for (std::size_t i = 0; i < arrivalAccessories_.size(); ++i)
+            wireAccessories(*onArrival, static_cast<int>(i), arrivalAccessories_[i]);
     }
 
     // ------------------------------------------------------------ cameras
@@ -567,6 +671,8 @@ class GameplayBuilder {
     GameObject* map_ = nullptr;
     GameObject* pumpPanel_ = nullptr;
     std::vector<TimeLineScript*> arrivals_;
+    std::vector<BusAccessories> arrivalAccessories_;  // of the arrival scene's buses
+    std::set<const GameObject*> open_;  // the ground and the roads, which buildings stand beside
 };
 
 }  // namespace

@@ -173,6 +173,11 @@ void Renderer::drawInstances(const GpuMesh& mesh, std::size_t first, std::size_t
 
 void Renderer::draw(DrawList& list, const View& v, const Atmosphere& air, int width, int height,
                     float time) {
+    drawInto(list, v, air, 0, 0, width, height, time, false);
+}
+
+void Renderer::drawInto(DrawList& list, const View& v, const Atmosphere& air, int x, int y,
+                        int width, int height, float time, bool mirrored) {
     drawCalls_ = 0;
     list.sortForDrawing();
     // One upload a frame: every group's instances one after another, in drawing order.
@@ -195,13 +200,16 @@ void Renderer::draw(DrawList& list, const View& v, const Atmosphere& air, int wi
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(frame_.size() * sizeof(Instance)),
                     frame_.data());
 
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
+    // Only the part drawn into loses its depth.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
     glDisable(GL_BLEND);
     // The unit solids wind counter-clockwise seen from outside in their own right-handed sense,
     // which the left-handed view turns clockwise on screen; their backs are never seen.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
     glDepthMask(GL_TRUE);
     // Every pixel is drawn (solids, then the sky), so only the depth needs clearing.
     glClearDepth(1.0);
@@ -252,6 +260,8 @@ void Renderer::draw(DrawList& list, const View& v, const Atmosphere& air, int wi
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glFrontFace(GL_CW);
     glBindVertexArray(0);
 }
 

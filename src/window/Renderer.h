@@ -49,6 +49,10 @@ class Renderer {
     // groups for drawing first.
     void draw(DrawList& list, const View& view, const Atmosphere& air, int width, int height,
               float time);
+    // The same into a part of the framebuffer (x, y from its bottom left corner, in pixels),
+    // leaving the rest as it is; mirrored for a view whose projection swaps left and right.
+    void drawInto(DrawList& list, const View& view, const Atmosphere& air, int x, int y, int width,
+                  int height, float time, bool mirrored);
 
     // Triangles and draw calls of the last frame, for the benchmark.
     std::size_t lastDrawCalls() const { return drawCalls_; }

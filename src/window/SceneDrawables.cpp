@@ -58,33 +58,13 @@ glm::mat4 groundFrame(const glm::vec3& at, const glm::vec3& forward) {
 
 }  // namespace
 
-bool SceneDrawables::view(const Engine& engine, DrivingView driving, float aspect,
-                          View& out) const {
+bool SceneDrawables::view(const Engine& engine, float aspect, View& out) const {
     const Camera* active = SceneView(engine).activeCamera();
     if (!active) return false;
     const Transform& t = active->gameObject().transform();
-    glm::vec3 eye = t.position();
-    glm::vec3 forward = t.forward();
-    glm::vec3 up = t.up();
-    // The driving camera can be looked through from the cab or from high up instead of its own
-    // follow distance; the game's cameras for cutscenes, doors and arrival are never overridden.
-    const FollowCamera* follow = active->gameObject().getComponent<FollowCamera>();
-    const Transform* bus = follow ? follow->target.get() : nullptr;
-    if (bus && driving != DrivingView::Follow) {
-        const Shape* body = bus->gameObject().getComponent<Shape>();
-        const float length = body ? body->size.z : 10.0f;
-        const float height = body ? body->size.y : 3.0f;
-        if (driving == DrivingView::Cab) {
-            eye = bus->position() + bus->up() * (height * 0.72f) +
-                  bus->forward() * (length * 0.5f - 1.1f) - bus->right() * 0.6f;
-            forward = glm::normalize(bus->forward() - bus->up() * 0.08f);
-            up = bus->up();
-        } else {
-            eye = bus->position() - bus->forward() * 26.0f + glm::vec3(0.0f, 13.0f, 0.0f);
-            forward = glm::normalize(bus->position() + glm::vec3(0, 1.5f, 0) - eye);
-            up = glm::vec3(0, 1, 0);
-        }
-    }
+    const glm::vec3 eye = t.position();
+    const glm::vec3 forward = t.forward();
+    const glm::vec3 up = t.up();
     out.eye = eye;
     // The world is left-handed (x right, y up, z forward), as glm's LH helpers expect.
     out.view = glm::lookAtLH(eye, eye + forward, up);
@@ -93,7 +73,14 @@ bool SceneDrawables::view(const Engine& engine, DrivingView driving, float aspec
     return true;
 }
 
-void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, float time) {
+void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, float time,
+                             bool throughActiveCamera) {
+    // Looked at from the driver's seat, the bus in play is drawn as its cab around the eye.
+    cab_ = nullptr;
+    if (const Camera* active = SceneView(engine).activeCamera(); active && throughActiveCamera)
+        if (const FollowCamera* c = active->gameObject().getComponent<FollowCamera>();
+            c && c->placedView() == FollowCamera::View::Cab)
+            if (const Transform* bus = c->followed()) cab_ = &bus->gameObject();
     for (const SceneView::Drawable& d : SceneView(engine).drawables())
         drawShape(d.shape->gameObject(), *d.shape, list, dt, time);
 }
@@ -238,11 +225,6 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
         list.add(MeshId::Box, part(frame, {0, 0.1f, 0}, {size.x + 0.2f, 0.8f, size.z + 0.2f}),
                  solid({0.15f, 0.55f, 0.30f}));
         const float h = glm::vec3(frame[3]).y;
-        for (float x : {-0.35f, 0.35f})
-            for (float z : {-0.35f, 0.35f})
-                list.add(MeshId::Box,
-                         part(frame, {x * size.x, -h * 0.5f, z * size.z}, {0.4f, h, 0.4f}),
-                         solid({0.85f, 0.85f, 0.85f}));
         list.add(MeshId::Box,
                  part(frame, {0, -h + 0.03f, 0}, {size.x + 2.0f, 0.06f, size.z + 2.0f}),
                  solid({0.55f, 0.55f, 0.53f}, material::kAsphalt));
@@ -268,6 +250,10 @@ void SceneDrawables::drawBus(const GameObject& o, const Shape& shape, DrawList& 
     // The bus's own frame with its origin on the ground under the middle of the body.
     const glm::mat4 f =
         glm::translate(o.transform().localToWorld(), shape.offset - glm::vec3(0, s.y * 0.5f, 0));
+    if (&o == cab_) {
+        drawCab(f, s, c, list);
+        return;
+    }
     const float w = s.x, h = s.y, l = s.z;
     const float wheelRadius = 0.55f;
     const float floor = 0.4f;
@@ -347,6 +333,36 @@ void SceneDrawables::drawBus(const GameObject& o, const Shape& shape, DrawList& 
             list.add(MeshId::Box, part(wheel, {0, 0, 0}, {0.47f, wheelRadius * 1.6f, 0.14f}),
                      solid({0.35f, 0.35f, 0.38f}));
         }
+}
+
+// The cab as the driver sees it: the dashboard under the windscreen with the steering wheel, the
+// pillars and the roof's edge framing the glass, the walls below the side windows. The eye sits
+// where the driving camera's seat is, outside every part.
+void SceneDrawables::drawCab(const glm::mat4& f, const glm::vec3& s, const glm::vec3& c,
+                             DrawList& list) {
+    const float w = s.x, h = s.y, l = s.z;
+    const glm::vec3 eye = FollowCamera::cabSeat(s);
+    const glm::vec3 trim = glm::mix(c, glm::vec3(0.15f), 0.5f);
+    const float front = l * 0.5f;
+    const float dashTop = eye.y - 0.32f;
+    list.add(MeshId::Box,
+             part(f, {0, dashTop * 0.5f + 0.2f, front - 0.35f}, {w, dashTop - 0.4f, 0.5f}),
+             solid({0.16f, 0.16f, 0.18f}));
+    list.add(MeshId::Box, part(f, {0, h - 0.15f, front - 0.4f}, {w, 0.3f, 0.8f}), solid(trim));
+    for (float side : {-1.0f, 1.0f}) {
+        list.add(MeshId::Box,
+                 part(f, {side * (w * 0.5f - 0.1f), (dashTop + h) * 0.5f, front - 0.15f},
+                      {0.12f, h - dashTop, 0.12f}),
+                 solid(trim));
+        list.add(MeshId::Box,
+                 part(f, {side * (w * 0.5f - 0.05f), (dashTop + 0.4f) * 0.5f, 0.0f},
+                      {0.1f, dashTop - 0.4f, l - 0.2f}),
+                 solid(c));
+    }
+    // The wheel leans towards the driver.
+    const glm::mat4 wheel =
+        glm::rotate(glm::translate(f, {eye.x, dashTop - 0.12f, eye.z + 0.5f}), -0.9f, {1, 0, 0});
+    list.add(MeshId::Cylinder, glm::scale(wheel, {0.42f, 0.04f, 0.42f}), solid({0.1f, 0.1f, 0.1f}));
 }
 
 void SceneDrawables::drawFigure(const GameObject& o, const Shape& shape, DrawList& list,

@@ -17,10 +17,6 @@ class Shape;
 
 namespace corvel::window {
 
-// How the player looks at the bus while the driving camera is in charge: the scene's own follow
-// view, from the driver's seat, or from high behind.
-enum class DrivingView { Follow, Cab, High };
-
 // Reads the scene view and turns it into the frame's solids: every shown shape, with the objects
 // the world is made of drawn as what they stand for (a bus with windows, turning and steering
 // wheels, lights; passengers as walking figures; the stops' shelters, signs and glowing volumes;
@@ -29,10 +25,13 @@ enum class DrivingView { Follow, Cab, High };
 class SceneDrawables {
   public:
     // The view of the scene view's active camera; false when the scene shows none.
-    bool view(const Engine& engine, DrivingView driving, float aspect, View& out) const;
+    bool view(const Engine& engine, float aspect, View& out) const;
 
-    // Adds the scene's solids; dt (seconds of game time) turns the wheels.
-    void collect(const Engine& engine, DrawList& list, float dt, float time);
+    // Adds the scene's solids; dt (seconds of game time) turns the wheels. Seen through the
+    // active camera, a bus looked out of from its driver's seat is drawn as its cab; seen from
+    // elsewhere (a mirror), every bus is whole.
+    void collect(const Engine& engine, DrawList& list, float dt, float time,
+                 bool throughActiveCamera = true);
 
     // Forgets the wheels of the last scene.
     void reset() { wheels_.clear(); }
@@ -41,12 +40,15 @@ class SceneDrawables {
     void drawShape(const GameObject& object, const Shape& shape, DrawList& list, float dt,
                    float time);
     void drawBus(const GameObject& object, const Shape& shape, DrawList& list, float dt);
+    void drawCab(const glm::mat4& frame, const glm::vec3& size, const glm::vec3& colour,
+                 DrawList& list);
     void drawFigure(const GameObject& object, const Shape& shape, DrawList& list, float time);
 
     struct Wheels {
         float spin = 0.0f;
     };
     std::unordered_map<const GameObject*, Wheels> wheels_;
+    const GameObject* cab_ = nullptr;  // the bus looked out of from its driver's seat
 };
 
 }  // namespace corvel::window

@@ -307,10 +307,14 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
             list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.55f, 0.70f, 1.0f, 0.6f), rounding,
                          0, 2.0f * scale);
         if (image->sprite.rfind("mirror", 0) == 0) {
-            list.AddRectFilledMultiColor(ImVec2(x0 + 4 * scale, y0 + 4 * scale),
-                                         ImVec2(x1 - 4 * scale, y1 - 4 * scale),
-                                         rgba(0.55f, 0.72f, 0.9f), rgba(0.55f, 0.72f, 0.9f),
-                                         rgba(0.35f, 0.38f, 0.36f), rgba(0.35f, 0.38f, 0.36f));
+            if (mirrorGlass)
+                mirrorGlass(list, x0 + 4 * scale, y0 + 4 * scale, x1 - 4 * scale, y1 - 4 * scale,
+                            image->sprite == "mirror-left");
+            else
+                list.AddRectFilledMultiColor(ImVec2(x0 + 4 * scale, y0 + 4 * scale),
+                                             ImVec2(x1 - 4 * scale, y1 - 4 * scale),
+                                             rgba(0.55f, 0.72f, 0.9f), rgba(0.55f, 0.72f, 0.9f),
+                                             rgba(0.35f, 0.38f, 0.36f), rgba(0.35f, 0.38f, 0.36f));
             list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.15f, 0.15f, 0.15f), rounding, 0,
                          3.0f * scale);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -53,6 +55,11 @@ struct CanvasBox {
 // minimap with the navigator's arrow and distance, the loading screen and the help overlay.
 class UiCanvas {
   public:
+    // Paints what a mirror shows into its glass (window pixels, left or right mirror), where the
+    // window can; without it the glass is a plain sheen.
+    std::function<void(ImDrawList& list, float x0, float y0, float x1, float y1, bool left)>
+        mirrorGlass;
+
     static constexpr float kAspect = 16.0f / 9.0f;
 
     void setFont(ImFont* font) { font_ = font; }

@@ -12,15 +12,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
 
 #include "automation/StopSignals.h"
+#include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Shape.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/vehicle/FollowCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/view/SceneView.h"
 #include "window/DrawList.h"
 #include "window/Gl.h"
 #include "window/GraphicsStartGuard.h"
@@ -105,7 +112,17 @@ struct WindowFrontEnd::State {
     ImFont* font = nullptr;
     // Where each queued finger was last put (window pixels): it lifts there.
     std::map<long long, std::pair<float, float>> queuedFingers;
-    DrivingView view = DrivingView::Follow;
+    Engine* handling = nullptr;   // the run whose events are being handled
+    Engine* rendering = nullptr;  // the run whose frame is being drawn
+    // The mirrors' glass of the frame being drawn, painted when the panels reach them.
+    struct MirrorGlass {
+        State* state;
+        float x0, y0, x1, y1;
+        bool left;
+    };
+    std::deque<MirrorGlass> glasses;
+    DrawList mirrorList;
+    float frameTime = 0.0f;
     bool help = false;
     bool closed = false;
     std::string sceneName;
@@ -136,18 +153,69 @@ struct WindowFrontEnd::State {
         return w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
     }
 
-    void afterClick(const Button* b) {
-        if (!b) return;
-        // The game's view buttons prepare the dashboard and mirrors; the window moves the eye.
-        if (b->operation == "FPSCamera") view = DrivingView::Cab;
-        if (b->operation == "OtherCamera") view = DrivingView::Follow;
+    // The driving camera, when it is the one looked through.
+    static FollowCamera* drivingCamera(Engine& engine) {
+        const Camera* active = SceneView(engine).activeCamera();
+        return active ? active->gameObject().getComponent<FollowCamera>() : nullptr;
     }
 
-    // The next of the window's driving views: follow, cab, high.
-    void nextView() {
-        view = view == DrivingView::Follow ? DrivingView::Cab
-               : view == DrivingView::Cab  ? DrivingView::High
-                                           : DrivingView::Follow;
+    void afterClick(const Button* b) {
+        if (!b) return;
+        // The game's view buttons prepare the dashboard and mirrors; the driving camera moves.
+        FollowCamera* camera = drivingCamera(b->engine());
+        if (!camera) return;
+        if (b->operation == "FPSCamera") camera->view = FollowCamera::View::Cab;
+        if (b->operation == "OtherCamera" && camera->view == FollowCamera::View::Cab)
+            camera->view = FollowCamera::View::Follow;
+    }
+
+    // The next driving view (follow, cab, high), with the dashboard and mirrors the dashboard's
+    // own Inside and Outside buttons give it.
+    void nextView(Engine& engine) {
+        FollowCamera* camera = drivingCamera(engine);
+        if (!camera) return;
+        const FollowCamera::View was = camera->view;
+        camera->nextView();
+        const FollowCamera::View next = camera->view;
+        if (next == FollowCamera::View::Cab)
+            canvas.clickNamed(engine, {"InsideViewButton"});
+        else if (was == FollowCamera::View::Cab)
+            canvas.clickNamed(engine, {"OutsideViewButton"});
+        camera->view = next;
+    }
+
+    // What is behind the bus in play, seen in one of its mirrors: from the mirror's place beside
+    // the windscreen, looking back along the bus and a little outwards, left and right swapped as
+    // a mirror does. Drawn into the glass's pixels with a short draw distance, which keeps the
+    // extra view cheap.
+    void paintMirror(const MirrorGlass& g) {
+        VehicleController* bus = VehicleController::activePlayer();
+        if (!bus || !rendering) return;
+        const Transform& t = bus->transform();
+        const Shape* body = bus->gameObject().getComponent<Shape>();
+        const glm::vec3 size = body ? body->size : glm::vec3(2.5f, 3.2f, 12.0f);
+        const float side = g.left ? -1.0f : 1.0f;
+        View v;
+        v.farDistance = 220.0f;
+        v.eye =
+            t.transformPoint({side * (size.x * 0.5f + 0.3f), size.y * 0.62f, size.z * 0.5f - 0.4f});
+        const glm::vec3 back = glm::normalize(-t.forward() + t.right() * (side * 0.12f));
+        v.view = glm::lookAtLH(v.eye, v.eye + back, t.up());
+        const float width = std::max(g.x1 - g.x0, 1.0f);
+        const float height = std::max(g.y1 - g.y0, 1.0f);
+        v.projection =
+            glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+            glm::perspectiveLH_NO(glm::radians(28.0f), width / height, 0.3f, v.farDistance);
+        mirrorList.begin(v.projection * v.view, v.eye, v.farDistance);
+        scene.collect(*rendering, mirrorList, 0.0f, frameTime, false);
+        dressing.draw(mirrorList);
+        int fbWidth = 0, fbHeight = 0;
+        SDL_GL_GetDrawableSize(window, &fbWidth, &fbHeight);
+        const ImVec2 k = ImGui::GetIO().DisplayFramebufferScale;
+        const int x = static_cast<int>(std::lround(g.x0 * k.x));
+        const int y = fbHeight - static_cast<int>(std::lround(g.y1 * k.y));
+        renderer->drawInto(mirrorList, v, air, x, y, static_cast<int>(std::lround(width * k.x)),
+                           static_cast<int>(std::lround(height * k.y)), frameTime, true);
     }
 
     EventViewport viewport() {
@@ -187,7 +255,7 @@ struct WindowFrontEnd::State {
             return;
         }
         if (code == SDLK_c) {
-            nextView();
+            nextView(engine);
             return;
         }
         if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
@@ -242,7 +310,23 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     // Fingers, the accelerometer and game controllers.
     s.controls.start();
     s.controls.onClick = [&s](const Button* b) { s.afterClick(b); };
-    s.controls.onNextView = [&s] { s.nextView(); };
+    // The panels leave each mirror's glass to the renderer, in their drawing order, so a panel
+    // over a mirror still covers it.
+    s.canvas.mirrorGlass = [&s](ImDrawList& list, float x0, float y0, float x1, float y1,
+                                bool left) {
+        s.glasses.push_back({&s, x0, y0, x1, y1, left});
+        list.AddCallback(
+            [](const ImDrawList*, const ImDrawCmd* command) {
+                const auto* glass =
+                    static_cast<const State::MirrorGlass*>(command->UserCallbackData);
+                glass->state->paintMirror(*glass);
+            },
+            &s.glasses.back());
+        list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    };
+    s.controls.onNextView = [&s] {
+        if (s.handling) s.nextView(*s.handling);
+    };
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -300,6 +384,7 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
 
 bool WindowFrontEnd::handleEvents(Engine& engine) {
     State& s = *state_;
+    s.handling = &engine;
     SDL_Event e;
     const float ratio = s.pixelRatio();
     const EventViewport viewport = s.viewport();
@@ -456,7 +541,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     s.sceneFrames = engine.sceneFrames();
 
     View v;
-    if (!s.scene.view(engine, s.view, static_cast<float>(w) / static_cast<float>(h), v)) {
+    if (!s.scene.view(engine, static_cast<float>(w) / static_cast<float>(h), v)) {
         // A scene without a camera is looked at from above its middle.
         v.eye = {0.0f, 120.0f, -160.0f};
         v.view = glm::lookAtLH(v.eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
@@ -484,6 +569,9 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
         s.worldMs = since(worldStart);
     }
     const Clock::time_point panelsStart = Clock::now();
+    s.rendering = &engine;
+    s.frameTime = time;
+    s.glasses.clear();
     overlay([&](ImDrawList& list) {
         s.canvas.draw(engine, list, time);
         drawControls(list, s.font, s.canvas.canvas(), s.controls, time);

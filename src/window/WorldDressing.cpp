@@ -42,10 +42,6 @@ struct ClearSpot {
     float radius;
 };
 
-const glm::vec3 kBuildingColours[] = {
-    {0.82f, 0.76f, 0.66f}, {0.72f, 0.52f, 0.42f}, {0.86f, 0.84f, 0.80f}, {0.62f, 0.66f, 0.72f},
-    {0.78f, 0.66f, 0.48f}, {0.55f, 0.58f, 0.55f}, {0.90f, 0.80f, 0.62f}, {0.68f, 0.40f, 0.35f}};
-
 }  // namespace
 
 void WorldDressing::clear() {
@@ -82,7 +78,6 @@ void WorldDressing::build(const Engine& engine, std::uint32_t seed) {
     // The ground beyond the scene's own reaches to the horizon in the colour of the scene's.
     glm::vec3 groundColour{0.32f, 0.55f, 0.28f};
     float roadWidth = 9.0f;
-    bool hasHouses = false;
     std::vector<ClearSpot> clear;
     engine.forEachObject([&](const GameObject& o) {
         const Shape* shape = o.getComponent<Shape>();
@@ -95,7 +90,6 @@ void WorldDressing::build(const Engine& engine, std::uint32_t seed) {
             roadWidth = shape->size.x;
             return;
         }
-        if (name.rfind("House", 0) == 0) hasHouses = true;
         // Nothing is built where the scene already stands something or has a volume.
         const Collider* volume = o.getComponent<Collider>();
         if (!shape && !volume) return;
@@ -205,54 +199,31 @@ void WorldDressing::build(const Engine& engine, std::uint32_t seed) {
                     placed(at(t, across, kMarkTop - 0.004f), along, {0.6f, 0.012f, 3.0f}), white);
         }
 
-        // Buildings and trees along both sides.
+        // Trees along both sides, wherever the scene's buildings leave room.
         for (float side : {-1.0f, 1.0f}) {
-            for (float t = startAt + 14.0f; t < endAt - 14.0f;) {
-                const float width = uniform(10.0f, 18.0f);
-                const float depth = uniform(10.0f, 18.0f);
-                const float height =
-                    uniform(6.0f, 26.0f) * (uniform(0.0f, 1.0f) < 0.15f ? 1.6f : 1.0f);
-                const float setback = half + 4.5f + depth * 0.5f + uniform(0.0f, 3.0f);
-                const glm::vec3 centre = at(t + width * 0.5f, side * setback, height * 0.5f);
-                const float radius = 0.5f * std::sqrt(width * width + depth * depth);
-                const bool building = hasHouses && uniform(0.0f, 1.0f) < 0.78f;
-                if (building && freeOf({centre.x, centre.z}, radius, static_cast<int>(r))) {
-                    const glm::vec3 colour =
-                        kBuildingColours[static_cast<std::size_t>(uniform(0.0f, 7.99f))];
-                    add(MeshId::Box, placed(centre, along, {width, height, depth}),
-                        glm::vec4(colour, material::kFacade));
-                    // A low roof edge in a darker shade.
-                    add(MeshId::Box,
-                        placed(centre + glm::vec3(0.0f, height * 0.5f + 0.3f, 0.0f), along,
-                               {width + 0.4f, 0.6f, depth + 0.4f}),
-                        glm::vec4(colour * 0.6f, material::kPlain));
-                    t += width + uniform(2.0f, 8.0f);
-                    continue;
-                }
-                // A tree where there is no building: round or pointed crown on a trunk.
-                const glm::vec3 tree = at(t + 3.0f, side * (half + uniform(5.0f, 9.0f)), 0.0f);
-                if (freeOf({tree.x, tree.z}, 2.5f, static_cast<int>(r))) {
-                    const float size = uniform(3.0f, 5.0f);
-                    add(MeshId::Cylinder,
-                        glm::scale(glm::translate(glm::mat4(1.0f), tree + glm::vec3(0, 1.2f, 0)),
-                                   {0.35f, 2.4f, 0.35f}),
-                        {0.40f, 0.28f, 0.18f, material::kPlain});
-                    const glm::vec3 leaves{0.20f + uniform(0.0f, 0.08f),
-                                           0.42f + uniform(0.0f, 0.12f), 0.18f};
-                    if (uniform(0.0f, 1.0f) < 0.5f)
-                        add(MeshId::Sphere,
-                            glm::scale(glm::translate(glm::mat4(1.0f),
-                                                      tree + glm::vec3(0, 2.2f + size * 0.45f, 0)),
-                                       {size, size * 0.9f, size}),
-                            glm::vec4(leaves, material::kPlain));
-                    else
-                        add(MeshId::Cone,
-                            glm::scale(glm::translate(glm::mat4(1.0f),
-                                                      tree + glm::vec3(0, 2.0f + size * 0.7f, 0)),
-                                       {size * 0.9f, size * 1.6f, size * 0.9f}),
-                            glm::vec4(leaves * 0.8f, material::kPlain));
-                }
-                t += uniform(7.0f, 14.0f);
+            for (float t = startAt + 17.0f; t < endAt - 14.0f; t += uniform(7.0f, 14.0f)) {
+                // A round or pointed crown on a trunk.
+                const glm::vec3 tree = at(t, side * (half + uniform(5.0f, 9.0f)), 0.0f);
+                if (!freeOf({tree.x, tree.z}, 2.5f, static_cast<int>(r))) continue;
+                const float size = uniform(3.0f, 5.0f);
+                add(MeshId::Cylinder,
+                    glm::scale(glm::translate(glm::mat4(1.0f), tree + glm::vec3(0, 1.2f, 0)),
+                               {0.35f, 2.4f, 0.35f}),
+                    {0.40f, 0.28f, 0.18f, material::kPlain});
+                const glm::vec3 leaves{0.20f + uniform(0.0f, 0.08f), 0.42f + uniform(0.0f, 0.12f),
+                                       0.18f};
+                if (uniform(0.0f, 1.0f) < 0.5f)
+                    add(MeshId::Sphere,
+                        glm::scale(glm::translate(glm::mat4(1.0f),
+                                                  tree + glm::vec3(0, 2.2f + size * 0.45f, 0)),
+                                   {size, size * 0.9f, size}),
+                        glm::vec4(leaves, material::kPlain));
+                else
+                    add(MeshId::Cone,
+                        glm::scale(glm::translate(glm::mat4(1.0f),
+                                                  tree + glm::vec3(0, 2.0f + size * 0.7f, 0)),
+                                   {size * 0.9f, size * 1.6f, size * 0.9f}),
+                        glm::vec4(leaves * 0.8f, material::kPlain));
             }
             // A row of trees further back, so the blocks do not end in bare grass.
             for (float t = startAt + 10.0f; t < endAt - 10.0f; t += uniform(12.0f, 24.0f)) {

@@ -15,9 +15,9 @@ namespace corvel::window {
 
 // What the world is dressed with around the scene's own objects, made once when a scene is
 // loaded: lane markings, kerbs and pavements along every road, zebra crossings at the junctions,
-// a ground that reaches the horizon, and blocks of buildings and trees along the roads, laid out
-// from the road network and a seed so that the same map always looks the same. Kept in a grid of
-// cells so that a frame looks only at the cells in view.
+// a ground that reaches the horizon, and trees along the roads where the scene's own buildings
+// leave room, laid out from the road network and a seed so that the same map always looks the
+// same. Kept in a grid of cells so that a frame looks only at the cells in view.
 class WorldDressing {
   public:
     // Builds the dressing of the engine's current scene (nothing without a road network).

@@ -106,6 +106,38 @@ TEST_F(Fitting, TheSavedItemsAppearOnTheBusInPlay) {
     EXPECT_FALSE(m.bus4Flags[0]->activeInHierarchy());
 }
 
+// The copies the cutscenes show (the opening's copy of the bus model, the arrival's bus) wear
+// the same accessories as the bus in play, item for item, in every gameplay scene.
+TEST_F(Fitting, TheCutscenesCopiesOfTheBusWearItsSavedItems) {
+    // Which accessory holders of a bus are shown, in the order they hang on it.
+    auto look = [](const GameObject& bus) {
+        std::vector<std::string> on;
+        for (const Transform* rack : bus.transform().children()) {
+            if (rack->gameObject().name() != "Accessories") continue;
+            for (const Transform* holder : rack->children())
+                if (holder->gameObject().activeSelf()) on.push_back(holder->gameObject().name());
+        }
+        return on;
+    };
+    for (const std::string scene : {"GameScene", "GameScene1", "GameScene2"}) {
+        restart();
+        slot(2, 1, 2);  // bus number 3: flag 2
+        slot(2, 2, 1);  // roof light 1
+        slot(2, 8, 3);  // side exhaust 3
+        AcessoriesManager& m = play(2, scene);
+        const GameObject* driven = level().Buses[2].get();
+        const GameObject* opening = level().instantiatedBus.get();
+        const GameObject* arrival = engine().findObject("ArrivalBus 3");
+        ASSERT_TRUE(driven && opening && arrival) << scene;
+        const std::vector<std::string> fitted = look(*driven);
+        ASSERT_EQ(fitted.size(), 10u) << scene;
+        EXPECT_NE(std::find(fitted.begin(), fitted.end(), m.bus3Flags[2]->name()), fitted.end());
+        EXPECT_EQ(look(*opening), fitted) << scene;
+        EXPECT_EQ(look(*arrival), fitted) << scene;
+        EXPECT_TRUE(errors().empty()) << scene;
+    }
+}
+
 TEST_F(Fitting, BothCategoriesOfAnExclusivePairShowTheirOwnSlot) {
     slot(0, 2, 3);  // roof light 3
     slot(0, 3, 0);  // roof light bar reset by the shop

@@ -185,7 +185,10 @@ void PhysicsWorld::updateShapes() {
 }
 
 // Sweep along x: only colliders whose bounds overlap on x are compared further. The order from
-// the last step is nearly sorted already, so an insertion sort keeps it cheap.
+// the last step is nearly sorted already, so an insertion sort keeps it cheap. Colliders without a
+// body never pair with one another, and a town has hundreds of them (houses, shelters, volumes)
+// against a few bodies, so the sweep looks for the partners of each bodiless collider among the
+// bodies only, and for those of each body among everything.
 void PhysicsWorld::findCandidates() {
     const std::size_t count = proxies_.size();
     if (order_.size() != count) {
@@ -202,17 +205,47 @@ void PhysicsWorld::findCandidates() {
         }
         order_[j] = moving;
     }
+    withBody_.clear();
+    withoutBody_.clear();
+    for (const std::uint32_t index : order_)
+        (proxies_[index].body ? withBody_ : withoutBody_).push_back(index);
+
     candidates_.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Proxy& a = proxies_[order_[i]];
-        const float reach = a.bounds.max.x + contactSkin;
-        for (std::size_t j = i + 1; j < count; ++j) {
-            const Proxy& b = proxies_[order_[j]];
-            if (b.bounds.min.x > reach) break;
-            if (a.body == b.body) continue;  // no body on either side, or one body's own colliders
-            if (!a.bounds.overlaps(b.bounds, contactSkin)) continue;
-            candidates_.emplace_back(order_[i], order_[j]);
+    auto minX = [this](std::uint32_t index) { return proxies_[index].bounds.min.x; };
+    // The partners of a, among list, whose bounds start at from or later (after from when
+    // strictly), up to a's far side.
+    auto pairWith = [&](std::uint32_t a, const std::vector<std::uint32_t>& list, float from,
+                        bool strictly) {
+        const Proxy& pa = proxies_[a];
+        const float reach = pa.bounds.max.x + contactSkin;
+        auto it = strictly
+                      ? std::upper_bound(list.begin(), list.end(), from,
+                                         [&](float x, std::uint32_t i) { return x < minX(i); })
+                      : std::lower_bound(list.begin(), list.end(), from,
+                                         [&](std::uint32_t i, float x) { return minX(i) < x; });
+        for (; it != list.end(); ++it) {
+            const Proxy& pb = proxies_[*it];
+            if (pb.bounds.min.x > reach) break;
+            if (pa.body == pb.body) continue;  // one body's own colliders
+            if (!pa.bounds.overlaps(pb.bounds, contactSkin)) continue;
+            candidates_.emplace_back(a, *it);
         }
+    };
+    // Each pair once: from the one whose bounds start first along x. A body and a bodiless
+    // collider starting at the same x are paired from the bodiless side.
+    for (const std::uint32_t a : withoutBody_) pairWith(a, withBody_, minX(a), false);
+    for (std::size_t i = 0; i < withBody_.size(); ++i) {
+        const std::uint32_t a = withBody_[i];
+        const Proxy& pa = proxies_[a];
+        const float reach = pa.bounds.max.x + contactSkin;
+        for (std::size_t j = i + 1; j < withBody_.size(); ++j) {
+            const Proxy& pb = proxies_[withBody_[j]];
+            if (pb.bounds.min.x > reach) break;
+            if (pa.body == pb.body) continue;
+            if (!pa.bounds.overlaps(pb.bounds, contactSkin)) continue;
+            candidates_.emplace_back(a, withBody_[j]);
+        }
+        pairWith(a, withoutBody_, minX(a), true);
     }
 }
 

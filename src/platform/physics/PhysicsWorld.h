@@ -127,7 +127,9 @@ class PhysicsWorld : public Service {
     bool bodiesChanged_ = false;
 
     // Work lists of a step, kept to avoid allocating every step.
-    std::vector<std::uint32_t> order_;  // proxies sorted by bounds.min.x
+    std::vector<std::uint32_t> order_;        // proxies sorted by bounds.min.x
+    std::vector<std::uint32_t> withBody_;     // the same order: those moving with a body
+    std::vector<std::uint32_t> withoutBody_;  // and those without
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;  // bounds overlap
     std::vector<Pair> pairs_;    // touching after the last step
     std::vector<Pair> current_;  // touching in this step

@@ -74,6 +74,22 @@ RoadGraph::Spot RoadGraph::nearest(const Vector3& point) const {
     return best;
 }
 
+std::optional<RoadGraph::LaneSpot> RoadGraph::nearestLane(const Vector3& point) const {
+    const Spot spot = nearest(point);
+    if (spot.road < 0) return std::nullopt;
+    const Road& road = roads_[static_cast<std::size_t>(spot.road)];
+    const Vector3 a = nodes_[static_cast<std::size_t>(road.a)].position;
+    const Vector3 b = nodes_[static_cast<std::size_t>(road.b)].position;
+    const Vector3 centre = a + (b - a) * spot.along;
+    const Vector3 right = rightOf(b - a);
+    // On the right of a to b the traffic runs towards b, on the left towards a.
+    const bool rightSide = glm::dot(flat(point) - flat(centre), right) >= 0.0f;
+    LaneSpot lane;
+    lane.position = centre + right * (rightSide ? laneOffset_ : -laneOffset_);
+    lane.forward = glm::normalize(flat(rightSide ? b - a : a - b));
+    return lane;
+}
+
 Vector3 RoadGraph::lanePoint(const Vector3& a, const Vector3& b, const Vector3& onCentre) const {
     return onCentre + rightOf(b - a) * laneOffset_;
 }

@@ -39,6 +39,14 @@ class RoadGraph {
     };
     Spot nearest(const Vector3& point) const;
 
+    // The middle of the lane nearest a point, on the same side of the road, and the way traffic
+    // runs on it (driving on the right); nothing when there are no roads.
+    struct LaneSpot {
+        Vector3 position{0.0f};
+        Vector3 forward{0.0f, 0.0f, 1.0f};
+    };
+    std::optional<LaneSpot> nearestLane(const Vector3& point) const;
+
     // The lane points a vehicle at from, heading along heading, follows to reach to: along its
     // lane in the direction it faces (no turning round on the spot), through the crossings of the
     // shortest way, turning round only at a dead end, and ending on the lane beside to.

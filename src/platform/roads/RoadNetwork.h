@@ -5,12 +5,14 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/roads/RoadGraph.h"
+#include "platform/vehicle/LaneFinder.h"
 
 namespace corvel {
 
 // The roads of a scene as one component: the graph the navigator, the minimap and the autopilot
-// find their routes on. A scene builds one (on its "Roads" object) from its map data.
-class RoadNetwork : public Component {
+// find their routes on, and the lanes a reset bus is put back onto. A scene builds one (on its
+// "Roads" object) from its map data.
+class RoadNetwork : public Component, public LaneFinder {
     CORVEL_COMPONENT(RoadNetwork)
 
   public:
@@ -19,7 +21,8 @@ class RoadNetwork : public Component {
     RoadNetwork() = default;
     // The network of a map.
     explicit RoadNetwork(RoadGraph roads) : graph(std::move(roads)) {}
-    RoadNetwork(const RoadNetwork& other) : Component(other), graph(other.graph) {}
+    RoadNetwork(const RoadNetwork& other)
+        : Component(other), LaneFinder(other), graph(other.graph) {}
     RoadNetwork& operator=(const RoadNetwork&) = delete;
 
     // The crossings and roads.
@@ -31,6 +34,8 @@ class RoadNetwork : public Component {
                                const Vector3& to) const {
         return graph.route(from, heading, to);
     }
+
+    std::optional<Placement> nearestLane(const Vector3& point) const override;
 
     // The network of the current scene (shown or hidden), or nullptr.
     static RoadNetwork* find(const Engine& engine);

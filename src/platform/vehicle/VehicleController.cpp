@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/LaneFinder.h"
 #include "platform/vehicle/VehicleSettings.h"
 
 namespace corvel {
@@ -329,6 +330,19 @@ void VehicleController::resetVehicle() {
     if (hasUprightPosition_) {
         position =
             tipped ? lastUprightPosition_ : Vector3{position.x, lastUprightPosition_.y, position.z};
+    }
+    // Where the scene has roads, the bus goes back onto the nearest lane, facing the way its
+    // traffic runs: out of the grass, off a kerb, out from between houses.
+    const LaneFinder* lanes = nullptr;
+    engine().forEachObject([&](const GameObject& o) {
+        for (const auto& c : o.components())
+            if (!lanes) lanes = dynamic_cast<const LaneFinder*>(c.get());
+    });
+    if (lanes) {
+        if (const std::optional<LaneFinder::Placement> lane = lanes->nearestLane(position)) {
+            teleport(lane->position, math::lookRotation(lane->forward));
+            return;
+        }
     }
     teleport(position, math::lookRotation(forward));
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/vehicle/DashboardInputs.h"
+#include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "platform/view/SceneView.h"
@@ -160,6 +163,9 @@ bool playerDriving(const Engine& engine) {
     if (engine.timeScale() <= 0.0) return false;
     if (!engine.findObjectOfType<DashboardInputs>()) return false;
     if (!VehicleController::activePlayer()) return false;
+    // A cutscene's camera (boarding, the arrival) shows the scene, not the driving controls.
+    const Camera* camera = SceneView(engine).activeCamera();
+    if (!camera || !camera->gameObject().getComponent<FollowCamera>()) return false;
     for (const SceneView::WidgetView& w : SceneView(engine).widgets())
         if (isPanel(*w.widget)) return false;
     return true;

@@ -112,8 +112,8 @@ class OnScreenControls {
 };
 
 // Whether the player drives now, so that the on-screen controls show: a scene with the
-// dashboard up and a bus in play, the game running, and no panel (a sprite "panel" or "manual")
-// shown over it.
+// dashboard up and a bus in play, the game running, the driving camera looked through (not a
+// cutscene's), and no panel (a sprite "panel" or "manual") shown over it.
 bool playerDriving(const Engine& engine);
 
 }  // namespace corvel::window

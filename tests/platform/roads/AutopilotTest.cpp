@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/roads/Autopilot.h"
 #include "platform/roads/RoadNetwork.h"
 #include "platform/vehicle/VehicleController.h"
@@ -258,4 +260,53 @@ TEST(Autopilot, PutsTheBusInDriveAndWithoutRoadsDrivesStraightAtTheTarget) {
     ASSERT_TRUE(pilot->arrived()) << pilot->failure();
     EXPECT_GE(vehicle->currentGear, 0);
     EXPECT_LT(groundDistance(bus->transform().position(), {30.0f, 0.0f, 60.0f}), 2.5f);
+}
+
+// A reset puts the bus back onto the lane nearest it, on its side of the road, facing the way that
+// lane's traffic runs, upright and at rest: out of the grass, whatever way it faced.
+TEST(ManualReset, PutsTheBusOnTheNearestLaneFacingItsTraffic) {
+    struct Case {
+        const char* name;
+        Vector3 at;
+        Vector3 euler;  // how it stands there
+        Vector3 lane;
+        Vector3 forward;
+    };
+    const std::vector<Case> cases = {
+        {"in the grass south of the south road",
+         {120.0f, 0.0f, -15.0f},
+         {0.0f, 200.0f, 0.0f},
+         {120.0f, 0.0f, -2.0f},
+         {1.0f, 0.0f, 0.0f}},
+        {"north of the south road, facing east",
+         {200.0f, 0.0f, 9.0f},
+         {0.0f, 90.0f, 0.0f},
+         {200.0f, 0.0f, 2.0f},
+         {-1.0f, 0.0f, 0.0f}},
+        {"tipped over east of the west road",
+         {6.0f, 0.0f, 150.0f},
+         {0.0f, 135.0f, 80.0f},
+         {2.0f, 0.0f, 150.0f},
+         {0.0f, 0.0f, 1.0f}},
+        {"in the dead-end bay's verge",
+         {-7.0f, 0.0f, -60.0f},
+         {0.0f, 10.0f, 0.0f},
+         {-2.0f, 0.0f, -60.0f},
+         {0.0f, 0.0f, -1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Town town;
+        town.vehicle->teleport(c.at, math::euler({0.0f, c.euler.y, 0.0f}));
+        town.run(0.1);
+        town.bus->transform().setPositionAndRotation(c.at, math::euler(c.euler));
+        town.vehicle->rigidbody().velocity = {3.0f, 0.0f, 1.0f};
+        town.vehicle->resetVehicle();
+        const Transform& t = town.bus->transform();
+        EXPECT_LT(glm::distance(t.position(), c.lane), 0.01f)
+            << t.position().x << " " << t.position().y << " " << t.position().z;
+        EXPECT_GT(glm::dot(t.forward(), c.forward), 0.999f);
+        EXPECT_NEAR(t.up().y, 1.0f, 1e-5f);
+        EXPECT_EQ(town.kmh(), 0.0f);
+    }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Shape.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/DashboardButton.h"
@@ -487,4 +488,64 @@ TEST(ControlScheme, EachStoredSchemeHasItsModeAndAModeBelongsToOneSchemeAtMost) 
         }
     }
     EXPECT_EQ(controlSchemeOfMode(MobileControlMode::Joystick), std::nullopt);
+}
+
+// Each view puts the camera where it says, and a wall between the bus and the camera pulls the
+// outside views in front of it: the camera never stands inside a building.
+TEST(FollowCamera, EachViewSitsInItsPlaceAndOutsideViewsKeepInFrontOfWalls) {
+    struct Case {
+        const char* name;
+        FollowCamera::View view;
+        bool wall;  // a house 8 m behind the bus
+        // Where the camera should be, in the bus's frame (bus 2.5 x 3 x 12 m, facing +z), within
+        // a tolerance.
+        Vector3 expected;
+        float within;
+    };
+    const Vector3 seat = FollowCamera::cabSeat({2.5f, 3.0f, 12.0f});
+    const std::vector<Case> cases = {
+        {"follow, open road", FollowCamera::View::Follow, false, {0.0f, 5.5f, -13.0f}, 0.01f},
+        {"cab, open road", FollowCamera::View::Cab, false, seat, 0.01f},
+        {"high, open road", FollowCamera::View::High, false, {0.0f, 13.0f, -26.0f}, 0.01f},
+        // The wall's face is 8 m behind the bus's middle; the line from the bus's look point
+        // (1.5 m up) to the follow place meets it, and the camera stops 0.6 m before it.
+        {"follow, wall behind", FollowCamera::View::Follow, true, {0.0f, 3.79f, -7.43f}, 0.05f},
+        {"high, wall behind", FollowCamera::View::High, true, {0.0f, 4.8f, -7.45f}, 0.05f},
+        {"cab, wall behind", FollowCamera::View::Cab, true, seat, 0.01f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Road road;
+        road.bus->addComponent<Shape>(Shape::Kind::Box, Vector3(2.5f, 3.0f, 12.0f), Vector3(1.0f));
+        if (c.wall) {
+            GameObject* house = road.engine.createObject("house");
+            house->transform().setPosition({0.0f, 15.0f, -18.0f});
+            house->addComponent<BoxCollider>()->size = {30.0f, 30.0f, 20.0f};
+        }
+        GameObject* camera = road.engine.createObject("camera");
+        auto* follow = camera->addComponent<FollowCamera>();
+        follow->view = c.view;
+        road.engine.runFrame(Engine::kFixedStep);
+        const Vector3 local =
+            road.bus->transform().inverseTransformPoint(camera->transform().position());
+        EXPECT_NEAR(glm::distance(local, c.expected), 0.0f, c.within)
+            << local.x << " " << local.y << " " << local.z;
+        if (c.view == FollowCamera::View::Cab) {
+            EXPECT_GT(glm::dot(camera->transform().forward(), road.bus->transform().forward()),
+                      0.99f)
+                << "the driver looks ahead";
+        }
+    }
+}
+
+TEST(FollowCamera, NextViewGoesFollowCabHighAndRound) {
+    Road road;
+    auto* follow = road.engine.createObject("camera")->addComponent<FollowCamera>();
+    const std::vector<FollowCamera::View> expected = {
+        FollowCamera::View::Cab, FollowCamera::View::High, FollowCamera::View::Follow};
+    for (FollowCamera::View v : expected) {
+        follow->nextView();
+        EXPECT_EQ(follow->view, v);
+    }
+    EXPECT_EQ(follow->followed(), &road.bus->transform()) << "no target: the bus in play";
 }

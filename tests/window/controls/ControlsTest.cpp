@@ -7,12 +7,14 @@
 #include <set>
 #include <string>
 
+#include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/vehicle/DashboardInputs.h"
+#include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "scenes/CoachingUi.h"
@@ -53,6 +55,9 @@ struct Driving : ::testing::Test {
         bus = o->addComponent<VehicleController>();
         bus->engineRunning = true;
         dash = engine.createObject("dashCanvus")->addComponent<DashboardInputs>();
+        GameObject* eye = engine.createObject("MainCamera");
+        eye->addComponent<Camera>(0);
+        eye->addComponent<FollowCamera>();
         engine.runFrame(0.0);
     }
 
@@ -283,6 +288,36 @@ TEST_F(Driving, ControlsGiveWayToTheGamesWidgetsAndToPanels) {
     dash->gameObject().setActive(true);
     frames(1);
     EXPECT_TRUE(controls.onScreen().shown());
+}
+
+// Boarding and the arrival look through their own cameras: the wheel and the pedals are not
+// drawn over them (and nothing they held stays pressed), and come back with the driving camera.
+TEST_F(Driving, ControlsHideWhileACutscenesCameraIsLookedThrough) {
+    struct Case {
+        const char* name;
+        int depth;  // of the cutscene's camera, against the driving camera's 0
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"a boarding camera over the driving camera", 1, false},
+        {"a camera under the driving camera is not looked through", -1, true},
+    };
+    scheme(MobileControlMode::TouchScreen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        finger(SDL_FINGERDOWN, 1, OnScreenControls::kThrottle.centre());
+        frames(1);
+        ASSERT_FLOAT_EQ(dash->throttle(), 1.0f);
+        GameObject* scene = engine.createObject("DoorCamera");
+        scene->addComponent<Camera>(c.depth);
+        frames(1);
+        EXPECT_EQ(controls.onScreen().shown(), c.shown);
+        EXPECT_FLOAT_EQ(dash->throttle(), c.shown ? 1.0f : 0.0f);
+        finger(SDL_FINGERUP, 1, OnScreenControls::kThrottle.centre());
+        scene->setActive(false);
+        frames(1);
+        EXPECT_TRUE(controls.onScreen().shown());
+    }
 }
 
 // Fingers no longer pose as the mouse, so the settings' sliders follow a finger themselves.
