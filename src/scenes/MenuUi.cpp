@@ -37,8 +37,9 @@ void addMainPanel(UiTable& t, const MenuData& menu) {
         label("GameTitle", "Mainpnl", "Corvel Bus", {0.30f, 0.05f, 0.40f, 0.12f}).heading(80.0f));
     t.push_back(image("avatar", "Mainpnl", menu.avatars.at(0), {0.02f, 0.02f, 0.07f, 0.10f})
                     .fills("avatar"));
-    t.push_back(
-        label("name_display", "Mainpnl", "", {0.10f, 0.04f, 0.25f, 0.06f}).fills("name_display"));
+    t.push_back(label("name_display", "Mainpnl", "", {0.10f, 0.04f, 0.19f, 0.06f})
+                    .singleLine()
+                    .fills("name_display"));
     addCoins(t, "MainCoins", "Mainpnl", {0.86f, 0.04f, 0.12f, 0.06f});
     t.push_back(press("PlayButton", "Mainpnl", "Play", "MainToMods", {0.38f, 0.28f, 0.24f, 0.10f}));
     // The free drive goes through the simple menu, whose first panel is this one.

@@ -120,6 +120,7 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
             l->rect = r.rect;
             if (r.fontSize > 0.0f) l->fontSize = r.fontSize;
             l->centred = r.centred;
+            l->oneLine = r.oneLine;
             break;
         }
         case UiKind::Button: {
@@ -144,6 +145,8 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
             break;
         }
     }
+    if (!r.raycastTarget)
+        if (Widget* w = o->getComponent<Widget>()) w->raycastTarget = false;
     if (!r.shown) o->setActive(false);
     if (r.attach) targets_[r.name] = r.attach(*o);
     if (!r.field.empty()) {

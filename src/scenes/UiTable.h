@@ -46,8 +46,10 @@ struct UiRow {
     float minValue = 0.0f;
     float maxValue = 1.0f;
     std::size_t characterLimit = 0;
-    float fontSize = 0.0f;  // a label's text size on the reference canvas; 0 for the usual
-    bool centred = false;   // a label's text centred across its rect
+    float fontSize = 0.0f;      // a label's text size on the reference canvas; 0 for the usual
+    bool centred = false;       // a label's text centred across its rect
+    bool oneLine = false;       // a label's text kept on one line, cut with "..." to fit its rect
+    bool raycastTarget = true;  // false: presses go through to what lies under it
     // A component the row's object carries besides its widget; its row name then names it as a
     // button target.
     Component* (*attach)(GameObject&) = nullptr;
@@ -58,6 +60,16 @@ struct UiRow {
     UiRow& heading(float size) {
         fontSize = size;
         centred = true;
+        return *this;
+    }
+    // A label that never wraps: cut with "..." where it would leave its rect.
+    UiRow& singleLine() {
+        oneLine = true;
+        return *this;
+    }
+    // A picture that presses pass through, to the button it sits on.
+    UiRow& passThrough() {
+        raycastTarget = false;
         return *this;
     }
     UiRow& calls(std::string op, Arg arg = {}) {

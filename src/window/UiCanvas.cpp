@@ -113,6 +113,31 @@ void drawBackdrop(ImDrawList& list, float x0, float y0, float x1, float y1, floa
 }
 }  // namespace
 
+std::string cutToFit(const std::string& text, float maxWidth,
+                     const std::function<float(const std::string&)>& width, bool keepEnd) {
+    if (width(text) <= maxWidth) return text;
+    // Where each character starts: a UTF-8 continuation byte starts none.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    const std::string dots = "...";
+    // The most characters that fit beside the dots; none at all leaves the dots alone.
+    std::size_t low = 0, high = starts.size();
+    auto cut = [&](std::size_t kept) {
+        if (keepEnd)
+            return dots + text.substr(kept == 0 ? text.size() : starts[starts.size() - kept]);
+        return text.substr(0, kept == starts.size() ? text.size() : starts[kept]) + dots;
+    };
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (width(cut(mid)) <= maxWidth)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return cut(low);
+}
+
 bool isPanel(const Widget& w) {
     const Image* image = dynamic_cast<const Image*>(&w);
     return image && (image->sprite == "panel" || image->sprite == "manual");
@@ -163,6 +188,16 @@ void UiCanvas::text(ImDrawList& list, const std::string& s, float x0, float y0, 
     list.AddText(font_, size, ImVec2(x + 1.5f, y + 1.5f), rgba(0, 0, 0, 0.55f), s.c_str(), nullptr,
                  wrap ? width : 0.0f);
     list.AddText(font_, size, ImVec2(x, y), colour, s.c_str(), nullptr, wrap ? width : 0.0f);
+}
+
+std::string UiCanvas::oneLine(const std::string& s, float size, float width, bool keepEnd) const {
+    if (!font_) return s;
+    return cutToFit(
+        s, width,
+        [&](const std::string& t) {
+            return font_->CalcTextSizeA(size, FLT_MAX, 0.0f, t.c_str()).x;
+        },
+        keepEnd);
 }
 
 void UiCanvas::draw(const Engine& engine, ImDrawList& list, float time) {
@@ -225,9 +260,14 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         return;
     }
     if (const auto* l = dynamic_cast<const TextLabel*>(&w)) {
+        const float size = std::min(l->fontSize * scale, (y1 - y0) * 0.9f);
+        if (l->oneLine) {
+            text(list, oneLine(l->text, size, x1 - x0, false), x0, y0, x1, y1, size, rgba(1, 1, 1),
+                 l->centred, false);
+            return;
+        }
         const bool wrap = l->text.size() > 40;
-        text(list, l->text, x0, y0, x1, y1, std::min(l->fontSize * scale, (y1 - y0) * 0.9f),
-             rgba(1, 1, 1), l->centred, wrap);
+        text(list, l->text, x0, y0, x1, y1, size, rgba(1, 1, 1), l->centred, wrap);
         return;
     }
     if (const auto* s = dynamic_cast<const Slider*>(&w)) {
@@ -257,7 +297,8 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1),
                      focused ? rgba(0.25f, 0.6f, 1.0f) : rgba(0.4f, 0.4f, 0.4f), shorter * 0.15f, 0,
                      (focused ? 3.0f : 1.5f) * scale);
-        std::string shown = field->text;
+        // A long name shows its end, where the caret is, rather than running out of the box.
+        std::string shown = oneLine(field->text, (y1 - y0) * 0.6f, x1 - x0 - 24 * scale, true);
         if (focused && std::fmod(time, 1.0f) < 0.6f) shown += "|";
         text(list, shown, x0 + 8 * scale, y0, x1 - 8 * scale, y1, (y1 - y0) * 0.6f,
              rgba(0.1f, 0.1f, 0.1f), false, false);
@@ -536,6 +577,11 @@ Button* UiCanvas::clickNamed(Engine& engine, const std::vector<std::string>& nam
                 b && b->interactable && b->gameObject().name() == name)
                 return b->click() ? b : nullptr;
     return nullptr;
+}
+
+Button* UiCanvas::enter(Engine& engine) {
+    if (focusedField(engine)) endTyping(engine);
+    return confirm(engine);
 }
 
 Button* UiCanvas::confirm(Engine& engine) {

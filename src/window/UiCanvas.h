@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ class UiCanvas {
     Button* clickNamed(Engine& engine, const std::vector<std::string>& names);
     // Confirms: the first interactable button of the panel on top, or nullptr.
     Button* confirm(Engine& engine);
+    // The Enter key: typing ends, and the panel on top is confirmed in the same press, so a
+    // name typed into its field is taken with one Enter. Returns the button clicked, if any.
+    Button* enter(Engine& engine);
 
     // A button's centre in window pixels.
     void centreOf(const Widget& widget, float& x, float& y) const;
@@ -91,6 +95,8 @@ class UiCanvas {
   private:
     void drawWidget(const Engine& engine, ImDrawList& list, const Widget& widget, float time);
     void drawMinimap(const Engine& engine, ImDrawList& list, const Rect& rect, float time);
+    // A text cut to fit a width at a size on one line (cutToFit with the canvas's font).
+    std::string oneLine(const std::string& s, float size, float width, bool keepEnd) const;
     void text(ImDrawList& list, const std::string& s, float x0, float y0, float x1, float y1,
               float size, unsigned colour, bool centred, bool wrap);
 
@@ -100,6 +106,12 @@ class UiCanvas {
     float pointerY_ = -1.0f;
     Ref<Slider> dragging_;
 };
+
+// A text cut to fit a width on one line, by whole characters (UTF-8 sequences are never split):
+// whole when it fits, otherwise its start and "..." (or, from the end, "..." and its end, as a
+// field being typed into shows the end with its caret). width measures a text.
+std::string cutToFit(const std::string& text, float maxWidth,
+                     const std::function<float(const std::string&)>& width, bool keepEnd = false);
 
 // The shown widgets of a scene in drawing order (the scene view's), to draw and to press.
 std::vector<Widget*> shownWidgets(const Engine& engine);

@@ -164,9 +164,13 @@ struct WindowFrontEnd::State {
         if (canvas.focusedField(engine)) {
             // The first press reaches the field as a key of the input service; held, it repeats.
             if (code == SDLK_BACKSPACE && k.repeat) canvas.backspace(engine);
-            if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_ESCAPE) {
+            if (code == SDLK_ESCAPE) {
                 canvas.endTyping(engine);
                 SDL_StopTextInput();
+            }
+            if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
+                SDL_StopTextInput();
+                afterClick(canvas.enter(engine));
             }
             return;
         }
@@ -189,7 +193,7 @@ struct WindowFrontEnd::State {
             return;
         }
         if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
-            const Button* b = canvas.confirm(engine);
+            const Button* b = canvas.enter(engine);
             if (!b) b = canvas.clickNamed(engine, {"mainStartBtn"});
             afterClick(b);
             return;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "window/UiCanvas.h"
 
 namespace corvel::window {
@@ -41,6 +47,79 @@ TEST(CanvasBox, WidgetRectsAndPointerPositionsMapThroughTheBars) {
     EXPECT_FLOAT_EQ(p.y, ReferenceCanvas::kHeight * 0.5f);
     const CanvasPoint bar = box.toCanvas(100, 10);
     EXPECT_LT(bar.x, 0.0f);  // on a bar: off the canvas, over no widget
+}
+
+// Every character 10 pixels wide, a two-byte one too, so the cuts are easy to read.
+float tenEach(const std::string& s) {
+    float w = 0;
+    for (const char ch : s)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) w += 10.0f;
+    return w;
+}
+
+TEST(CutToFit, ALongTextIsCutWithDotsWithinItsWidthAndAShortOneStaysWhole) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float width;
+        bool keepEnd;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fits exactly", "Ada Lovelace", 120, false, "Ada Lovelace"},
+        {"one too many: its start and dots", "Ada Lovelace!", 120, false, "Ada Lovel..."},
+        {"the end kept, as a field shows it", "Ada Lovelace!", 120, true, "...Lovelace!"},
+        {"room for the dots only", "Bartholomew", 30, false, "..."},
+        {"a two-byte letter is never split", "Zo\xc3\xab Zo\xc3\xab Zo\xc3\xab", 70, false,
+         "Zo\xc3\xab ..."},
+        {"empty", "", 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string cut = cutToFit(c.text, c.width, tenEach, c.keepEnd);
+        EXPECT_EQ(cut, c.expected) << c.name;
+        EXPECT_LE(tenEach(cut), std::max(c.width, 30.0f)) << c.name;
+    }
+}
+
+// Counts the presses of the button bound to it.
+class Confirms : public Component {
+    CORVEL_COMPONENT(Confirms)
+
+  public:
+    static void reflect(ClassBuilder<Confirms>& c) { c.op("setName", &Confirms::setName); }
+    int count = 0;
+    void setName() { ++count; }
+};
+
+// The name panel: a field to type into and its OK button. One Enter takes the name, whether the
+// player is still typing or has left the field.
+TEST(UiCanvasEnter, OneEnterConfirmsThePanelOnTopEvenWhileTyping) {
+    for (const bool typing : {true, false}) {
+        Engine engine;
+        GameObject* panel = engine.createObject("name_panel");
+        panel->addComponent<Image>("panel")->rect = {0.25f, 0.30f, 0.50f, 0.35f};
+        GameObject* fieldObject = engine.createObject("NameInput", panel);
+        InputField* field = fieldObject->addComponent<InputField>();
+        field->rect = {0.30f, 0.42f, 0.40f, 0.07f};
+        auto* target = engine.createObject("controller")->addComponent<Confirms>();
+        engine.createObject("NameOk", panel)->addComponent<Button>(target, "setName")->rect = {
+            0.44f, 0.54f, 0.12f, 0.07f};
+        engine.runFrame(0.0);
+        Input& input = engine.service<Input>();
+        input.pressPointer(fieldObject);
+        input.releasePointer();
+        input.typeText("Ada");
+        UiCanvas canvas;
+        if (!typing) canvas.endTyping(engine);
+        ASSERT_EQ(canvas.focusedField(engine), typing ? field : nullptr);
+
+        const Button* clicked = canvas.enter(engine);
+        ASSERT_NE(clicked, nullptr) << typing;
+        EXPECT_EQ(clicked->gameObject().name(), "NameOk");
+        EXPECT_EQ(target->count, 1) << typing;
+        EXPECT_EQ(canvas.focusedField(engine), nullptr) << typing;
+        EXPECT_EQ(field->text, "Ada");
+    }
 }
 
 }  // namespace
