@@ -161,12 +161,14 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel) {
 
         panel("seting_Panel", "PopupCanvas", {0.30f, 0.15f, 0.40f, 0.70f}).hidden().fills("seting_Panel"),
         label("SettingsTitle", "seting_Panel", "Settings", {0.32f, 0.17f, 0.36f, 0.06f}).heading(44.0f),
-        button("MusicToggle", "seting_Panel", "Music", {0.32f, 0.27f, 0.16f, 0.08f}).calls("musicCheck"),
-        image("musicOn", "seting_Panel", "music-on", {0.50f, 0.27f, 0.06f, 0.08f}).fills("musicOn"),
-        image("musicOff", "seting_Panel", "music-off", {0.50f, 0.27f, 0.06f, 0.08f}).hidden().fills("musicOff"),
-        button("SoundToggle", "seting_Panel", "Sound", {0.32f, 0.37f, 0.16f, 0.08f}).calls("SoundCheck"),
-        image("soundOn", "seting_Panel", "sound-on", {0.50f, 0.37f, 0.06f, 0.08f}).fills("soundOn"),
-        image("soundOff", "seting_Panel", "sound-off", {0.50f, 0.37f, 0.06f, 0.08f}).hidden().fills("soundOff"),
+        // Each switch carries its ON/OFF lamp at its right end; a press on the lamp is a press
+        // on the switch.
+        button("MusicToggle", "seting_Panel", "Music", {0.32f, 0.27f, 0.175f, 0.08f}).calls("musicCheck"),
+        image("musicOn", "seting_Panel", "music-on", {0.45f, 0.28f, 0.04f, 0.06f}).passThrough().fills("musicOn"),
+        image("musicOff", "seting_Panel", "music-off", {0.45f, 0.28f, 0.04f, 0.06f}).passThrough().hidden().fills("musicOff"),
+        button("SoundToggle", "seting_Panel", "Sound", {0.505f, 0.27f, 0.175f, 0.08f}).calls("SoundCheck"),
+        image("soundOn", "seting_Panel", "sound-on", {0.635f, 0.28f, 0.04f, 0.06f}).passThrough().fills("soundOn"),
+        image("soundOff", "seting_Panel", "sound-off", {0.635f, 0.28f, 0.04f, 0.06f}).passThrough().hidden().fills("soundOff"),
     };
     // clang-format on
     t.insert(t.end(), more.begin(), more.end());

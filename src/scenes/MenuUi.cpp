@@ -76,8 +76,9 @@ void addModes(UiTable& t, const MenuData& menu) {
                           "OtherModeToLevel", {x, 0.30f, 0.20f, 0.30f})
                         .disabled()
                         .fills("ModeButtons"));
+        // The badge sits in the button's top corner, above the mode's name, so both read.
         t.push_back(
-            image(locks[k], "ModsPnl", "lock", {x + 0.06f, 0.38f, 0.08f, 0.12f}).fills(locks[k]));
+            image(locks[k], "ModsPnl", "lock", {x + 0.13f, 0.315f, 0.06f, 0.06f}).fills(locks[k]));
     }
     t.push_back(press("ModsBack", "ModsPnl", "Back", "ModsToMain", {0.02f, 0.88f, 0.12f, 0.08f}));
 }
@@ -247,15 +248,17 @@ void addSettings(UiTable& t, const MenuData& menu) {
         label("SettingsTitle", "mainSetting", "Settings", {0.40f, 0.10f, 0.20f, 0.06f}).heading(44.0f),
         press("SetAvatarButton", "mainSetting", "Avatar", "SetAvatar", {0.24f, 0.18f, 0.24f, 0.08f}),
         press("SettingToNameButton", "mainSetting", "Name", "SettingToName", {0.52f, 0.18f, 0.24f, 0.08f}),
-        press("MusicButton", "mainSetting", "Music", "musicBtn", {0.24f, 0.29f, 0.20f, 0.08f}),
-        image("musicOn", "mainSetting", "music-on", {0.45f, 0.29f, 0.06f, 0.08f}).fills("musicOn"),
-        image("musicOff", "mainSetting", "music-off", {0.45f, 0.29f, 0.06f, 0.08f}).hidden().fills("musicOff"),
-        press("SoundButton", "mainSetting", "Sound", "soundBtn", {0.52f, 0.29f, 0.20f, 0.08f}),
-        image("soundOn", "mainSetting", "sound-on", {0.73f, 0.29f, 0.06f, 0.08f}).fills("soundOn"),
-        image("soundOff", "mainSetting", "sound-off", {0.73f, 0.29f, 0.06f, 0.08f}).hidden().fills("soundOff"),
-        press("HintsButton", "mainSetting", "Hints", "hintsBtn", {0.24f, 0.40f, 0.20f, 0.08f}),
-        image("hintsOn", "mainSetting", "hints-on", {0.45f, 0.40f, 0.06f, 0.08f}).fills("hintsOn"),
-        image("hintsOff", "mainSetting", "hints-off", {0.45f, 0.40f, 0.06f, 0.08f}).hidden().fills("hintsOff"),
+        // Each switch carries its ON/OFF lamp at its right end; a press on the lamp is a press
+        // on the switch.
+        press("MusicButton", "mainSetting", "Music", "musicBtn", {0.24f, 0.29f, 0.24f, 0.08f}),
+        image("musicOn", "mainSetting", "music-on", {0.435f, 0.30f, 0.04f, 0.06f}).passThrough().fills("musicOn"),
+        image("musicOff", "mainSetting", "music-off", {0.435f, 0.30f, 0.04f, 0.06f}).passThrough().hidden().fills("musicOff"),
+        press("SoundButton", "mainSetting", "Sound", "soundBtn", {0.52f, 0.29f, 0.24f, 0.08f}),
+        image("soundOn", "mainSetting", "sound-on", {0.715f, 0.30f, 0.04f, 0.06f}).passThrough().fills("soundOn"),
+        image("soundOff", "mainSetting", "sound-off", {0.715f, 0.30f, 0.04f, 0.06f}).passThrough().hidden().fills("soundOff"),
+        press("HintsButton", "mainSetting", "Hints", "hintsBtn", {0.24f, 0.40f, 0.24f, 0.08f}),
+        image("hintsOn", "mainSetting", "hints-on", {0.435f, 0.41f, 0.04f, 0.06f}).passThrough().fills("hintsOn"),
+        image("hintsOff", "mainSetting", "hints-off", {0.435f, 0.41f, 0.04f, 0.06f}).passThrough().hidden().fills("hintsOff"),
         label("ControlsTitle", "mainSetting", "Controls and steering", {0.24f, 0.50f, 0.30f, 0.05f}),
     };
     // clang-format on
@@ -281,6 +284,7 @@ void addSettings(UiTable& t, const MenuData& menu) {
         t.push_back(
             slider("Sensitivity " + n, "mainSetting", {r.x, 0.72f, r.width, 0.04f})
                 .range(VehicleSettings::kMinSteerSensitivity, VehicleSettings::kMaxSteerSensitivity)
+                .draggable()
                 .fills("steerSliders"));
     }
     t.push_back(press("SettingsClose", "mainSetting", "Close", "settingToMain",

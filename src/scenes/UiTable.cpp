@@ -134,6 +134,7 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
             Slider* s = o->addComponent<Slider>();
             s->minValue = r.minValue;
             s->maxValue = r.maxValue;
+            s->handle = r.handle;
             s->rect = r.rect;
             break;
         }

@@ -50,6 +50,7 @@ struct UiRow {
     bool centred = false;       // a label's text centred across its rect
     bool oneLine = false;       // a label's text kept on one line, cut with "..." to fit its rect
     bool raycastTarget = true;  // false: presses go through to what lies under it
+    bool handle = false;        // a slider the player drags by its knob, not a gauge
     // A component the row's object carries besides its widget; its row name then names it as a
     // button target.
     Component* (*attach)(GameObject&) = nullptr;
@@ -70,6 +71,11 @@ struct UiRow {
     // A picture that presses pass through, to the button it sits on.
     UiRow& passThrough() {
         raycastTarget = false;
+        return *this;
+    }
+    // A slider the player sets by dragging its knob.
+    UiRow& draggable() {
+        handle = true;
         return *this;
     }
     UiRow& calls(std::string op, Arg arg = {}) {

@@ -138,6 +138,26 @@ std::string cutToFit(const std::string& text, float maxWidth,
     return cut(low);
 }
 
+SliderLayout SliderLayout::of(float x0, float y0, float x1, float y1, float share) {
+    SliderLayout look;
+    const float height = y1 - y0;
+    look.knobRadius = height * 0.65f;
+    // The knob's centre runs between the track's rounded ends.
+    const float low = x0 + height * 0.5f, high = std::max(x1 - height * 0.5f, low);
+    look.knobX = low + (high - low) * std::clamp(share, 0.0f, 1.0f);
+    const float gap = height * 0.2f;
+    const float leftRoom = look.knobX - look.knobRadius - gap - x0;
+    const float rightRoom = x1 - (look.knobX + look.knobRadius + gap);
+    if (rightRoom >= leftRoom) {
+        look.textLeft = look.knobX + look.knobRadius + gap;
+        look.textRight = x1;
+    } else {
+        look.textLeft = x0;
+        look.textRight = look.knobX - look.knobRadius - gap;
+    }
+    return look;
+}
+
 bool isPanel(const Widget& w) {
     const Image* image = dynamic_cast<const Image*>(&w);
     return image && (image->sprite == "panel" || image->sprite == "manual");
@@ -287,7 +307,20 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         char value[48];
         std::snprintf(value, sizeof value, gaugeFormat(s->gameObject().name()),
                       static_cast<double>(s->value()));
-        text(list, value, x0, y0, x1, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1), true, false);
+        if (!s->handle) {
+            text(list, value, x0, y0, x1, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1), true, false);
+            return;
+        }
+        // A setting: its knob at the value, its number on the side of the track the knob
+        // leaves free.
+        const SliderLayout look = SliderLayout::of(x0, y0, x1, y1, share);
+        const ImVec2 knob(look.knobX, (y0 + y1) * 0.5f);
+        list.AddCircleFilled(ImVec2(knob.x + 1.5f * scale, knob.y + 2.0f * scale), look.knobRadius,
+                             rgba(0, 0, 0, 0.35f));
+        list.AddCircleFilled(knob, look.knobRadius, rgba(0.96f, 0.96f, 0.96f));
+        list.AddCircle(knob, look.knobRadius, rgba(0.25f, 0.8f, 0.4f), 0, 2.0f * scale);
+        text(list, value, look.textLeft, y0, look.textRight, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1),
+             true, false);
         return;
     }
     if (const auto* field = dynamic_cast<const InputField*>(&w)) {

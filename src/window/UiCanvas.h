@@ -107,6 +107,17 @@ class UiCanvas {
     Ref<Slider> dragging_;
 };
 
+// Where a draggable slider's knob and number go in its track (window pixels): the knob at the
+// value's share between the track's rounded ends, the number in the larger part of the track
+// the knob leaves free.
+struct SliderLayout {
+    float knobX = 0.0f;
+    float knobRadius = 0.0f;
+    float textLeft = 0.0f;
+    float textRight = 0.0f;
+    static SliderLayout of(float x0, float y0, float x1, float y1, float share);
+};
+
 // A text cut to fit a width on one line, by whole characters (UTF-8 sequences are never split):
 // whole when it fits, otherwise its start and "..." (or, from the end, "..." and its end, as a
 // field being typed into shows the end with its caret). width measures a text.

@@ -122,5 +122,26 @@ TEST(UiCanvasEnter, OneEnterConfirmsThePanelOnTopEvenWhileTyping) {
     }
 }
 
+// A setting's number stays readable wherever its knob is: beside it, never under it, and with
+// room for a few characters.
+TEST(SliderLayout, TheNumberLiesClearOfTheKnobAtEveryValue) {
+    const float x0 = 100, y0 = 50, x1 = 340, y1 = 79;  // a settings slider at 1280 x 720
+    for (const float share : {0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f}) {
+        const SliderLayout look = SliderLayout::of(x0, y0, x1, y1, share);
+        EXPECT_GE(look.knobX - look.knobRadius, x0 - (y1 - y0) * 0.2f) << share;
+        EXPECT_LE(look.knobX + look.knobRadius, x1 + (y1 - y0) * 0.2f) << share;
+        const bool clear = look.textRight <= look.knobX - look.knobRadius ||
+                           look.textLeft >= look.knobX + look.knobRadius;
+        EXPECT_TRUE(clear) << share << ": text " << look.textLeft << ".." << look.textRight
+                           << ", knob " << look.knobX << " r " << look.knobRadius;
+        EXPECT_GE(look.textLeft, x0) << share;
+        EXPECT_LE(look.textRight, x1) << share;
+        EXPECT_GE(look.textRight - look.textLeft, (x1 - x0) * 0.35f) << share;
+    }
+    // The knob moves with the value.
+    EXPECT_LT(SliderLayout::of(x0, y0, x1, y1, 0.2f).knobX,
+              SliderLayout::of(x0, y0, x1, y1, 0.8f).knobX);
+}
+
 }  // namespace
 }  // namespace corvel::window
