@@ -17,7 +17,7 @@ CoachingUi coachingUi() {
     };
     // The strip stands clear of every panel: above the pump panel, below the clock.
     t.hints = {
-        panel("HintPanel", "CoachingHints", {0.22f, 0.09f, 0.56f, 0.07f}, "hint").hidden().fills("hintPanel"),
+        panel("HintPanel", "CoachingHints", {0.22f, 0.09f, 0.56f, 0.07f}, "hint").keepsTo(Anchor::Top).hidden().fills("hintPanel"),
         label("HintText", "HintPanel", "", {0.23f, 0.10f, 0.54f, 0.05f}).fills("hintText"),
         // The hints switch under the music one, its ON/OFF lamp on it as theirs are.
         button("HintsToggle", "seting_Panel", "Hints", {0.32f, 0.37f, 0.175f, 0.08f}).calls("toggleHints").on("CoachingHints"),

@@ -108,6 +108,14 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
     GameObject* parent = r.parent.empty() ? nullptr : object(r.parent);
     GameObject* o = engine_.createObject(r.name, parent);
     objects_.emplace(r.name, o);  // rows built once per stop or bus keep the first by name
+    Anchor anchor = Anchor::Centre;
+    if (r.anchor) {
+        anchor = *r.anchor;
+    } else if (auto up = anchors_.find(r.parent); up != anchors_.end()) {
+        // What a backdrop holds is laid out over its middle; anything else goes with its holder.
+        anchor = up->second == Anchor::Stretch ? Anchor::Centre : up->second;
+    }
+    anchors_.emplace(r.name, anchor);
     switch (r.kind) {
         case UiKind::Object:
             break;
@@ -146,8 +154,10 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
             break;
         }
     }
-    if (!r.raycastTarget)
-        if (Widget* w = o->getComponent<Widget>()) w->raycastTarget = false;
+    if (Widget* w = o->getComponent<Widget>()) {
+        w->anchor = anchor;
+        if (!r.raycastTarget) w->raycastTarget = false;
+    }
     if (!r.shown) o->setActive(false);
     if (r.attach) targets_[r.name] = r.attach(*o);
     if (!r.field.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Value.h"
+#include "platform/ui/ScreenLayout.h"
 #include "platform/ui/Widget.h"
 
 namespace corvel {
@@ -51,6 +53,9 @@ struct UiRow {
     bool oneLine = false;       // a label's text kept on one line, cut with "..." to fit its rect
     bool raycastTarget = true;  // false: presses go through to what lies under it
     bool handle = false;        // a slider the player drags by its knob, not a gauge
+    // The edge or corner of the screen the row keeps to on a screen that is not 16:9; without
+    // one it keeps to its parent row's (a backdrop's rows to the middle), a top row to the middle.
+    std::optional<Anchor> anchor;
     // A component the row's object carries besides its widget; its row name then names it as a
     // button target.
     Component* (*attach)(GameObject&) = nullptr;
@@ -71,6 +76,11 @@ struct UiRow {
     // A picture that presses pass through, to the button it sits on.
     UiRow& passThrough() {
         raycastTarget = false;
+        return *this;
+    }
+    // Keeps to that edge or corner of the screen, with what it holds.
+    UiRow& keepsTo(Anchor edge) {
+        anchor = edge;
         return *this;
     }
     // A slider the player sets by dragging its knob.
@@ -176,6 +186,8 @@ class UiBuilder {
     std::string tableName_;
     Component& controller_;
     std::map<std::string, GameObject*> objects_;
+    // The anchor each row built keeps to, for the rows under it.
+    std::map<std::string, Anchor> anchors_;
     std::map<std::string, Component*> targets_;
 };
 

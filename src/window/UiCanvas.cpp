@@ -166,6 +166,8 @@ bool isPanel(const Widget& w) {
 CanvasBox CanvasBox::fit(float windowWidth, float windowHeight, float aspect) {
     CanvasBox box;
     if (windowWidth <= 0.0f || windowHeight <= 0.0f) return box;
+    box.windowWidth = windowWidth;
+    box.windowHeight = windowHeight;
     if (windowWidth / windowHeight > aspect) {
         box.height = windowHeight;
         box.width = windowHeight * aspect;
@@ -225,8 +227,9 @@ void UiCanvas::draw(const Engine& engine, ImDrawList& list, float time) {
 }
 
 void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& w, float time) {
-    const float x0 = canvas_.left(w.rect), y0 = canvas_.top(w.rect);
-    const float x1 = canvas_.right(w.rect), y1 = canvas_.bottom(w.rect);
+    const CanvasRect placed = w.canvasRect();
+    const float x0 = canvas_.left(placed), y0 = canvas_.top(placed);
+    const float x1 = canvas_.right(placed), y1 = canvas_.bottom(placed);
     const float scale = canvas_.scale();
     const float shorter = std::min(x1 - x0, y1 - y0);
 
@@ -364,7 +367,7 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
             return;
         }
         if (image->sprite == "minimap") {
-            drawMinimap(engine, list, w.rect, time);
+            drawMinimap(engine, list, placed, time);
             return;
         }
         if (image->sprite == "pointer") {
@@ -408,7 +411,8 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
     }
 }
 
-void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const Rect& rect, float time) {
+void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const CanvasRect& rect,
+                           float time) {
     const float x0 = canvas_.left(rect), y0 = canvas_.top(rect);
     const float x1 = canvas_.right(rect), y1 = canvas_.bottom(rect);
     const float scale = canvas_.scale();
@@ -528,8 +532,9 @@ void UiCanvas::drawHelp(ImDrawList& list,
 }
 
 void UiCanvas::centreOf(const Widget& widget, float& x, float& y) const {
-    x = (canvas_.left(widget.rect) + canvas_.right(widget.rect)) * 0.5f;
-    y = (canvas_.top(widget.rect) + canvas_.bottom(widget.rect)) * 0.5f;
+    const CanvasRect r = widget.canvasRect();
+    x = (canvas_.left(r) + canvas_.right(r)) * 0.5f;
+    y = (canvas_.top(r) + canvas_.bottom(r)) * 0.5f;
 }
 
 void UiCanvas::pointerMove(Engine& engine, float x, float y) {
@@ -542,10 +547,9 @@ void UiCanvas::pointerMove(Engine& engine, float x, float y) {
     pointerX_ = x;
     pointerY_ = y;
     if (Slider* s = dragging_.get()) {
-        const float share =
-            std::clamp((x - canvas_.left(s->rect)) /
-                           std::max(canvas_.right(s->rect) - canvas_.left(s->rect), 1.0f),
-                       0.0f, 1.0f);
+        const CanvasRect r = s->canvasRect();
+        const float share = std::clamp(
+            (x - canvas_.left(r)) / std::max(canvas_.right(r) - canvas_.left(r), 1.0f), 0.0f, 1.0f);
         s->setValue(s->minValue + (s->maxValue - s->minValue) * share);
     }
 }

@@ -33,20 +33,58 @@ TEST(CanvasBox, TheReferenceCanvasIsFittedWithBarsWhereTheAspectDiffers) {
     }
 }
 
-TEST(CanvasBox, WidgetRectsAndPointerPositionsMapThroughTheBars) {
-    const CanvasBox box = CanvasBox::fit(2000, 720, UiCanvas::kAspect);  // 360 px bars each side
-    const Rect button{0.5f, 0.5f, 0.25f, 0.1f};
-    EXPECT_FLOAT_EQ(box.left(button), 360 + 640);
-    EXPECT_FLOAT_EQ(box.top(button), 360);
-    EXPECT_FLOAT_EQ(box.right(button), 360 + 960);
-    EXPECT_TRUE(box.contains(button, 1001, 361));
-    EXPECT_FALSE(box.contains(button, 999, 361));
-    // The same point on the reference canvas the input service works in.
-    const CanvasPoint p = box.toCanvas(1000, 360);
-    EXPECT_FLOAT_EQ(p.x, ReferenceCanvas::kWidth * 0.5f);
-    EXPECT_FLOAT_EQ(p.y, ReferenceCanvas::kHeight * 0.5f);
-    const CanvasPoint bar = box.toCanvas(100, 10);
-    EXPECT_LT(bar.x, 0.0f);  // on a bar: off the canvas, over no widget
+// The widgets are placed on the whole window: each keeps its size in step with the fitted
+// canvas and its distance from the edge or corner it keeps to, so nothing sits in bars.
+TEST(ScreenLayout, WidgetsKeepToTheirEdgesAndCornersAtEveryAspect) {
+    // A pause button in the top-right corner, a counter top-left, the dashboard at the bottom
+    // edge's middle, a panel in the middle, a backdrop over everything (reference pixels).
+    const CanvasRect pause{1728, 22, 154, 76};
+    const CanvasRect counter{38, 22, 230, 43};
+    const CanvasRect dash{576, 864, 768, 194};
+    const CanvasRect panel{576, 297, 768, 486};
+    const CanvasRect backdrop{0, 0, 1920, 1080};
+    struct Case {
+        const char* name;
+        float windowWidth, windowHeight;
+    };
+    const Case cases[] = {
+        {"4:3", 800, 600},    {"16:9", 1280, 720},   {"19.5:9 phone", 2340, 1080},
+        {"21:9", 2520, 1080}, {"16:10", 1680, 1050}, {"16:9 large", 3840, 2160},
+    };
+    for (const Case& c : cases) {
+        const CanvasBox box = CanvasBox::fit(c.windowWidth, c.windowHeight, UiCanvas::kAspect);
+        const ScreenCanvas screen = box.screen();
+        // The screen holds the whole canvas, and the window is the screen scaled.
+        EXPECT_GE(screen.width, ReferenceCanvas::kWidth - 0.01f) << c.name;
+        EXPECT_GE(screen.height, ReferenceCanvas::kHeight - 0.01f) << c.name;
+        EXPECT_NEAR(screen.width * box.unit(), c.windowWidth, 0.5f) << c.name;
+        EXPECT_NEAR(screen.height * box.unit(), c.windowHeight, 0.5f) << c.name;
+
+        const CanvasRect p = screen.place(pause, Anchor::TopRight);
+        EXPECT_NEAR(box.windowWidth - box.right(p), (1920 - 1882) * box.unit(), 0.5f) << c.name;
+        EXPECT_NEAR(box.top(p), 22 * box.unit(), 0.5f) << c.name;
+        EXPECT_NEAR(box.right(p) - box.left(p), 154 * box.unit(), 0.5f) << c.name;
+        const CanvasRect k = screen.place(counter, Anchor::TopLeft);
+        EXPECT_NEAR(box.left(k), 38 * box.unit(), 0.5f) << c.name;
+        EXPECT_NEAR(box.top(k), 22 * box.unit(), 0.5f) << c.name;
+        const CanvasRect d = screen.place(dash, Anchor::Bottom);
+        EXPECT_NEAR(c.windowHeight - box.bottom(d), (1080 - 1058) * box.unit(), 0.5f) << c.name;
+        EXPECT_NEAR((box.left(d) + box.right(d)) * 0.5f, c.windowWidth * 0.5f, 0.5f) << c.name;
+        const CanvasRect m = screen.place(panel, Anchor::Centre);
+        EXPECT_NEAR((box.left(m) + box.right(m)) * 0.5f, c.windowWidth * 0.5f, 0.5f) << c.name;
+        EXPECT_NEAR((box.top(m) + box.bottom(m)) * 0.5f, c.windowHeight * 0.5f, 0.5f) << c.name;
+        const CanvasRect b = screen.place(backdrop, Anchor::Stretch);
+        EXPECT_NEAR(box.left(b), 0, 0.5f) << c.name;
+        EXPECT_NEAR(box.top(b), 0, 0.5f) << c.name;
+        EXPECT_NEAR(box.right(b), c.windowWidth, 0.5f) << c.name;
+        EXPECT_NEAR(box.bottom(b), c.windowHeight, 0.5f) << c.name;
+
+        // A pointer over the placed button is over it on the screen the input service uses.
+        const CanvasPoint at =
+            box.toCanvas((box.left(p) + box.right(p)) * 0.5f, (box.top(p) + box.bottom(p)) * 0.5f);
+        EXPECT_TRUE(p.contains(at)) << c.name;
+        EXPECT_FALSE(p.contains(box.toCanvas(box.left(p) - 2, box.top(p) + 2))) << c.name;
+    }
 }
 
 // Every character 10 pixels wide, a two-byte one too, so the cuts are easy to read.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/CanvasPoint.h"
+#include "platform/ui/ScreenLayout.h"
 
 namespace corvel {
 class Engine;
@@ -49,6 +50,14 @@ class OnScreenControls {
     // On a desktop the pointer this far from the middle of the screen is full tilt (canvas
     // pixels).
     static constexpr float kPointerFullTilt = 0.4f * ReferenceCanvas::kWidth;
+
+    // The positions above are laid out on the 16:9 reference canvas. On a screen of another
+    // shape the controls keep to the bottom corners under the thumbs: those of the left half of
+    // the canvas to the bottom-left corner, those of the right half to the bottom-right one, and
+    // the tilt gauge to the bottom edge's middle. A point of the layout where it is shown, and
+    // a point of the screen back in the layout (by the half of the screen it lies in).
+    static CanvasPoint onScreen(CanvasPoint layout, const ScreenCanvas& screen);
+    static CanvasPoint toLayout(CanvasPoint onScreen, const ScreenCanvas& screen);
 
     // The scheme (0 wheel, 1 tilt, 2 buttons) of the vehicle system's mobile control mode.
     static int schemeOfMode(int mode);
@@ -104,6 +113,8 @@ class OnScreenControls {
     std::vector<Hold> holds_;
     std::optional<float> deviceTilt_;
     std::optional<CanvasPoint> mouseAt_;
+    // The shape of the screen the controls are shown on, as last read from the engine.
+    ScreenCanvas screen_;
     bool shown_ = false;
     int scheme_ = 0;
     float wheelAngle_ = 0.0f;
