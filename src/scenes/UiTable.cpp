@@ -93,6 +93,20 @@ void checkUiTable(const std::string& tableName, const UiTable& table, const Clas
     }
 }
 
+Anchor anchorOf(const UiRow& row, const std::map<std::string, Anchor>& anchors) {
+    if (row.anchor) return *row.anchor;
+    auto up = anchors.find(row.parent);
+    if (up == anchors.end()) return Anchor::Centre;
+    // What a backdrop holds is laid out over its middle; anything else goes with its holder.
+    return up->second == Anchor::Stretch ? Anchor::Centre : up->second;
+}
+
+std::map<std::string, Anchor> tableAnchors(const UiTable& table) {
+    std::map<std::string, Anchor> anchors;
+    for (const UiRow& row : table) anchors.emplace(row.name, anchorOf(row, anchors));
+    return anchors;
+}
+
 void UiBuilder::addTarget(const std::string& name, Component* target) {
     targets_[name] = target;
 }
@@ -108,13 +122,7 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
     GameObject* parent = r.parent.empty() ? nullptr : object(r.parent);
     GameObject* o = engine_.createObject(r.name, parent);
     objects_.emplace(r.name, o);  // rows built once per stop or bus keep the first by name
-    Anchor anchor = Anchor::Centre;
-    if (r.anchor) {
-        anchor = *r.anchor;
-    } else if (auto up = anchors_.find(r.parent); up != anchors_.end()) {
-        // What a backdrop holds is laid out over its middle; anything else goes with its holder.
-        anchor = up->second == Anchor::Stretch ? Anchor::Centre : up->second;
-    }
+    const Anchor anchor = anchorOf(r, anchors_);
     anchors_.emplace(r.name, anchor);
     switch (r.kind) {
         case UiKind::Object:

@@ -153,6 +153,12 @@ class UiTableError : public std::runtime_error {
 void checkUiTable(const std::string& tableName, const UiTable& table, const ClassInfo& controller,
                   const std::map<std::string, const ClassInfo*>& targets = {});
 
+// The anchor a row keeps to: its own, else its parent's (a backdrop's rows keep to the middle),
+// else the middle. anchors holds those of the rows before it, by name.
+Anchor anchorOf(const UiRow& row, const std::map<std::string, Anchor>& anchors);
+// The anchor of every row of a table, by name, as the builder gives them to the widgets.
+std::map<std::string, Anchor> tableAnchors(const UiTable& table);
+
 // Builds the rows of a table into the current scene and wires them into a controller component.
 class UiBuilder {
   public:
