@@ -94,7 +94,9 @@ bool OnScreenControls::press(const Engine& engine, int pointer, CanvasPoint at) 
 
 void OnScreenControls::move(int pointer, CanvasPoint onScreenAt) {
     if (pointer == kMouse) mouseAt_ = onScreenAt;
-    const CanvasPoint at = toLayout(onScreenAt, screen_);
+    // The wheel keeps to the bottom-left corner: a hand turning it stays in its frame wherever
+    // on the screen it wanders.
+    const CanvasPoint at{onScreenAt.x, onScreenAt.y - (screen_.height - ReferenceCanvas::kHeight)};
     for (Hold& h : holds_) {
         if (h.pointer != pointer || h.part != Part::Wheel) continue;
         // Near the centre the angle means nothing: the wheel waits for the hand to move out.
