@@ -78,6 +78,17 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+CLI::Validator sizeValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            int w = 0, h = 0;
+            if (!parseSize(text, w, h))
+                return std::string("takes WxH, from 160x90 to 16384x16384, not " + text);
+            return std::string();
+        },
+        "WxH");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +129,10 @@ int main(int argc, char** argv) {
     run->add_flag("--window", withWindow,
                   "Draw every frame in a window (or off-screen), for screenshot, mouse click and "
                   "expect pixels");
+    std::string runSize;
+    run->add_option("--size", runSize,
+                    "With --window: the window's size in pixels, WxH (default 1280x720)")
+        ->check(sizeValidator());
     run->footer(kScriptCommands);
 
     CLI::App* playCommand = app.add_subcommand("play", "Play the game in a window");
@@ -134,14 +149,7 @@ int main(int argc, char** argv) {
                           "Start in full screen (F11 toggles)");
     playCommand
         ->add_option("--size", playSize, "The window's size in pixels, WxH (default 1280x720)")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                int w = 0, h = 0;
-                if (!parseSize(text, w, h))
-                    return std::string("takes WxH, from 160x90 to 16384x16384, not " + text);
-                return std::string();
-            },
-            "WxH"));
+        ->check(sizeValidator());
 
     try {
         app.parse(argc, argv);
@@ -163,6 +171,7 @@ int main(int argc, char** argv) {
             windowOptions.vsync = false;
             windowOptions.pauseWhenAway = false;
             windowOptions.dressingSeed = options.seed;
+            if (!runSize.empty()) parseSize(runSize, windowOptions.width, windowOptions.height);
             std::string failure;
             frontEnd.emplace();
             if (!frontEnd->open(windowOptions, failure)) {

@@ -59,11 +59,12 @@ CoachingUi coachingUi() {
     };
     // The strip stands clear of every panel: above the pump panel, below the clock.
     t.hints = {
-        panel("HintPanel", "CoachingHints", {0.22f, 0.09f, 0.56f, 0.07f}, "hint").hidden().fills("hintPanel"),
+        panel("HintPanel", "CoachingHints", {0.22f, 0.09f, 0.56f, 0.07f}, "hint").keepsTo(Anchor::Top).hidden().fills("hintPanel"),
         label("HintText", "HintPanel", "", {0.23f, 0.10f, 0.54f, 0.05f}).fills("hintText"),
-        button("HintsToggle", "seting_Panel", "Hints", {0.58f, 0.27f, 0.10f, 0.08f}).calls("toggleHints").on("CoachingHints"),
-        image("hintsOn", "seting_Panel", "hints-on", {0.60f, 0.37f, 0.06f, 0.08f}).fills("hintsOn"),
-        image("hintsOff", "seting_Panel", "hints-off", {0.60f, 0.37f, 0.06f, 0.08f}).hidden().fills("hintsOff"),
+        // The hints switch under the music one, its ON/OFF lamp on it as theirs are.
+        button("HintsToggle", "seting_Panel", "Hints", {0.32f, 0.37f, 0.175f, 0.08f}).calls("toggleHints").on("CoachingHints"),
+        image("hintsOn", "seting_Panel", "hints-on", {0.45f, 0.38f, 0.04f, 0.06f}).passThrough().fills("hintsOn"),
+        image("hintsOff", "seting_Panel", "hints-off", {0.45f, 0.38f, 0.04f, 0.06f}).passThrough().hidden().fills("hintsOff"),
     };
     // clang-format on
     // One slider under each control scheme's caption, in the schemes' order.
@@ -74,6 +75,7 @@ CoachingUi coachingUi() {
             slider(std::string("Sensitivity ") + schemes[i], "seting_Panel",
                    {x, 0.665f, 0.11f, 0.035f})
                 .range(VehicleSettings::kMinSteerSensitivity, VehicleSettings::kMaxSteerSensitivity)
+                .draggable()
                 .fills("sliders"));
     }
     return t;

@@ -474,7 +474,8 @@ MenuData loadMenu(const std::filesystem::path& dir) {
     menu.modes = texts("modes", 4, 4);
     menu.controlSchemes = texts("controlSchemes", 3, 3);
     menu.avatars = texts("avatars", 6, 12);
-    menu.hints = texts("hints", 3, 8);
+    // The loading screen draws one of the first three cards; a fourth would never be seen.
+    menu.hints = texts("hints", 3, 3);
     return menu;
 }
 

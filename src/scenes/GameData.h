@@ -121,7 +121,7 @@ struct MenuData {
     std::vector<std::string>
         controlSchemes;                // steering wheel, tilt, touch buttons; menu and levels
     std::vector<std::string> avatars;  // sprite names, at least six
-    std::vector<std::string> hints;    // at least three
+    std::vector<std::string> hints;    // three: the loading screen draws one of them
 };
 
 // One solid of an accessory's model, placed from its category's anchor on the bus (metres; a

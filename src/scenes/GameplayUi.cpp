@@ -76,49 +76,49 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel, const std::vector<std::string
         button("OkButton", "LevelInfoPanel", "OK", {0.42f, 0.58f, 0.16f, 0.08f}).calls("ok"),
 
         object("GamePlayCanvus", "MainCanvus").fills("GamePlayCanvus"),
-        label("PassengersCaption", "GamePlayCanvus", "Passengers", {0.02f, 0.02f, 0.12f, 0.04f}),
-        label("passengers_text", "GamePlayCanvus", "0", {0.14f, 0.02f, 0.03f, 0.04f}).fills("passengers_text"),
-        label("Of", "GamePlayCanvus", "/", {0.17f, 0.02f, 0.015f, 0.04f}),
-        label("minimum_pass_text", "GamePlayCanvus", "", {0.185f, 0.02f, 0.05f, 0.04f}).fills("minimum_pass_text"),
-        label("MinT", "GamePlayCanvus", "", {0.474f, 0.02f, 0.016f, 0.05f}).fills("MinT"),
-        label("Colon", "GamePlayCanvus", ":", {0.49f, 0.02f, 0.01f, 0.05f}),
-        label("SecT", "GamePlayCanvus", "", {0.50f, 0.02f, 0.04f, 0.05f}).fills("SecT"),
-        button("PauseButton", "GamePlayCanvus", "Pause", {0.90f, 0.02f, 0.08f, 0.07f}).calls("pause"),
-        button("ManualButton", "GamePlayCanvus", "?", {0.80f, 0.02f, 0.08f, 0.07f}).calls("UserManualButton"),
-        button("DoorButton", "GamePlayCanvus", DoorButtonCaption::kOpen, {0.80f, 0.66f, 0.16f, 0.08f}).calls("doorOpen").with<DoorButtonCaption>().fills("doorBlue"),
+        label("PassengersCaption", "GamePlayCanvus", "Passengers", {0.02f, 0.02f, 0.12f, 0.04f}).keepsTo(Anchor::TopLeft),
+        label("passengers_text", "GamePlayCanvus", "0", {0.14f, 0.02f, 0.03f, 0.04f}).fills("passengers_text").keepsTo(Anchor::TopLeft),
+        label("Of", "GamePlayCanvus", "/", {0.17f, 0.02f, 0.015f, 0.04f}).keepsTo(Anchor::TopLeft),
+        label("minimum_pass_text", "GamePlayCanvus", "", {0.185f, 0.02f, 0.05f, 0.04f}).fills("minimum_pass_text").keepsTo(Anchor::TopLeft),
+        label("MinT", "GamePlayCanvus", "", {0.474f, 0.02f, 0.016f, 0.05f}).fills("MinT").keepsTo(Anchor::Top),
+        label("Colon", "GamePlayCanvus", ":", {0.49f, 0.02f, 0.01f, 0.05f}).keepsTo(Anchor::Top),
+        label("SecT", "GamePlayCanvus", "", {0.50f, 0.02f, 0.04f, 0.05f}).fills("SecT").keepsTo(Anchor::Top),
+        button("PauseButton", "GamePlayCanvus", "Pause", {0.90f, 0.02f, 0.08f, 0.07f}).calls("pause").keepsTo(Anchor::TopRight),
+        button("ManualButton", "GamePlayCanvus", "?", {0.80f, 0.02f, 0.08f, 0.07f}).calls("UserManualButton").keepsTo(Anchor::TopRight),
+        button("DoorButton", "GamePlayCanvus", DoorButtonCaption::kOpen, {0.80f, 0.66f, 0.16f, 0.08f}).calls("doorOpen").with<DoorButtonCaption>().fills("doorBlue").keepsTo(Anchor::BottomRight),
         // While the doors are open, wherever the bus stands, this closes them (the door button
         // above hides then).
-        button("DoorCloseButton", "GamePlayCanvus", DoorButtonCaption::kClose, {0.80f, 0.66f, 0.16f, 0.08f}).calls("doorOpen").with<DoorButtonCaption>().hidden().fills("doorClose"),
-        image("DoorAnim", "GamePlayCanvus", "pointer", {0.76f, 0.60f, 0.06f, 0.06f}).hidden().fills("DoorAnim"),
+        button("DoorCloseButton", "GamePlayCanvus", DoorButtonCaption::kClose, {0.80f, 0.66f, 0.16f, 0.08f}).calls("doorOpen").with<DoorButtonCaption>().hidden().fills("doorClose").keepsTo(Anchor::BottomRight),
+        image("DoorAnim", "GamePlayCanvus", "pointer", {0.76f, 0.60f, 0.06f, 0.06f}).hidden().fills("DoorAnim").keepsTo(Anchor::BottomRight),
 
         // The vehicle's own driving controls.
         object("dashCanvus").hidden().with<DashboardInputs>().fills("dashCanvus"),
-        panel("CarDashBoard", "dashCanvus", {0.30f, 0.80f, 0.40f, 0.18f}, "dashboard").fills("CarDashBoard"),
+        panel("CarDashBoard", "dashCanvus", {0.30f, 0.80f, 0.40f, 0.18f}, "dashboard").fills("CarDashBoard").keepsTo(Anchor::Bottom),
         slider("KmhSlider", "CarDashBoard", {0.32f, 0.82f, 0.16f, 0.04f}).range(0.0f, 100.0f).fills("KmhSlider"),
         slider("fuelSlider", "CarDashBoard", {0.52f, 0.82f, 0.16f, 0.04f}).range(0.0f, GameRules::kTankLitres).fills("fuelSlider"),
         image("doorDasboard", "CarDashBoard", "door-lamp", {0.32f, 0.90f, 0.04f, 0.05f}).fills("doorDasboard"),
         image("EngineOnIndicator", "CarDashBoard", "engine-on", {0.40f, 0.90f, 0.04f, 0.05f}).hidden().fills("EngineOnIndicator"),
         image("EngineOffIndicator", "CarDashBoard", "engine-off", {0.40f, 0.90f, 0.04f, 0.05f}).fills("EngineOffIndicator"),
-        button("EngineOnBtn", "dashCanvus", "Engine on", {0.02f, 0.70f, 0.10f, 0.08f}).calls("startEngine").hidden().fills("EngineOnBtn"),
-        button("EngineOffbtn", "dashCanvus", "Engine off", {0.02f, 0.70f, 0.10f, 0.08f}).calls("startEngine").fills("EngineOffbtn"),
+        button("EngineOnBtn", "dashCanvus", "Engine on", {0.02f, 0.70f, 0.10f, 0.08f}).calls("startEngine").hidden().fills("EngineOnBtn").keepsTo(Anchor::BottomLeft),
+        button("EngineOffbtn", "dashCanvus", "Engine off", {0.02f, 0.70f, 0.10f, 0.08f}).calls("startEngine").fills("EngineOffbtn").keepsTo(Anchor::BottomLeft),
         button("mainStartBtn", "dashCanvus", "START", {0.40f, 0.55f, 0.20f, 0.12f}).calls("startEngine").hidden().fills("mainStartBtn"),
-        object("gear", "dashCanvus").with<DashboardButton>().fills("gear"),
+        object("gear", "dashCanvus").with<DashboardButton>().fills("gear").keepsTo(Anchor::BottomLeft),
         button("DriveButton", "gear", "D", {0.14f, 0.70f, 0.05f, 0.08f}).calls("Gears", Arg{0LL}),
         button("ReverseButton", "gear", "R", {0.20f, 0.70f, 0.05f, 0.08f}).calls("Gears", Arg{1LL}),
         image("driveImage", "gear", "gear-drive", {0.14f, 0.62f, 0.05f, 0.06f}).fills("driveImage"),
         image("ReverseImage", "gear", "gear-reverse", {0.20f, 0.62f, 0.05f, 0.06f}).hidden().fills("ReverseImage"),
-        button("HornButton", "dashCanvus", "Horn", {0.02f, 0.80f, 0.10f, 0.08f}).calls("horn"),
-        button("ResetButton", "dashCanvus", "Reset", {0.02f, 0.60f, 0.10f, 0.08f}).calls("ResetCar"),
-        button("InsideViewButton", "dashCanvus", "Inside", {0.88f, 0.12f, 0.10f, 0.06f}).calls("FPSCamera"),
-        button("OutsideViewButton", "dashCanvus", "Outside", {0.88f, 0.19f, 0.10f, 0.06f}).calls("OtherCamera"),
-        button("DashboardButton", "dashCanvus", "Dash", {0.88f, 0.26f, 0.10f, 0.06f}).calls("OpenDashboard"),
-        button("EngineRunningButton", "dashCanvus", "Run", {0.02f, 0.50f, 0.10f, 0.08f}).calls("engineRunning"),
-        label("dashNote", "dashCanvus", "", {0.02f, 0.456f, 0.30f, 0.04f}).hidden().fills("dashNote"),
-        object("EngineKey", "dashCanvus").with<GamePlay_buttons_control>(),
+        button("HornButton", "dashCanvus", "Horn", {0.02f, 0.80f, 0.10f, 0.08f}).calls("horn").keepsTo(Anchor::BottomLeft),
+        button("ResetButton", "dashCanvus", "Reset", {0.02f, 0.60f, 0.10f, 0.08f}).calls("ResetCar").keepsTo(Anchor::BottomLeft),
+        button("InsideViewButton", "dashCanvus", "Inside", {0.88f, 0.12f, 0.10f, 0.06f}).calls("FPSCamera").keepsTo(Anchor::TopRight),
+        button("OutsideViewButton", "dashCanvus", "Outside", {0.88f, 0.19f, 0.10f, 0.06f}).calls("OtherCamera").keepsTo(Anchor::TopRight),
+        button("DashboardButton", "dashCanvus", "Dash", {0.88f, 0.26f, 0.10f, 0.06f}).calls("OpenDashboard").keepsTo(Anchor::TopRight),
+        button("EngineRunningButton", "dashCanvus", "Run", {0.02f, 0.50f, 0.10f, 0.08f}).calls("engineRunning").keepsTo(Anchor::BottomLeft),
+        label("dashNote", "dashCanvus", "", {0.02f, 0.456f, 0.30f, 0.04f}).hidden().fills("dashNote").keepsTo(Anchor::BottomLeft),
+        object("EngineKey", "dashCanvus").with<GamePlay_buttons_control>().keepsTo(Anchor::BottomLeft),
         button("EngineKeyButton", "EngineKey", "Key", {0.14f, 0.80f, 0.06f, 0.08f}).calls("ButtonPress", Arg{std::string("start")}).on("EngineKey"),
 
         object("MapCanvus").hidden().fills("MapCanvus"),
-        panel("MinimapFrame", "MapCanvus", {0.80f, 0.78f, 0.18f, 0.20f}, "minimap"),
+        panel("MinimapFrame", "MapCanvus", {0.80f, 0.78f, 0.18f, 0.20f}, "minimap").keepsTo(Anchor::BottomRight),
 
         // Pop-ups stand above everything and can open at any time of the level.
         object("PopupCanvas"),
@@ -170,12 +170,14 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel, const std::vector<std::string
 
         panel("seting_Panel", "PopupCanvas", {0.30f, 0.15f, 0.40f, 0.70f}).hidden().fills("seting_Panel"),
         label("SettingsTitle", "seting_Panel", "Settings", {0.32f, 0.17f, 0.36f, 0.06f}).heading(44.0f),
-        button("MusicToggle", "seting_Panel", "Music", {0.32f, 0.27f, 0.16f, 0.08f}).calls("musicCheck"),
-        image("musicOn", "seting_Panel", "music-on", {0.50f, 0.27f, 0.06f, 0.08f}).fills("musicOn"),
-        image("musicOff", "seting_Panel", "music-off", {0.50f, 0.27f, 0.06f, 0.08f}).hidden().fills("musicOff"),
-        button("SoundToggle", "seting_Panel", "Sound", {0.32f, 0.37f, 0.16f, 0.08f}).calls("SoundCheck"),
-        image("soundOn", "seting_Panel", "sound-on", {0.50f, 0.37f, 0.06f, 0.08f}).fills("soundOn"),
-        image("soundOff", "seting_Panel", "sound-off", {0.50f, 0.37f, 0.06f, 0.08f}).hidden().fills("soundOff"),
+        // Each switch carries its ON/OFF lamp at its right end; a press on the lamp is a press
+        // on the switch.
+        button("MusicToggle", "seting_Panel", "Music", {0.32f, 0.27f, 0.175f, 0.08f}).calls("musicCheck"),
+        image("musicOn", "seting_Panel", "music-on", {0.45f, 0.28f, 0.04f, 0.06f}).passThrough().fills("musicOn"),
+        image("musicOff", "seting_Panel", "music-off", {0.45f, 0.28f, 0.04f, 0.06f}).passThrough().hidden().fills("musicOff"),
+        button("SoundToggle", "seting_Panel", "Sound", {0.505f, 0.27f, 0.175f, 0.08f}).calls("SoundCheck"),
+        image("soundOn", "seting_Panel", "sound-on", {0.635f, 0.28f, 0.04f, 0.06f}).passThrough().fills("soundOn"),
+        image("soundOff", "seting_Panel", "sound-off", {0.635f, 0.28f, 0.04f, 0.06f}).passThrough().hidden().fills("soundOff"),
     };
     // clang-format on
     t.insert(t.end(), more.begin(), more.end());
@@ -198,6 +200,7 @@ UiTable gameplayUi(const FuelPanelData& fuelPanel, const std::vector<std::string
 UiRow stopDoorPrompt(const std::string& stopName) {
     return button("OpenDoor " + stopName, "GamePlayCanvus", DoorButtonCaption::kOpen,
                   {0.80f, 0.55f, 0.16f, 0.10f})
+        .keepsTo(Anchor::BottomRight)
         .calls("doorOpen")
         .with<DoorButtonCaption>()
         .hidden()
@@ -209,9 +212,11 @@ UiRow stopDoorPrompt(const std::string& stopName) {
 UiTable busMirrors() {
     return {
         image("LeftMirror", "dashCanvus", "mirror-left", {0.02f, 0.07f, 0.16f, 0.08f})
+            .keepsTo(Anchor::TopLeft)
             .hidden()
             .fills("LeftMirror"),
         image("RightMirror", "dashCanvus", "mirror-right", {0.70f, 0.10f, 0.16f, 0.08f})
+            .keepsTo(Anchor::TopRight)
             .hidden()
             .fills("RightMirror"),
     };

@@ -26,19 +26,24 @@ UiRow press(const std::string& row, const std::string& parent, const std::string
 }
 // A coin label with its icon; every one of them is in the menu's cointexts.
 void addCoins(UiTable& t, const std::string& name, const std::string& parent, Rect rect) {
-    t.push_back(
-        image(name + "Icon", parent, "coin", {rect.x - 0.035f, rect.y, 0.03f, rect.height}));
-    t.push_back(label(name, parent, "0", rect).fills("cointexts"));
+    t.push_back(image(name + "Icon", parent, "coin", {rect.x - 0.035f, rect.y, 0.03f, rect.height})
+                    .keepsTo(Anchor::TopRight));
+    t.push_back(label(name, parent, "0", rect).keepsTo(Anchor::TopRight).fills("cointexts"));
 }
 
 void addMainPanel(UiTable& t, const MenuData& menu) {
-    t.push_back(panel("Mainpnl", "MenuCanvas", kScreen, "menu").fills("Mainpnl"));
     t.push_back(
-        label("GameTitle", "Mainpnl", "Corvel Bus", {0.30f, 0.05f, 0.40f, 0.12f}).heading(80.0f));
+        panel("Mainpnl", "MenuCanvas", kScreen, "menu").keepsTo(Anchor::Stretch).fills("Mainpnl"));
+    t.push_back(label("GameTitle", "Mainpnl", "Corvel Bus", {0.30f, 0.05f, 0.40f, 0.12f})
+                    .keepsTo(Anchor::Top)
+                    .heading(80.0f));
     t.push_back(image("avatar", "Mainpnl", menu.avatars.at(0), {0.02f, 0.02f, 0.07f, 0.10f})
+                    .keepsTo(Anchor::TopLeft)
                     .fills("avatar"));
-    t.push_back(
-        label("name_display", "Mainpnl", "", {0.10f, 0.04f, 0.25f, 0.06f}).fills("name_display"));
+    t.push_back(label("name_display", "Mainpnl", "", {0.10f, 0.04f, 0.19f, 0.06f})
+                    .keepsTo(Anchor::TopLeft)
+                    .singleLine()
+                    .fills("name_display"));
     addCoins(t, "MainCoins", "Mainpnl", {0.86f, 0.04f, 0.12f, 0.06f});
     t.push_back(press("PlayButton", "Mainpnl", "Play", "MainToMods", {0.38f, 0.28f, 0.24f, 0.10f}));
     // The free drive goes through the simple menu, whose first panel is this one.
@@ -48,23 +53,31 @@ void addMainPanel(UiTable& t, const MenuData& menu) {
     t.push_back(
         press("SettingsButton", "Mainpnl", "Settings", "setting", {0.38f, 0.52f, 0.24f, 0.10f}));
     t.push_back(button("MoreGamesButton", "Mainpnl", "More games", {0.20f, 0.80f, 0.18f, 0.08f})
+                    .keepsTo(Anchor::Bottom)
                     .calls("MoreGames"));
-    t.push_back(
-        button("RateUsButton", "Mainpnl", "Rate us", {0.41f, 0.80f, 0.18f, 0.08f}).calls("RateUs"));
-    t.push_back(press("ExitButton", "Mainpnl", "Exit", "Exit", {0.62f, 0.80f, 0.18f, 0.08f}));
+    t.push_back(button("RateUsButton", "Mainpnl", "Rate us", {0.41f, 0.80f, 0.18f, 0.08f})
+                    .keepsTo(Anchor::Bottom)
+                    .calls("RateUs"));
+    t.push_back(press("ExitButton", "Mainpnl", "Exit", "Exit", {0.62f, 0.80f, 0.18f, 0.08f})
+                    .keepsTo(Anchor::Bottom));
     // Built by appending: GCC 12 at -O3 misreads "+" + std::string as an overlapping copy.
     std::string freeCoins = "+";
     freeCoins += intText(TeskAds::kMenuReward);
     freeCoins += " coins (ad)";
     t.push_back(button("FreeCoinsButton", "Mainpnl", freeCoins, {0.80f, 0.12f, 0.18f, 0.07f})
+                    .keepsTo(Anchor::TopRight)
                     .calls("ShowRewardedAd"));
 }
 
 // The first mode is always open; the lockable ones play the same levels in the other scenery,
 // each locked (overlay shown, button off) until its progress figure opens it.
 void addModes(UiTable& t, const MenuData& menu) {
-    t.push_back(panel("ModsPnl", "MenuCanvas", kScreen, "menu").hidden().fills("ModsPnl"));
+    t.push_back(panel("ModsPnl", "MenuCanvas", kScreen, "menu")
+                    .keepsTo(Anchor::Stretch)
+                    .hidden()
+                    .fills("ModsPnl"));
     t.push_back(label("ModesTitle", "ModsPnl", "Choose a mode", {0.35f, 0.06f, 0.30f, 0.08f})
+                    .keepsTo(Anchor::Top)
                     .heading(44.0f));
     t.push_back(press("Mode1Button", "ModsPnl", menu.modes.at(0), "Mode1ToLevel",
                       {0.08f, 0.30f, 0.20f, 0.30f}));
@@ -75,16 +88,22 @@ void addModes(UiTable& t, const MenuData& menu) {
                           "OtherModeToLevel", {x, 0.30f, 0.20f, 0.30f})
                         .disabled()
                         .fills("ModeButtons"));
+        // The badge sits in the button's top corner, above the mode's name, so both read.
         t.push_back(
-            image(locks[k], "ModsPnl", "lock", {x + 0.06f, 0.38f, 0.08f, 0.12f}).fills(locks[k]));
+            image(locks[k], "ModsPnl", "lock", {x + 0.13f, 0.315f, 0.06f, 0.06f}).fills(locks[k]));
     }
-    t.push_back(press("ModsBack", "ModsPnl", "Back", "ModsToMain", {0.02f, 0.88f, 0.12f, 0.08f}));
+    t.push_back(press("ModsBack", "ModsPnl", "Back", "ModsToMain", {0.02f, 0.88f, 0.12f, 0.08f})
+                    .keepsTo(Anchor::BottomLeft));
 }
 
 // Five rows of four; every level starts locked until the list is shown for its mode.
 void addLevels(UiTable& t, std::size_t levels) {
-    t.push_back(panel("LevelPnl", "MenuCanvas", kScreen, "menu").hidden().fills("LevelPnl"));
+    t.push_back(panel("LevelPnl", "MenuCanvas", kScreen, "menu")
+                    .keepsTo(Anchor::Stretch)
+                    .hidden()
+                    .fills("LevelPnl"));
     t.push_back(label("LevelsTitle", "LevelPnl", "Choose a level", {0.35f, 0.06f, 0.30f, 0.08f})
+                    .keepsTo(Anchor::Top)
                     .heading(44.0f));
     addCoins(t, "LevelCoins", "LevelPnl", {0.86f, 0.04f, 0.12f, 0.06f});
     for (std::size_t i = 0; i < levels; ++i) {
@@ -103,7 +122,8 @@ void addLevels(UiTable& t, std::size_t levels) {
                         .fills("Lock"));
     }
     t.push_back(
-        press("LevelsBack", "LevelPnl", "Back", "LevelstoMods", {0.02f, 0.88f, 0.12f, 0.08f}));
+        press("LevelsBack", "LevelPnl", "Back", "LevelstoMods", {0.02f, 0.88f, 0.12f, 0.08f})
+            .keepsTo(Anchor::BottomLeft));
 }
 
 // The garage's buttons, a card per bus (what it carries, what each passenger pays, how fast,
@@ -115,19 +135,25 @@ void addGarage(UiTable& t, const std::vector<BusData>& buses) {
                     .with<rotateArea>());
     addCoins(t, "GarageCoins", "GunsPnl", {0.86f, 0.04f, 0.12f, 0.06f});
     t.push_back(button("GPreviousButton", "GunsPnl", "<", {0.02f, 0.42f, 0.07f, 0.12f})
+                    .keepsTo(Anchor::Left)
                     .calls("GPreviousButton"));
-    t.push_back(
-        button("GNextButton", "GunsPnl", ">", {0.91f, 0.42f, 0.07f, 0.12f}).calls("GNextButton"));
+    t.push_back(button("GNextButton", "GunsPnl", ">", {0.91f, 0.42f, 0.07f, 0.12f})
+                    .keepsTo(Anchor::Right)
+                    .calls("GNextButton"));
     for (std::size_t i = 0; i < buses.size(); ++i) {
         const BusData& b = buses[i];
         const std::string n = intText(i + 1);
         const Rect r{0.10f + 0.10f * static_cast<float>(i), 0.80f, 0.09f, 0.08f};
         t.push_back(image("GunGlow " + n, "GunsPnl", "glow", {r.x, r.y + r.height, r.width, 0.015f})
+                        .keepsTo(Anchor::Bottom)
                         .hidden()
                         .fills("GunGlow"));
-        t.push_back(button("BusButton " + n, "GunsPnl", b.name, r).calls("Gunbtn", number(i)));
+        t.push_back(button("BusButton " + n, "GunsPnl", b.name, r)
+                        .keepsTo(Anchor::Bottom)
+                        .calls("Gunbtn", number(i)));
         const std::string card = "GunSpec " + n;
         t.push_back(panel(card, "GunsPnl", {0.02f, 0.10f, 0.26f, 0.28f}, "card")
+                        .keepsTo(Anchor::TopLeft)
                         .hidden()
                         .fills("GunSpecs"));
         t.push_back(label("BusName " + n, card, b.name, {0.03f, 0.11f, 0.24f, 0.05f}));
@@ -143,15 +169,15 @@ void addGarage(UiTable& t, const std::vector<BusData>& buses) {
     }
     // clang-format off
     const UiTable rows = {
-        label("UnLockedText", "GunsPnl", "", {0.30f, 0.04f, 0.40f, 0.06f}).fills("UnLockedText"),
-        label("CurBusPrice", "GunsPnl", "", {0.72f, 0.64f, 0.14f, 0.06f}).fills("CurBusPrice"),
-        button("GunBuyButton", "GunsPnl", "Buy", {0.72f, 0.70f, 0.14f, 0.08f}).calls("BuyButton").fills("GunBuyButton"),
-        label("Successfulbuy", "GunsPnl", "Bus bought: enjoy the ride!", {0.35f, 0.14f, 0.30f, 0.06f}).hidden().fills("Successfulbuy"),
-        label("UnSuccessfulbuy", "GunsPnl", "Not enough coins for this bus: win more levels!", {0.30f, 0.14f, 0.40f, 0.06f}).hidden().fills("UnSuccessfulbuy"),
-        press("GunsBack", "GunsPnl", "Back", "GunstoLevels", {0.02f, 0.90f, 0.12f, 0.08f}),
-        label("BuyBusFirst", "GunsPnl", "Buy this bus first to drive it", {0.30f, 0.14f, 0.40f, 0.06f}).hidden().fills("buyBusFirst"),
-        press("PlayLevelButton", "GunsPnl", "Drive", "GunsToGamePlay", {0.84f, 0.90f, 0.14f, 0.08f}).refuses("ButtonPress").fills("driveButton"),
-        press("AccessoriesButton", "GunsPnl", "Accessories", "garageToAcessories", {0.66f, 0.90f, 0.16f, 0.08f}),
+        label("UnLockedText", "GunsPnl", "", {0.30f, 0.04f, 0.40f, 0.06f}).keepsTo(Anchor::Top).fills("UnLockedText"),
+        label("CurBusPrice", "GunsPnl", "", {0.72f, 0.64f, 0.14f, 0.06f}).keepsTo(Anchor::BottomRight).fills("CurBusPrice"),
+        button("GunBuyButton", "GunsPnl", "Buy", {0.72f, 0.70f, 0.14f, 0.08f}).keepsTo(Anchor::BottomRight).calls("BuyButton").fills("GunBuyButton"),
+        label("Successfulbuy", "GunsPnl", "Bus bought: enjoy the ride!", {0.35f, 0.14f, 0.30f, 0.06f}).keepsTo(Anchor::Top).hidden().fills("Successfulbuy"),
+        label("UnSuccessfulbuy", "GunsPnl", "Not enough coins for this bus: win more levels!", {0.30f, 0.14f, 0.40f, 0.06f}).keepsTo(Anchor::Top).hidden().fills("UnSuccessfulbuy"),
+        press("GunsBack", "GunsPnl", "Back", "GunstoLevels", {0.02f, 0.90f, 0.12f, 0.08f}).keepsTo(Anchor::BottomLeft),
+        label("BuyBusFirst", "GunsPnl", "Buy this bus first to drive it", {0.30f, 0.14f, 0.40f, 0.06f}).keepsTo(Anchor::Top).hidden().fills("buyBusFirst"),
+        press("PlayLevelButton", "GunsPnl", "Drive", "GunsToGamePlay", {0.84f, 0.90f, 0.14f, 0.08f}).keepsTo(Anchor::BottomRight).refuses("ButtonPress").fills("driveButton"),
+        press("AccessoriesButton", "GunsPnl", "Accessories", "garageToAcessories", {0.66f, 0.90f, 0.16f, 0.08f}).keepsTo(Anchor::BottomRight),
     };
     // clang-format on
     t.insert(t.end(), rows.begin(), rows.end());
@@ -163,7 +189,8 @@ void addGarage(UiTable& t, const std::vector<BusData>& buses) {
 void addShop(UiTable& t, const std::vector<AccessoryCategory>& categories) {
     t.push_back(object("AcessoriesPanel", "MenuCanvas").hidden().fills("AcessoriesPanel"));
     t.push_back(press("AcessoriesBack", "AcessoriesPanel", "Back", "AcessoriesTogarage",
-                      {0.02f, 0.90f, 0.12f, 0.08f}));
+                      {0.02f, 0.90f, 0.12f, 0.08f})
+                    .keepsTo(Anchor::BottomLeft));
     // The five tabs and the categories each carries, in item-type order.
     struct Tab {
         const char* button;
@@ -179,13 +206,16 @@ void addShop(UiTable& t, const std::vector<AccessoryCategory>& categories) {
         const Tab& tab = tabs[k];
         const Rect r{0.02f + 0.12f * static_cast<float>(k), 0.02f, 0.11f, 0.07f};
         t.push_back(
-            press(std::string("Tab ") + tab.button, "AcessoriesPanel", tab.caption, tab.button, r));
+            press(std::string("Tab ") + tab.button, "AcessoriesPanel", tab.caption, tab.button, r)
+                .keepsTo(Anchor::TopLeft));
         t.push_back(image(std::string("TabGlow ") + tab.button, "AcessoriesPanel", "glow",
                           {r.x, 0.09f, r.width, 0.012f})
+                        .keepsTo(Anchor::TopLeft)
                         .hidden()
                         .fills("selectedButtons"));
         const std::string pnl = std::string(tab.button) + "Pnl";
         t.push_back(panel(pnl, "AcessoriesPanel", {0.02f, 0.12f, 0.26f, 0.76f}, "panel")
+                        .keepsTo(Anchor::TopLeft)
                         .hidden()
                         .fills(pnl));
         for (std::size_t j = 0; j < tab.types.size(); ++j) {
@@ -209,6 +239,7 @@ void addShop(UiTable& t, const std::vector<AccessoryCategory>& categories) {
         const AccessoryCategory& category = categories[type];
         const std::string list = "ItemList " + intText(type);
         t.push_back(panel(list, "AcessoriesPanel", {0.30f, 0.80f, 0.68f, 0.16f}, "panel")
+                        .keepsTo(Anchor::BottomRight)
                         .hidden()
                         .fills("All_Item_ScrolViews"));
         const float width = 0.66f / static_cast<float>(category.items.size());
@@ -227,8 +258,8 @@ void addShop(UiTable& t, const std::vector<AccessoryCategory>& categories) {
     }
     // clang-format off
     const UiTable rows = {
-        button("purchaseBtn", "AcessoriesPanel", "Buy", {0.84f, 0.68f, 0.14f, 0.08f}).calls("BuyAcessorie").hidden().fills("purchaseBtn"),
-        object("PriceText", "AcessoriesPanel").hidden().fills("PriceText"),
+        button("purchaseBtn", "AcessoriesPanel", "Buy", {0.84f, 0.68f, 0.14f, 0.08f}).keepsTo(Anchor::BottomRight).calls("BuyAcessorie").hidden().fills("purchaseBtn"),
+        object("PriceText", "AcessoriesPanel").keepsTo(Anchor::BottomRight).hidden().fills("PriceText"),
         image("PriceIcon", "PriceText", "coin", {0.805f, 0.60f, 0.03f, 0.06f}),
         label("AcessoriePriceTxt", "PriceText", "", {0.84f, 0.60f, 0.14f, 0.06f}).fills("AcessoriePriceTxt"),
     };
@@ -247,15 +278,17 @@ void addSettings(UiTable& t, const MenuData& menu) {
         label("SettingsTitle", "mainSetting", "Settings", {0.40f, 0.10f, 0.20f, 0.06f}).heading(44.0f),
         press("SetAvatarButton", "mainSetting", "Avatar", "SetAvatar", {0.24f, 0.18f, 0.24f, 0.08f}),
         press("SettingToNameButton", "mainSetting", "Name", "SettingToName", {0.52f, 0.18f, 0.24f, 0.08f}),
-        press("MusicButton", "mainSetting", "Music", "musicBtn", {0.24f, 0.29f, 0.20f, 0.08f}),
-        image("musicOn", "mainSetting", "music-on", {0.45f, 0.29f, 0.06f, 0.08f}).fills("musicOn"),
-        image("musicOff", "mainSetting", "music-off", {0.45f, 0.29f, 0.06f, 0.08f}).hidden().fills("musicOff"),
-        press("SoundButton", "mainSetting", "Sound", "soundBtn", {0.52f, 0.29f, 0.20f, 0.08f}),
-        image("soundOn", "mainSetting", "sound-on", {0.73f, 0.29f, 0.06f, 0.08f}).fills("soundOn"),
-        image("soundOff", "mainSetting", "sound-off", {0.73f, 0.29f, 0.06f, 0.08f}).hidden().fills("soundOff"),
-        press("HintsButton", "mainSetting", "Hints", "hintsBtn", {0.24f, 0.40f, 0.20f, 0.08f}),
-        image("hintsOn", "mainSetting", "hints-on", {0.45f, 0.40f, 0.06f, 0.08f}).fills("hintsOn"),
-        image("hintsOff", "mainSetting", "hints-off", {0.45f, 0.40f, 0.06f, 0.08f}).hidden().fills("hintsOff"),
+        // Each switch carries its ON/OFF lamp at its right end; a press on the lamp is a press
+        // on the switch.
+        press("MusicButton", "mainSetting", "Music", "musicBtn", {0.24f, 0.29f, 0.24f, 0.08f}),
+        image("musicOn", "mainSetting", "music-on", {0.435f, 0.30f, 0.04f, 0.06f}).passThrough().fills("musicOn"),
+        image("musicOff", "mainSetting", "music-off", {0.435f, 0.30f, 0.04f, 0.06f}).passThrough().hidden().fills("musicOff"),
+        press("SoundButton", "mainSetting", "Sound", "soundBtn", {0.52f, 0.29f, 0.24f, 0.08f}),
+        image("soundOn", "mainSetting", "sound-on", {0.715f, 0.30f, 0.04f, 0.06f}).passThrough().fills("soundOn"),
+        image("soundOff", "mainSetting", "sound-off", {0.715f, 0.30f, 0.04f, 0.06f}).passThrough().hidden().fills("soundOff"),
+        press("HintsButton", "mainSetting", "Hints", "hintsBtn", {0.24f, 0.40f, 0.24f, 0.08f}),
+        image("hintsOn", "mainSetting", "hints-on", {0.435f, 0.41f, 0.04f, 0.06f}).passThrough().fills("hintsOn"),
+        image("hintsOff", "mainSetting", "hints-off", {0.435f, 0.41f, 0.04f, 0.06f}).passThrough().hidden().fills("hintsOff"),
         label("ControlsTitle", "mainSetting", "Controls and steering", {0.24f, 0.50f, 0.30f, 0.05f}),
     };
     // clang-format on
@@ -281,6 +314,7 @@ void addSettings(UiTable& t, const MenuData& menu) {
         t.push_back(
             slider("Sensitivity " + n, "mainSetting", {r.x, 0.72f, r.width, 0.04f})
                 .range(VehicleSettings::kMinSteerSensitivity, VehicleSettings::kMaxSteerSensitivity)
+                .draggable()
                 .fills("steerSliders"));
     }
     t.push_back(press("SettingsClose", "mainSetting", "Close", "settingToMain",
@@ -321,7 +355,10 @@ void addProfilePanels(UiTable& t, const MenuData& menu) {
 
 // The loading screen over everything, with its hint cards.
 void addLoadingScreen(UiTable& t, const MenuData& menu) {
-    t.push_back(panel("loadingobj", "MenuCanvas", kScreen, "loading").hidden().fills("loadingobj"));
+    t.push_back(panel("loadingobj", "MenuCanvas", kScreen, "loading")
+                    .keepsTo(Anchor::Stretch)
+                    .hidden()
+                    .fills("loadingobj"));
     t.push_back(label("LoadingText", "loadingobj", "Loading...", {0.40f, 0.80f, 0.20f, 0.06f}));
     for (std::size_t i = 0; i < menu.hints.size(); ++i) {
         const std::string card = "Hint " + intText(i + 1);
@@ -350,11 +387,11 @@ UiTable menuUi(const GameData& data) {
 UiTable freeDriveUi(const GameData& data) {
     // clang-format off
     UiTable t = {
-        panel("FreeDriveModePanel", "MenuCanvas", kScreen, "menu").hidden().fills("modePanel"),
-        label("FreeDriveTitle", "FreeDriveModePanel", "Free drive", {0.35f, 0.06f, 0.30f, 0.08f}).heading(44.0f),
+        panel("FreeDriveModePanel", "MenuCanvas", kScreen, "menu").keepsTo(Anchor::Stretch).hidden().fills("modePanel"),
+        label("FreeDriveTitle", "FreeDriveModePanel", "Free drive", {0.35f, 0.06f, 0.30f, 0.08f}).keepsTo(Anchor::Top).heading(44.0f),
         button("PracticeMapButton", "FreeDriveModePanel", "Practice map", {0.38f, 0.35f, 0.24f, 0.20f}).calls("btnPress", text("ModeToLevel")).on("FreeDriveMenu"),
-        panel("FreeDriveLevelPanel", "MenuCanvas", kScreen, "menu").hidden().fills("levelPanel"),
-        label("FreeDriveStartTitle", "FreeDriveLevelPanel", "Where to start", {0.35f, 0.06f, 0.30f, 0.08f}).heading(44.0f),
+        panel("FreeDriveLevelPanel", "MenuCanvas", kScreen, "menu").keepsTo(Anchor::Stretch).hidden().fills("levelPanel"),
+        label("FreeDriveStartTitle", "FreeDriveLevelPanel", "Where to start", {0.35f, 0.06f, 0.30f, 0.08f}).keepsTo(Anchor::Top).heading(44.0f),
     };
     // clang-format on
     for (std::size_t i = 0; i < data.levels.size(); ++i) {
@@ -366,6 +403,7 @@ UiTable freeDriveUi(const GameData& data) {
                 .on("FreeDriveMenu"));
     }
     t.push_back(button("FreeDriveGo", "FreeDriveLevelPanel", "Drive", {0.84f, 0.90f, 0.14f, 0.08f})
+                    .keepsTo(Anchor::BottomRight)
                     .calls("btnPress", text("LevelToGamePlay"))
                     .on("FreeDriveMenu"));
     return t;

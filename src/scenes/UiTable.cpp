@@ -93,6 +93,20 @@ void checkUiTable(const std::string& tableName, const UiTable& table, const Clas
     }
 }
 
+Anchor anchorOf(const UiRow& row, const std::map<std::string, Anchor>& anchors) {
+    if (row.anchor) return *row.anchor;
+    auto up = anchors.find(row.parent);
+    if (up == anchors.end()) return Anchor::Centre;
+    // What a backdrop holds is laid out over its middle; anything else goes with its holder.
+    return up->second == Anchor::Stretch ? Anchor::Centre : up->second;
+}
+
+std::map<std::string, Anchor> tableAnchors(const UiTable& table) {
+    std::map<std::string, Anchor> anchors;
+    for (const UiRow& row : table) anchors.emplace(row.name, anchorOf(row, anchors));
+    return anchors;
+}
+
 void UiBuilder::addTarget(const std::string& name, Component* target) {
     targets_[name] = target;
 }
@@ -108,6 +122,8 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
     GameObject* parent = r.parent.empty() ? nullptr : object(r.parent);
     GameObject* o = engine_.createObject(r.name, parent);
     objects_.emplace(r.name, o);  // rows built once per stop or bus keep the first by name
+    const Anchor anchor = anchorOf(r, anchors_);
+    anchors_.emplace(r.name, anchor);
     switch (r.kind) {
         case UiKind::Object:
             break;
@@ -120,6 +136,7 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
             l->rect = r.rect;
             if (r.fontSize > 0.0f) l->fontSize = r.fontSize;
             l->centred = r.centred;
+            l->oneLine = r.oneLine;
             break;
         }
         case UiKind::Button: {
@@ -134,6 +151,7 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
             Slider* s = o->addComponent<Slider>();
             s->minValue = r.minValue;
             s->maxValue = r.maxValue;
+            s->handle = r.handle;
             s->rect = r.rect;
             break;
         }
@@ -144,6 +162,10 @@ GameObject* UiBuilder::build(const UiRow& r, Component* fieldOwner) {
             field->rect = r.rect;
             break;
         }
+    }
+    if (Widget* w = o->getComponent<Widget>()) {
+        w->anchor = anchor;
+        if (!r.raycastTarget) w->raycastTarget = false;
     }
     if (!r.shown) o->setActive(false);
     if (r.attach) targets_[r.name] = r.attach(*o);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Value.h"
+#include "platform/ui/ScreenLayout.h"
 #include "platform/ui/Widget.h"
 
 namespace corvel {
@@ -47,8 +49,14 @@ struct UiRow {
     float minValue = 0.0f;
     float maxValue = 1.0f;
     std::size_t characterLimit = 0;
-    float fontSize = 0.0f;  // a label's text size on the reference canvas; 0 for the usual
-    bool centred = false;   // a label's text centred across its rect
+    float fontSize = 0.0f;      // a label's text size on the reference canvas; 0 for the usual
+    bool centred = false;       // a label's text centred across its rect
+    bool oneLine = false;       // a label's text kept on one line, cut with "..." to fit its rect
+    bool raycastTarget = true;  // false: presses go through to what lies under it
+    bool handle = false;        // a slider the player drags by its knob, not a gauge
+    // The edge or corner of the screen the row keeps to on a screen that is not 16:9; without
+    // one it keeps to its parent row's (a backdrop's rows to the middle), a top row to the middle.
+    std::optional<Anchor> anchor;
     // A component the row's object carries besides its widget; its row name then names it as a
     // button target.
     Component* (*attach)(GameObject&) = nullptr;
@@ -59,6 +67,26 @@ struct UiRow {
     UiRow& heading(float size) {
         fontSize = size;
         centred = true;
+        return *this;
+    }
+    // A label that never wraps: cut with "..." where it would leave its rect.
+    UiRow& singleLine() {
+        oneLine = true;
+        return *this;
+    }
+    // A picture that presses pass through, to the button it sits on.
+    UiRow& passThrough() {
+        raycastTarget = false;
+        return *this;
+    }
+    // Keeps to that edge or corner of the screen, with what it holds.
+    UiRow& keepsTo(Anchor edge) {
+        anchor = edge;
+        return *this;
+    }
+    // A slider the player sets by dragging its knob.
+    UiRow& draggable() {
+        handle = true;
         return *this;
     }
     UiRow& calls(std::string op, Arg arg = {}) {
@@ -131,6 +159,12 @@ class UiTableError : public std::runtime_error {
 void checkUiTable(const std::string& tableName, const UiTable& table, const ClassInfo& controller,
                   const std::map<std::string, const ClassInfo*>& targets = {});
 
+// The anchor a row keeps to: its own, else its parent's (a backdrop's rows keep to the middle),
+// else the middle. anchors holds those of the rows before it, by name.
+Anchor anchorOf(const UiRow& row, const std::map<std::string, Anchor>& anchors);
+// The anchor of every row of a table, by name, as the builder gives them to the widgets.
+std::map<std::string, Anchor> tableAnchors(const UiTable& table);
+
 // Builds the rows of a table into the current scene and wires them into a controller component.
 class UiBuilder {
   public:
@@ -164,6 +198,8 @@ class UiBuilder {
     std::string tableName_;
     Component& controller_;
     std::map<std::string, GameObject*> objects_;
+    // The anchor each row built keeps to, for the rows under it.
+    std::map<std::string, Anchor> anchors_;
     std::map<std::string, Component*> targets_;
 };
 

@@ -99,6 +99,51 @@ void drawBackdrop(ImDrawList& list, float x0, float y0, float x1, float y1, floa
 }
 }  // namespace
 
+std::string cutToFit(const std::string& text, float maxWidth,
+                     const std::function<float(const std::string&)>& width, bool keepEnd) {
+    if (width(text) <= maxWidth) return text;
+    // Where each character starts: a UTF-8 continuation byte starts none.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    const std::string dots = "...";
+    // The most characters that fit beside the dots; none at all leaves the dots alone.
+    std::size_t low = 0, high = starts.size();
+    auto cut = [&](std::size_t kept) {
+        if (keepEnd)
+            return dots + text.substr(kept == 0 ? text.size() : starts[starts.size() - kept]);
+        return text.substr(0, kept == starts.size() ? text.size() : starts[kept]) + dots;
+    };
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (width(cut(mid)) <= maxWidth)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return cut(low);
+}
+
+SliderLayout SliderLayout::of(float x0, float y0, float x1, float y1, float share) {
+    SliderLayout look;
+    const float height = y1 - y0;
+    look.knobRadius = height * 0.65f;
+    // The knob's centre runs between the track's rounded ends.
+    const float low = x0 + height * 0.5f, high = std::max(x1 - height * 0.5f, low);
+    look.knobX = low + (high - low) * std::clamp(share, 0.0f, 1.0f);
+    const float gap = height * 0.2f;
+    const float leftRoom = look.knobX - look.knobRadius - gap - x0;
+    const float rightRoom = x1 - (look.knobX + look.knobRadius + gap);
+    if (rightRoom >= leftRoom) {
+        look.textLeft = look.knobX + look.knobRadius + gap;
+        look.textRight = x1;
+    } else {
+        look.textLeft = x0;
+        look.textRight = look.knobX - look.knobRadius - gap;
+    }
+    return look;
+}
+
 bool isPanel(const Widget& w) {
     const Image* image = dynamic_cast<const Image*>(&w);
     return image && (image->sprite == "panel" || image->sprite == "manual");
@@ -107,6 +152,8 @@ bool isPanel(const Widget& w) {
 CanvasBox CanvasBox::fit(float windowWidth, float windowHeight, float aspect) {
     CanvasBox box;
     if (windowWidth <= 0.0f || windowHeight <= 0.0f) return box;
+    box.windowWidth = windowWidth;
+    box.windowHeight = windowHeight;
     if (windowWidth / windowHeight > aspect) {
         box.height = windowHeight;
         box.width = windowHeight * aspect;
@@ -151,13 +198,24 @@ void UiCanvas::text(ImDrawList& list, const std::string& s, float x0, float y0, 
     list.AddText(font_, size, ImVec2(x, y), colour, s.c_str(), nullptr, wrap ? width : 0.0f);
 }
 
+std::string UiCanvas::oneLine(const std::string& s, float size, float width, bool keepEnd) const {
+    if (!font_) return s;
+    return cutToFit(
+        s, width,
+        [&](const std::string& t) {
+            return font_->CalcTextSizeA(size, FLT_MAX, 0.0f, t.c_str()).x;
+        },
+        keepEnd);
+}
+
 void UiCanvas::draw(const Engine& engine, ImDrawList& list, float time) {
     for (const Widget* w : shownWidgets(engine)) drawWidget(engine, list, *w, time);
 }
 
 void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& w, float time) {
-    const float x0 = canvas_.left(w.rect), y0 = canvas_.top(w.rect);
-    const float x1 = canvas_.right(w.rect), y1 = canvas_.bottom(w.rect);
+    const CanvasRect placed = w.canvasRect();
+    const float x0 = canvas_.left(placed), y0 = canvas_.top(placed);
+    const float x1 = canvas_.right(placed), y1 = canvas_.bottom(placed);
     const float scale = canvas_.scale();
     const float shorter = std::min(x1 - x0, y1 - y0);
 
@@ -211,9 +269,14 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         return;
     }
     if (const auto* l = dynamic_cast<const TextLabel*>(&w)) {
+        const float size = std::min(l->fontSize * scale, (y1 - y0) * 0.9f);
+        if (l->oneLine) {
+            text(list, oneLine(l->text, size, x1 - x0, false), x0, y0, x1, y1, size, rgba(1, 1, 1),
+                 l->centred, false);
+            return;
+        }
         const bool wrap = l->text.size() > 40;
-        text(list, l->text, x0, y0, x1, y1, std::min(l->fontSize * scale, (y1 - y0) * 0.9f),
-             rgba(1, 1, 1), l->centred, wrap);
+        text(list, l->text, x0, y0, x1, y1, size, rgba(1, 1, 1), l->centred, wrap);
         return;
     }
     if (const auto* s = dynamic_cast<const Slider*>(&w)) {
@@ -233,7 +296,20 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         char value[48];
         std::snprintf(value, sizeof value, gaugeFormat(s->gameObject().name()),
                       static_cast<double>(s->value()));
-        text(list, value, x0, y0, x1, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1), true, false);
+        if (!s->handle) {
+            text(list, value, x0, y0, x1, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1), true, false);
+            return;
+        }
+        // A setting: its knob at the value, its number on the side of the track the knob
+        // leaves free.
+        const SliderLayout look = SliderLayout::of(x0, y0, x1, y1, share);
+        const ImVec2 knob(look.knobX, (y0 + y1) * 0.5f);
+        list.AddCircleFilled(ImVec2(knob.x + 1.5f * scale, knob.y + 2.0f * scale), look.knobRadius,
+                             rgba(0, 0, 0, 0.35f));
+        list.AddCircleFilled(knob, look.knobRadius, rgba(0.96f, 0.96f, 0.96f));
+        list.AddCircle(knob, look.knobRadius, rgba(0.25f, 0.8f, 0.4f), 0, 2.0f * scale);
+        text(list, value, look.textLeft, y0, look.textRight, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1),
+             true, false);
         return;
     }
     if (const auto* field = dynamic_cast<const InputField*>(&w)) {
@@ -243,7 +319,8 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1),
                      focused ? rgba(0.25f, 0.6f, 1.0f) : rgba(0.4f, 0.4f, 0.4f), shorter * 0.15f, 0,
                      (focused ? 3.0f : 1.5f) * scale);
-        std::string shown = field->text;
+        // A long name shows its end, where the caret is, rather than running out of the box.
+        std::string shown = oneLine(field->text, (y1 - y0) * 0.6f, x1 - x0 - 24 * scale, true);
         if (focused && std::fmod(time, 1.0f) < 0.6f) shown += "|";
         text(list, shown, x0 + 8 * scale, y0, x1 - 8 * scale, y1, (y1 - y0) * 0.6f,
              rgba(0.1f, 0.1f, 0.1f), false, false);
@@ -276,7 +353,7 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
             return;
         }
         if (image->sprite == "minimap") {
-            drawMinimap(engine, list, w.rect, time);
+            drawMinimap(engine, list, placed, time);
             return;
         }
         if (image->sprite == "pointer") {
@@ -324,7 +401,8 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
     }
 }
 
-void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const Rect& rect, float time) {
+void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const CanvasRect& rect,
+                           float time) {
     window::drawMinimap(engine, list, canvas_.left(rect), canvas_.top(rect), canvas_.right(rect),
                         canvas_.bottom(rect), canvas_.scale(), time,
                         [&](const std::string& s, float tx0, float ty0, float tx1, float ty1,
@@ -379,8 +457,9 @@ void UiCanvas::drawHelp(ImDrawList& list,
 }
 
 void UiCanvas::centreOf(const Widget& widget, float& x, float& y) const {
-    x = (canvas_.left(widget.rect) + canvas_.right(widget.rect)) * 0.5f;
-    y = (canvas_.top(widget.rect) + canvas_.bottom(widget.rect)) * 0.5f;
+    const CanvasRect r = widget.canvasRect();
+    x = (canvas_.left(r) + canvas_.right(r)) * 0.5f;
+    y = (canvas_.top(r) + canvas_.bottom(r)) * 0.5f;
 }
 
 void UiCanvas::pointerMove(Engine& engine, float x, float y) {
@@ -393,10 +472,9 @@ void UiCanvas::pointerMove(Engine& engine, float x, float y) {
     pointerX_ = x;
     pointerY_ = y;
     if (Slider* s = dragging_.get()) {
-        const float share =
-            std::clamp((x - canvas_.left(s->rect)) /
-                           std::max(canvas_.right(s->rect) - canvas_.left(s->rect), 1.0f),
-                       0.0f, 1.0f);
+        const CanvasRect r = s->canvasRect();
+        const float share = std::clamp(
+            (x - canvas_.left(r)) / std::max(canvas_.right(r) - canvas_.left(r), 1.0f), 0.0f, 1.0f);
         s->setValue(s->minValue + (s->maxValue - s->minValue) * share);
     }
 }
@@ -461,6 +539,11 @@ Button* UiCanvas::clickNamed(Engine& engine, const std::vector<std::string>& nam
                 b && b->interactable && b->gameObject().name() == name)
                 return b->click() ? b : nullptr;
     return nullptr;
+}
+
+Button* UiCanvas::enter(Engine& engine) {
+    if (focusedField(engine)) endTyping(engine);
+    return confirm(engine);
 }
 
 Button* UiCanvas::confirm(Engine& engine) {

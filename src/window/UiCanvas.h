@@ -7,6 +7,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/ui/CanvasPoint.h"
+#include "platform/ui/ScreenLayout.h"
 #include "platform/ui/Widget.h"
 
 struct ImDrawList;
@@ -21,31 +22,36 @@ class Slider;
 
 namespace corvel::window {
 
-// The reference canvas the widgets' rects are laid out on, fitted into the window with bars where
-// the aspect differs (letterboxed), in window pixels.
+// The window in terms of the reference canvas the widgets are laid out on. The canvas is
+// scaled by the one factor at which it just fits the window (x, y, width and height: that
+// fitted canvas, centred, in window pixels); the window's whole area is the screen the widgets
+// are placed on by their anchors (ScreenCanvas), its origin the window's top-left corner.
 struct CanvasBox {
     float x = 0.0f;
     float y = 0.0f;
     float width = 1280.0f;
     float height = 720.0f;
+    float windowWidth = 1280.0f;
+    float windowHeight = 720.0f;
 
     // The canvas of a reference aspect fitted into a window.
     static CanvasBox fit(float windowWidth, float windowHeight, float aspect);
-    // A widget rect (fractions of the canvas) in window pixels, and back.
-    float left(const Rect& r) const { return x + r.x * width; }
-    float top(const Rect& r) const { return y + r.y * height; }
-    float right(const Rect& r) const { return x + (r.x + r.width) * width; }
-    float bottom(const Rect& r) const { return y + (r.y + r.height) * height; }
-    bool contains(const Rect& r, float px, float py) const {
+    // Window pixels per pixel of the reference canvas.
+    float unit() const { return width / ReferenceCanvas::kWidth; }
+    // The screen the widgets are placed on.
+    ScreenCanvas screen() const { return ScreenCanvas::ofWindow(windowWidth, windowHeight); }
+    // A rect placed on the screen (Widget::canvasRect) in window pixels, and back.
+    float left(const CanvasRect& r) const { return r.x * unit(); }
+    float top(const CanvasRect& r) const { return r.y * unit(); }
+    float right(const CanvasRect& r) const { return (r.x + r.width) * unit(); }
+    float bottom(const CanvasRect& r) const { return (r.y + r.height) * unit(); }
+    bool contains(const CanvasRect& r, float px, float py) const {
         return px >= left(r) && px < right(r) && py >= top(r) && py < bottom(r);
     }
     // Window pixels per pixel of a 1280 x 720 screen, the size the looks are drawn for.
     float scale() const { return height / 720.0f; }
-    // A window pixel as a point of the reference canvas the input service works in.
-    CanvasPoint toCanvas(float px, float py) const {
-        return {(px - x) / width * ReferenceCanvas::kWidth,
-                (py - y) / height * ReferenceCanvas::kHeight};
-    }
+    // A window pixel as a point of the screen the input service and the widgets work in.
+    CanvasPoint toCanvas(float px, float py) const { return {px / unit(), py / unit()}; }
 };
 
 // Every shown widget of the scene view drawn at its rect with ImGui's draw lists, in drawing
@@ -91,13 +97,18 @@ class UiCanvas {
     Button* clickNamed(Engine& engine, const std::vector<std::string>& names);
     // Confirms: the first interactable button of the panel on top, or nullptr.
     Button* confirm(Engine& engine);
+    // The Enter key: typing ends, and the panel on top is confirmed in the same press, so a
+    // name typed into its field is taken with one Enter. Returns the button clicked, if any.
+    Button* enter(Engine& engine);
 
     // A button's centre in window pixels.
     void centreOf(const Widget& widget, float& x, float& y) const;
 
   private:
     void drawWidget(const Engine& engine, ImDrawList& list, const Widget& widget, float time);
-    void drawMinimap(const Engine& engine, ImDrawList& list, const Rect& rect, float time);
+    void drawMinimap(const Engine& engine, ImDrawList& list, const CanvasRect& rect, float time);
+    // A text cut to fit a width at a size on one line (cutToFit with the canvas's font).
+    std::string oneLine(const std::string& s, float size, float width, bool keepEnd) const;
     void text(ImDrawList& list, const std::string& s, float x0, float y0, float x1, float y1,
               float size, unsigned colour, bool centred, bool wrap);
 
@@ -107,6 +118,23 @@ class UiCanvas {
     float pointerY_ = -1.0f;
     Ref<Slider> dragging_;
 };
+
+// Where a draggable slider's knob and number go in its track (window pixels): the knob at the
+// value's share between the track's rounded ends, the number in the larger part of the track
+// the knob leaves free.
+struct SliderLayout {
+    float knobX = 0.0f;
+    float knobRadius = 0.0f;
+    float textLeft = 0.0f;
+    float textRight = 0.0f;
+    static SliderLayout of(float x0, float y0, float x1, float y1, float share);
+};
+
+// A text cut to fit a width on one line, by whole characters (UTF-8 sequences are never split):
+// whole when it fits, otherwise its start and "..." (or, from the end, "..." and its end, as a
+// field being typed into shows the end with its caret). width measures a text.
+std::string cutToFit(const std::string& text, float maxWidth,
+                     const std::function<float(const std::string&)>& width, bool keepEnd = false);
 
 // The shown widgets of a scene in drawing order (the scene view's), to draw and to press.
 std::vector<Widget*> shownWidgets(const Engine& engine);

@@ -27,7 +27,7 @@ constexpr const char* kPixelsUsage =
     "expect pixels PATH|X Y W H colour R G B [within D] or "
     "expect pixels PATH|X Y W H differ FILE above SHARE";
 
-// A part of the picture: a widget's rect, or fractions of the canvas.
+// A part of the picture: a widget's rect, or fractions of the screen.
 struct Region {
     std::optional<ScriptWord> path;
     Rect rect;
@@ -37,8 +37,8 @@ struct Region {
 void bounds(const WindowFrontEnd& frontEnd, const Rect& r, const Picture& p, int& x0, int& y0,
             int& x1, int& y1) {
     float ax = 0, ay = 0, bx = 0, by = 0;
-    frontEnd.canvasPoint(r.x, r.y, ax, ay);
-    frontEnd.canvasPoint(r.x + r.width, r.y + r.height, bx, by);
+    frontEnd.screenPoint(r.x, r.y, ax, ay);
+    frontEnd.screenPoint(r.x + r.width, r.y + r.height, bx, by);
     x0 = std::clamp(static_cast<int>(std::floor(ax)), 0, p.width);
     y0 = std::clamp(static_cast<int>(std::floor(ay)), 0, p.height);
     x1 = std::clamp(static_cast<int>(std::ceil(bx)), 0, p.width);
@@ -124,8 +124,7 @@ void addWindowCommands(ScriptRunner& runner, WindowFrontEnd* frontEnd) {
                 return;
             }
             float x = 0.0f, y = 0.0f;
-            frontEnd->canvasPoint(widget->rect.x + widget->rect.width * 0.5f,
-                                  widget->rect.y + widget->rect.height * 0.5f, x, y);
+            frontEnd->canvasPointOf(widget->canvasRect().centre(), x, y);
             frontEnd->queueClick(x, y);
             context.runFrames(1);
         });
@@ -156,8 +155,10 @@ void addWindowCommands(ScriptRunner& runner, WindowFrontEnd* frontEnd) {
                     args[3].text, args.size() == 5 ? args[4].number() : std::optional<double>());
                 if (args.size() == 5 && !args[4].number())
                     throw ScriptError(std::string("expected ") + kFingerUsage);
-                fx = at.x / ReferenceCanvas::kWidth;
-                fy = at.y / ReferenceCanvas::kHeight;
+                // Where the control is drawn on this window's shape.
+                const CanvasPoint shown = OnScreenControls::onScreen(at, frontEnd->screen());
+                fx = shown.x / frontEnd->screen().width;
+                fy = shown.y / frontEnd->screen().height;
             } else if (args.size() == 3) {
                 const PathTarget target = context.paths().resolve(args[2]);
                 const Widget* widget = PathResolver::componentOf<Widget>(target.value);
@@ -167,12 +168,13 @@ void addWindowCommands(ScriptRunner& runner, WindowFrontEnd* frontEnd) {
                                      (target.absence.empty() ? "" : " (" + target.absence + ")"));
                     return;
                 }
-                fx = widget->rect.x + widget->rect.width * 0.5f;
-                fy = widget->rect.y + widget->rect.height * 0.5f;
+                const CanvasPoint c = widget->canvasRect().centre();
+                fx = c.x / frontEnd->screen().width;
+                fy = c.y / frontEnd->screen().height;
             } else {
                 throw ScriptError(std::string("expected ") + kFingerUsage);
             }
-            frontEnd->canvasPoint(fx, fy, x, y);
+            frontEnd->screenPoint(fx, fy, x, y);
         } else {
             throw ScriptError(std::string("expected ") + kFingerUsage);
         }
@@ -235,7 +237,7 @@ void addWindowCommands(ScriptRunner& runner, WindowFrontEnd* frontEnd) {
             if (i >= words.size()) throw ScriptError(std::string("expected ") + kPixelsUsage);
             Engine* engine = &context.engine();
             const PathResolver* paths = &context.paths();
-            auto rectOf = [paths, region](std::string& absence) -> std::optional<Rect> {
+            auto rectOf = [paths, region, frontEnd](std::string& absence) -> std::optional<Rect> {
                 if (!region.path) return region.rect;
                 const PathTarget target = paths->resolve(*region.path);
                 const Widget* widget = PathResolver::componentOf<Widget>(target.value);
@@ -244,7 +246,12 @@ void addWindowCommands(ScriptRunner& runner, WindowFrontEnd* frontEnd) {
                         "no widget" + (target.absence.empty() ? "" : " (" + target.absence + ")");
                     return std::nullopt;
                 }
-                return widget->rect;
+                // Where it is drawn, as fractions of the window.
+                float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                frontEnd->widgetBounds(*widget, x0, y0, x1, y1);
+                const float w = static_cast<float>(std::max(frontEnd->width(), 1));
+                const float h = static_cast<float>(std::max(frontEnd->height(), 1));
+                return Rect{x0 / w, y0 / h, (x1 - x0) / w, (y1 - y0) / h};
             };
             const std::string subject = "pixels " + regionText(region);
 

@@ -1,5 +1,8 @@
 #include "window/WindowFrontEnd.h"
 
+#include "platform/ui/ScreenLayout.h"
+#include "platform/ui/Widget.h"
+
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -234,9 +237,13 @@ struct WindowFrontEnd::State {
         if (canvas.focusedField(engine)) {
             // The first press reaches the field as a key of the input service; held, it repeats.
             if (code == SDLK_BACKSPACE && k.repeat) canvas.backspace(engine);
-            if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_ESCAPE) {
+            if (code == SDLK_ESCAPE) {
                 canvas.endTyping(engine);
                 SDL_StopTextInput();
+            }
+            if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
+                SDL_StopTextInput();
+                afterClick(canvas.enter(engine));
             }
             return;
         }
@@ -259,7 +266,7 @@ struct WindowFrontEnd::State {
             return;
         }
         if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
-            const Button* b = canvas.confirm(engine);
+            const Button* b = canvas.enter(engine);
             if (!b) b = canvas.clickNamed(engine, {"mainStartBtn"});
             afterClick(b);
             return;
@@ -388,6 +395,8 @@ bool WindowFrontEnd::handleEvents(Engine& engine) {
     SDL_Event e;
     const float ratio = s.pixelRatio();
     const EventViewport viewport = s.viewport();
+    // The widgets are placed on the window's own shape: presses find them where they are drawn.
+    engine.service<Screen>().setWindow(viewport.drawableWidth, viewport.drawableHeight);
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
         // The on-screen controls, fingers, the accelerometer and pads first.
@@ -504,6 +513,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     const int w = std::max(width(), 1);
     const int h = std::max(height(), 1);
     s.canvas.layout(static_cast<float>(w), static_cast<float>(h));
+    engine.service<Screen>().setWindow(static_cast<float>(w), static_cast<float>(h));
     const float time = static_cast<float>(engine.unscaledClock());
 
     auto overlay = [&](const std::function<void(ImDrawList&)>& paint) {
@@ -714,12 +724,32 @@ bool WindowFrontEnd::queuePadAxis(const std::string& axis, float value) {
     return true;
 }
 
-void WindowFrontEnd::canvasPoint(float fx, float fy, float& x, float& y) const {
+ScreenCanvas WindowFrontEnd::screen() const {
+    return ScreenCanvas::ofWindow(static_cast<float>(width()), static_cast<float>(height()));
+}
+
+void WindowFrontEnd::screenPoint(float fx, float fy, float& x, float& y) const {
+    x = fx * static_cast<float>(width());
+    y = fy * static_cast<float>(height());
+}
+
+void WindowFrontEnd::widgetBounds(const Widget& widget, float& x0, float& y0, float& x1,
+                                  float& y1) const {
     State& s = *state_;
     s.canvas.layout(static_cast<float>(width()), static_cast<float>(height()));
     const CanvasBox& c = s.canvas.canvas();
-    x = c.x + fx * c.width;
-    y = c.y + fy * c.height;
+    const CanvasRect r = widget.canvasRect();
+    x0 = c.left(r);
+    y0 = c.top(r);
+    x1 = c.right(r);
+    y1 = c.bottom(r);
+}
+
+void WindowFrontEnd::canvasPointOf(CanvasPoint onScreen, float& x, float& y) const {
+    State& s = *state_;
+    s.canvas.layout(static_cast<float>(width()), static_cast<float>(height()));
+    x = onScreen.x * s.canvas.canvas().unit();
+    y = onScreen.y * s.canvas.canvas().unit();
 }
 
 std::size_t WindowFrontEnd::lastSolids() const {

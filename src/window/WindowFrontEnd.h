@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/CanvasPoint.h"
+#include "platform/ui/ScreenLayout.h"
+
 namespace corvel {
 class Engine;
-}
+class Widget;
+}  // namespace corvel
 
 namespace corvel::window {
 
@@ -91,8 +95,15 @@ class WindowFrontEnd {
     // "Return"); false for a name SDL does not know.
     bool queueKeyPress(const std::string& key);
     bool queuePadAxis(const std::string& axis, float value);
-    // The window pixel at the centre of a widget rect's (x, y, width, height in fractions).
-    void canvasPoint(float fx, float fy, float& x, float& y) const;
+    // The window pixel at fractions of the window's width and height.
+    void screenPoint(float fx, float fy, float& x, float& y) const;
+    // Where a widget is drawn (and pressed), in window pixels.
+    void widgetBounds(const Widget& widget, float& x0, float& y0, float& x1, float& y1) const;
+    // The window pixel of a point of the screen the widgets are placed on (reference-canvas
+    // pixels from the window's top-left corner).
+    void canvasPointOf(CanvasPoint onScreen, float& x, float& y) const;
+    // The screen the widgets are placed on, of the window's shape.
+    ScreenCanvas screen() const;
 
     // Size of the drawable in pixels.
     int width() const;

@@ -23,10 +23,12 @@ class MenuFixture : public ::testing::Test {
     }
 
     void SetUp() override { makeEngine(1); }
-    void makeEngine(std::uint32_t seed) {
+    void makeEngine(std::uint32_t seed) { makeEngine(seed, data()); }
+    // An engine whose scenes are built from other content than the game's own.
+    void makeEngine(std::uint32_t seed, const corvel::GameData& content) {
         engine_.reset();
         engine_ = std::make_unique<corvel::Engine>(seed);
-        corvel::registerGameScenes(*engine_, std::make_shared<corvel::GameData>(data()));
+        corvel::registerGameScenes(*engine_, std::make_shared<corvel::GameData>(content));
     }
 
     corvel::Engine& engine() { return *engine_; }

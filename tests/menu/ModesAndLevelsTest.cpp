@@ -38,7 +38,7 @@ TEST_F(ModesAndLevels, TheLevelListFollowsTheStoredFigure) {
         std::string open;
     };
     for (const Case& c :
-         {Case{0, "1" + zeros(19)}, Case{7, ones(8) + zeros(12)}, Case{19, ones(20)}}) {
+         {Case{0, ones(1) + zeros(19)}, Case{7, ones(8) + zeros(12)}, Case{19, ones(20)}}) {
         SCOPED_TRACE(c.mode1Level);
         makeEngine(1);
         store().setInt("mode1Level", c.mode1Level);

@@ -150,10 +150,12 @@ TEST_F(Navigation, StartingALevelNeedsADrivableBusAndLoadsTheSceneOfTheMode) {
 }
 
 TEST_F(Navigation, TheLoadingScreenShowsExactlyOneOfTheFirstThreeHints) {
-    ASSERT_GE(data().menu.hints.size(), 4u);  // a fourth card must never be drawn
+    // A scene with a fourth card: it must never be drawn.
+    GameData fourCards = data();
+    fourCards.menu.hints.push_back("A fourth card");
     std::set<int> drawn;
     for (std::uint32_t seed = 1; seed <= 24; ++seed) {
-        makeEngine(seed);
+        makeEngine(seed, fourCards);
         openMenu();
         press("GunsToGamePlay");
         const std::string cards = pattern(menu().hints);

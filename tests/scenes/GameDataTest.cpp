@@ -137,6 +137,10 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
          "data/menu.json: avatars: must hold 6 to 12 entries"},
         {"menu.json", "\"Steering wheel\", ", "",
          "data/menu.json: controlSchemes: must hold 3 entries"},
+        // The loading screen draws one of the first three hints: a fourth would never show.
+        {"menu.json", "a full bus takes no one else.\",",
+         "a full bus takes no one else.\", \"A fourth card nobody sees.\",",
+         "data/menu.json: hints: must hold 3 entries"},
         {"accessories.json", "\"name\": \"Smiley\", \"price\": 40",
          "\"name\": \"Smiley\", \"price\": 0",
          "data/accessories.json: category 0 item 1: \"price\" must be from 1 to 1000000"},

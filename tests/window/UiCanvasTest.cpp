@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "window/UiCanvas.h"
 
 namespace corvel::window {
@@ -33,20 +36,152 @@ TEST(CanvasBox, TheReferenceCanvasIsFittedWithBarsWhereTheAspectDiffers) {
     }
 }
 
-TEST(CanvasBox, WidgetRectsAndPointerPositionsMapThroughTheBars) {
-    const CanvasBox box = CanvasBox::fit(2000, 720, UiCanvas::kAspect);  // 360 px bars each side
-    const Rect button{0.5f, 0.5f, 0.25f, 0.1f};
-    EXPECT_FLOAT_EQ(box.left(button), 360 + 640);
-    EXPECT_FLOAT_EQ(box.top(button), 360);
-    EXPECT_FLOAT_EQ(box.right(button), 360 + 960);
-    EXPECT_TRUE(box.contains(button, 1001, 361));
-    EXPECT_FALSE(box.contains(button, 999, 361));
-    // The same point on the reference canvas the input service works in.
-    const CanvasPoint p = box.toCanvas(1000, 360);
-    EXPECT_FLOAT_EQ(p.x, ReferenceCanvas::kWidth * 0.5f);
-    EXPECT_FLOAT_EQ(p.y, ReferenceCanvas::kHeight * 0.5f);
-    const CanvasPoint bar = box.toCanvas(100, 10);
-    EXPECT_LT(bar.x, 0.0f);  // on a bar: off the canvas, over no widget
+// The widgets are placed on the whole window: each keeps its size in step with the fitted
+// canvas and its distance from the edge or corner it keeps to, so nothing sits in bars.
+TEST(ScreenLayout, WidgetsKeepToTheirEdgesAndCornersAtEveryAspect) {
+    // A pause button in the top-right corner, a counter top-left, the dashboard at the bottom
+    // edge's middle, a panel in the middle, a backdrop over everything (reference pixels).
+    const CanvasRect pause{1728, 22, 154, 76};
+    const CanvasRect counter{38, 22, 230, 43};
+    const CanvasRect dash{576, 864, 768, 194};
+    const CanvasRect panel{576, 297, 768, 486};
+    const CanvasRect backdrop{0, 0, 1920, 1080};
+    struct Case {
+        const char* name;
+        float windowWidth, windowHeight;
+    };
+    const Case cases[] = {
+        {"4:3", 800, 600},    {"16:9", 1280, 720},   {"19.5:9 phone", 2340, 1080},
+        {"21:9", 2520, 1080}, {"16:10", 1680, 1050}, {"16:9 large", 3840, 2160},
+    };
+    for (const Case& c : cases) {
+        const CanvasBox box = CanvasBox::fit(c.windowWidth, c.windowHeight, UiCanvas::kAspect);
+        const ScreenCanvas screen = box.screen();
+        // The screen holds the whole canvas, and the window is the screen scaled.
+        EXPECT_GE(screen.width, ReferenceCanvas::kWidth - 0.01f) << c.name;
+        EXPECT_GE(screen.height, ReferenceCanvas::kHeight - 0.01f) << c.name;
+        EXPECT_NEAR(screen.width * box.unit(), c.windowWidth, 0.5f) << c.name;
+        EXPECT_NEAR(screen.height * box.unit(), c.windowHeight, 0.5f) << c.name;
+
+        const CanvasRect p = screen.place(pause, Anchor::TopRight);
+        EXPECT_NEAR(box.windowWidth - box.right(p), (1920 - 1882) * box.unit(), 0.5f) << c.name;
+        EXPECT_NEAR(box.top(p), 22 * box.unit(), 0.5f) << c.name;
+        EXPECT_NEAR(box.right(p) - box.left(p), 154 * box.unit(), 0.5f) << c.name;
+        const CanvasRect k = screen.place(counter, Anchor::TopLeft);
+        EXPECT_NEAR(box.left(k), 38 * box.unit(), 0.5f) << c.name;
+        EXPECT_NEAR(box.top(k), 22 * box.unit(), 0.5f) << c.name;
+        const CanvasRect d = screen.place(dash, Anchor::Bottom);
+        EXPECT_NEAR(c.windowHeight - box.bottom(d), (1080 - 1058) * box.unit(), 0.5f) << c.name;
+        EXPECT_NEAR((box.left(d) + box.right(d)) * 0.5f, c.windowWidth * 0.5f, 0.5f) << c.name;
+        const CanvasRect m = screen.place(panel, Anchor::Centre);
+        EXPECT_NEAR((box.left(m) + box.right(m)) * 0.5f, c.windowWidth * 0.5f, 0.5f) << c.name;
+        EXPECT_NEAR((box.top(m) + box.bottom(m)) * 0.5f, c.windowHeight * 0.5f, 0.5f) << c.name;
+        const CanvasRect b = screen.place(backdrop, Anchor::Stretch);
+        EXPECT_NEAR(box.left(b), 0, 0.5f) << c.name;
+        EXPECT_NEAR(box.top(b), 0, 0.5f) << c.name;
+        EXPECT_NEAR(box.right(b), c.windowWidth, 0.5f) << c.name;
+        EXPECT_NEAR(box.bottom(b), c.windowHeight, 0.5f) << c.name;
+
+        // A pointer over the placed button is over it on the screen the input service uses.
+        const CanvasPoint at =
+            box.toCanvas((box.left(p) + box.right(p)) * 0.5f, (box.top(p) + box.bottom(p)) * 0.5f);
+        EXPECT_TRUE(p.contains(at)) << c.name;
+        EXPECT_FALSE(p.contains(box.toCanvas(box.left(p) - 2, box.top(p) + 2))) << c.name;
+    }
+}
+
+// Every character 10 pixels wide, a two-byte one too, so the cuts are easy to read.
+float tenEach(const std::string& s) {
+    float w = 0;
+    for (const char ch : s)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) w += 10.0f;
+    return w;
+}
+
+TEST(CutToFit, ALongTextIsCutWithDotsWithinItsWidthAndAShortOneStaysWhole) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float width;
+        bool keepEnd;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fits exactly", "Ada Lovelace", 120, false, "Ada Lovelace"},
+        {"one too many: its start and dots", "Ada Lovelace!", 120, false, "Ada Lovel..."},
+        {"the end kept, as a field shows it", "Ada Lovelace!", 120, true, "...Lovelace!"},
+        {"room for the dots only", "Bartholomew", 30, false, "..."},
+        {"a two-byte letter is never split", "Zo\xc3\xab Zo\xc3\xab Zo\xc3\xab", 70, false,
+         "Zo\xc3\xab ..."},
+        {"empty", "", 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string cut = cutToFit(c.text, c.width, tenEach, c.keepEnd);
+        EXPECT_EQ(cut, c.expected) << c.name;
+        EXPECT_LE(tenEach(cut), std::max(c.width, 30.0f)) << c.name;
+    }
+}
+
+// Counts the presses of the button bound to it.
+class Confirms : public Component {
+    CORVEL_COMPONENT(Confirms)
+
+  public:
+    static void reflect(ClassBuilder<Confirms>& c) { c.op("setName", &Confirms::setName); }
+    int count = 0;
+    void setName() { ++count; }
+};
+
+// The name panel: a field to type into and its OK button. One Enter takes the name, whether the
+// player is still typing or has left the field.
+TEST(UiCanvasEnter, OneEnterConfirmsThePanelOnTopEvenWhileTyping) {
+    for (const bool typing : {true, false}) {
+        Engine engine;
+        GameObject* panel = engine.createObject("name_panel");
+        panel->addComponent<Image>("panel")->rect = {0.25f, 0.30f, 0.50f, 0.35f};
+        GameObject* fieldObject = engine.createObject("NameInput", panel);
+        InputField* field = fieldObject->addComponent<InputField>();
+        field->rect = {0.30f, 0.42f, 0.40f, 0.07f};
+        auto* target = engine.createObject("controller")->addComponent<Confirms>();
+        engine.createObject("NameOk", panel)->addComponent<Button>(target, "setName")->rect = {
+            0.44f, 0.54f, 0.12f, 0.07f};
+        engine.runFrame(0.0);
+        Input& input = engine.service<Input>();
+        input.pressPointer(fieldObject);
+        input.releasePointer();
+        input.typeText("Ada");
+        UiCanvas canvas;
+        if (!typing) canvas.endTyping(engine);
+        ASSERT_EQ(canvas.focusedField(engine), typing ? field : nullptr);
+
+        const Button* clicked = canvas.enter(engine);
+        ASSERT_NE(clicked, nullptr) << typing;
+        EXPECT_EQ(clicked->gameObject().name(), "NameOk");
+        EXPECT_EQ(target->count, 1) << typing;
+        EXPECT_EQ(canvas.focusedField(engine), nullptr) << typing;
+        EXPECT_EQ(field->text, "Ada");
+    }
+}
+
+// A setting's number stays readable wherever its knob is: beside it, never under it, and with
+// room for a few characters.
+TEST(SliderLayout, TheNumberLiesClearOfTheKnobAtEveryValue) {
+    const float x0 = 100, y0 = 50, x1 = 340, y1 = 79;  // a settings slider at 1280 x 720
+    for (const float share : {0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f}) {
+        const SliderLayout look = SliderLayout::of(x0, y0, x1, y1, share);
+        EXPECT_GE(look.knobX - look.knobRadius, x0 - (y1 - y0) * 0.2f) << share;
+        EXPECT_LE(look.knobX + look.knobRadius, x1 + (y1 - y0) * 0.2f) << share;
+        const bool clear = look.textRight <= look.knobX - look.knobRadius ||
+                           look.textLeft >= look.knobX + look.knobRadius;
+        EXPECT_TRUE(clear) << share << ": text " << look.textLeft << ".." << look.textRight
+                           << ", knob " << look.knobX << " r " << look.knobRadius;
+        EXPECT_GE(look.textLeft, x0) << share;
+        EXPECT_LE(look.textRight, x1) << share;
+        EXPECT_GE(look.textRight - look.textLeft, (x1 - x0) * 0.35f) << share;
+    }
+    // The knob moves with the value.
+    EXPECT_LT(SliderLayout::of(x0, y0, x1, y1, 0.2f).knobX,
+              SliderLayout::of(x0, y0, x1, y1, 0.8f).knobX);
 }
 
 // Records which of the buttons bound to it were pressed.

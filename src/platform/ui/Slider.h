@@ -18,6 +18,8 @@ class Slider : public Widget {
 
     float minValue = 0.0f;
     float maxValue = 1.0f;
+    // A setting the player drags by its knob; otherwise a gauge that the game fills.
+    bool handle = false;
 
     float value() const { return value_; }
     // Sets the value, kept between the minimum and the maximum.

@@ -19,6 +19,9 @@ class TextLabel : public Widget {
     std::string text;
     float fontSize = 24.0f;
     bool centred = false;  // across its rect, as a title is; otherwise from its left edge
+    // Kept on one line, cut with "..." where it would run out of its rect (a player's name);
+    // otherwise a long text wraps.
+    bool oneLine = false;
 };
 
 }  // namespace corvel

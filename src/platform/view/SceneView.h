@@ -15,8 +15,8 @@ class Widget;
 
 // What a front end draws of the engine's loaded scenes, read fresh on each call: the camera to
 // look through, the solids with their world placement, and the user interface in drawing order
-// on the reference canvas. Shown means an enabled component on an object active in the
-// hierarchy.
+// where it lies on the screen (reference-canvas pixels, each widget placed by its anchor). Shown
+// means an enabled component on an object active in the hierarchy.
 class SceneView {
   public:
     // A solid to draw: its shape, and where it stands in the world.
@@ -31,7 +31,7 @@ class SceneView {
         Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::mat4 world{1.0f};
     };
-    // A widget to draw, with its rect on the reference canvas.
+    // A widget to draw, with its rect where it lies on the screen (Widget::canvasRect).
     struct WidgetView {
         const Widget* widget = nullptr;
         CanvasRect rect;
@@ -48,7 +48,7 @@ class SceneView {
     // parents before children, so what comes later is drawn over what came before.
     std::vector<WidgetView> widgets() const;
     // The topmost shown widget that takes pointer presses and whose rect holds the point
-    // (reference-canvas pixels); nullptr over none.
+    // (reference-canvas pixels of the screen); nullptr over none.
     const Widget* widgetAt(CanvasPoint point) const;
     // The object of that widget, as the input service is fed it.
     GameObject* objectAt(CanvasPoint point) const;

@@ -19,11 +19,14 @@ unsigned rgba(float r, float g, float b, float a = 1.0f) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a));
 }
 
-// The reference canvas in window pixels.
+// The controls' layout in window pixels, each kept to its corner of the screen.
 struct Mapping {
     const CanvasBox& box;
-    float scale() const { return box.width / ReferenceCanvas::kWidth; }
-    ImVec2 at(float x, float y) const { return ImVec2(box.x + x * scale(), box.y + y * scale()); }
+    float scale() const { return box.unit(); }
+    ImVec2 at(float x, float y) const {
+        const CanvasPoint p = OnScreenControls::onScreen({x, y}, box.screen());
+        return ImVec2(p.x * scale(), p.y * scale());
+    }
     ImVec2 at(CanvasPoint p) const { return at(p.x, p.y); }
 };
 
@@ -172,10 +175,10 @@ void drawControls(ImDrawList& list, ImFont* font, const CanvasBox& canvas,
     if (const Widget* focused = controls.gamepad().focused()) {
         const float pulse = 0.65f + 0.35f * std::sin(time * 6.0f);
         const float s = m.scale();
-        list.AddRect(
-            ImVec2(canvas.left(focused->rect) - 6 * s, canvas.top(focused->rect) - 6 * s),
-            ImVec2(canvas.right(focused->rect) + 6 * s, canvas.bottom(focused->rect) + 6 * s),
-            rgba(1.0f, 0.85f, 0.2f, pulse), 12.0f * s, 0, 5.0f * s);
+        const CanvasRect r = focused->canvasRect();
+        list.AddRect(ImVec2(canvas.left(r) - 6 * s, canvas.top(r) - 6 * s),
+                     ImVec2(canvas.right(r) + 6 * s, canvas.bottom(r) + 6 * s),
+                     rgba(1.0f, 0.85f, 0.2f, pulse), 12.0f * s, 0, 5.0f * s);
     }
 }
 

@@ -47,6 +47,19 @@ float OnScreenControls::applyDeadZone(float tilt, float deadZone) {
     return std::copysign((size - deadZone) / (1.0f - deadZone), t);
 }
 
+CanvasPoint OnScreenControls::onScreen(CanvasPoint layout, const ScreenCanvas& screen) {
+    const float spareX = screen.width - ReferenceCanvas::kWidth;
+    const float third = ReferenceCanvas::kWidth / 3.0f;
+    const float dx = layout.x < third ? 0.0f : layout.x > 2.0f * third ? spareX : spareX * 0.5f;
+    return {layout.x + dx, layout.y + screen.height - ReferenceCanvas::kHeight};
+}
+
+CanvasPoint OnScreenControls::toLayout(CanvasPoint at, const ScreenCanvas& screen) {
+    const float spareX = screen.width - ReferenceCanvas::kWidth;
+    return {at.x < screen.width * 0.5f ? at.x : at.x - spareX,
+            at.y - (screen.height - ReferenceCanvas::kHeight)};
+}
+
 std::optional<OnScreenControls::Part> OnScreenControls::partAt(int scheme, CanvasPoint at) {
     if (kThrottle.contains(at)) return Part::Throttle;
     if (kBrake.contains(at)) return Part::Brake;
@@ -64,14 +77,18 @@ bool OnScreenControls::press(const Engine& engine, int pointer, CanvasPoint at) 
     // The scheme chosen and the panels shown since the last frame count already.
     refresh(engine);
     if (!shown_ || SceneView(engine).widgetAt(at)) return false;
-    const std::optional<Part> part = partAt(scheme_, at);
+    const CanvasPoint laid = toLayout(at, screen_);
+    const std::optional<Part> part = partAt(scheme_, laid);
     if (!part) return false;
-    holds_.push_back({pointer, *part, angleAround(kWheelCentre, at)});
+    holds_.push_back({pointer, *part, angleAround(kWheelCentre, laid)});
     return true;
 }
 
-void OnScreenControls::move(int pointer, CanvasPoint at) {
-    if (pointer == kMouse) mouseAt_ = at;
+void OnScreenControls::move(int pointer, CanvasPoint onScreenAt) {
+    if (pointer == kMouse) mouseAt_ = onScreenAt;
+    // The wheel keeps to the bottom-left corner: a hand turning it stays in its frame wherever
+    // on the screen it wanders.
+    const CanvasPoint at{onScreenAt.x, onScreenAt.y - (screen_.height - ReferenceCanvas::kHeight)};
     for (Hold& h : holds_) {
         if (h.pointer != pointer || h.part != Part::Wheel) continue;
         // Near the centre the angle means nothing: the wheel waits for the hand to move out.
@@ -115,6 +132,7 @@ void OnScreenControls::refresh(const Engine& engine) {
         controlSchemeOfMode(settings ? settings->mode() : MobileControlMode::TouchScreen)
             .value_or(kNoScheme);
     const bool shown = playerDriving(engine);
+    if (const Screen* screen = engine.findService<Screen>()) screen_ = screen->canvas();
     // A panel, a pause, a cutscene or another scheme lets go of everything held, so that nothing
     // stays pressed behind it.
     if (!shown || scheme != scheme_) releaseAll();
@@ -147,9 +165,10 @@ void OnScreenControls::update(const Engine& engine, float dt) {
                 rawTilt_ = 0.0f;
             } else if (std::none_of(holds_.begin(), holds_.end(),
                                     [](const Hold& h) { return h.pointer == kMouse; }) &&
-                       !partAt(scheme_, *mouseAt_) && !SceneView(engine).widgetAt(*mouseAt_)) {
-                rawTilt_ = std::clamp(
-                    (mouseAt_->x - ReferenceCanvas::kWidth * 0.5f) / kPointerFullTilt, -1.0f, 1.0f);
+                       !partAt(scheme_, toLayout(*mouseAt_, screen_)) &&
+                       !SceneView(engine).widgetAt(*mouseAt_)) {
+                rawTilt_ = std::clamp((mouseAt_->x - screen_.width * 0.5f) / kPointerFullTilt,
+                                      -1.0f, 1.0f);
             }
             steer_ = applyDeadZone(rawTilt_, kTiltDeadZone);
             break;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/CanvasPoint.h"
+#include "platform/ui/ScreenLayout.h"
 
 namespace corvel {
 class Engine;
@@ -52,6 +53,14 @@ class OnScreenControls {
 
     // The scheme shown while the vehicle steers by a mode no scheme picks: pedals only.
     static constexpr int kNoScheme = -1;
+    // The positions above are laid out on the 16:9 reference canvas. On a screen of another
+    // shape the controls keep to the bottom corners under the thumbs: those of the left half of
+    // the canvas to the bottom-left corner, those of the right half to the bottom-right one, and
+    // the tilt gauge to the bottom edge's middle. A point of the layout where it is shown, and
+    // a point of the screen back in the layout (by the half of the screen it lies in).
+    static CanvasPoint onScreen(CanvasPoint layout, const ScreenCanvas& screen);
+    static CanvasPoint toLayout(CanvasPoint onScreen, const ScreenCanvas& screen);
+
     // A tilt after the dead zone, scaled back to reach 1 at full tilt.
     static float applyDeadZone(float tilt, float deadZone);
     // Which part lies at a point in a scheme, if any.
@@ -104,6 +113,8 @@ class OnScreenControls {
     std::vector<Hold> holds_;
     std::optional<float> deviceTilt_;
     std::optional<CanvasPoint> mouseAt_;
+    // The shape of the screen the controls are shown on, as last read from the engine.
+    ScreenCanvas screen_;
     bool shown_ = false;
     int scheme_ = 0;
     float wheelAngle_ = 0.0f;

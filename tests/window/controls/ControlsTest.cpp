@@ -467,7 +467,8 @@ TEST_F(Driving, APadPluggedInWhilePlayingDrivesPressesAndNavigatesPanels) {
 
 // The controls lie where nothing of the driving view does: a button there would take their
 // presses, and anything drawn there would hide under them. Widgets on a panel do not count (the
-// controls are gone while a panel is up).
+// controls are gone while a panel is up). So on every screen shape, each widget and control
+// placed where it keeps to.
 TEST(OnScreenControls, LieClearOfEveryWidgetOfTheDrivingView) {
     UiTable rows = gameplayUi(FuelPanelData{{5, 10, 20, 40}, {-5, -1, 1, 5}},
                               {"Steering wheel", "Tilt", "Buttons"});
@@ -476,6 +477,7 @@ TEST(OnScreenControls, LieClearOfEveryWidgetOfTheDrivingView) {
     rows.insert(rows.end(), mirrors.begin(), mirrors.end());
     rows.insert(rows.end(), coaching.hints.begin(), coaching.hints.end());
     rows.push_back(stopDoorPrompt("BusStop1"));
+    const std::map<std::string, Anchor> anchors = tableAnchors(rows);
     std::map<std::string, std::string> parents;
     std::set<std::string> panels;
     for (const UiRow& row : rows) {
@@ -492,21 +494,51 @@ TEST(OnScreenControls, LieClearOfEveryWidgetOfTheDrivingView) {
     const CanvasRect parts[] = {OnScreenControls::kThrottle, OnScreenControls::kBrake,
                                 OnScreenControls::kLeftArrow, OnScreenControls::kRightArrow,
                                 OnScreenControls::kTiltGauge};
-    for (const UiRow& row : rows) {
-        if (row.kind == UiKind::Object || panels.contains(row.name) || onPanel(row.name)) continue;
-        const CanvasRect r{
-            row.rect.x * ReferenceCanvas::kWidth, row.rect.y * ReferenceCanvas::kHeight,
-            row.rect.width * ReferenceCanvas::kWidth, row.rect.height * ReferenceCanvas::kHeight};
-        for (const CanvasRect& p : parts)
-            EXPECT_FALSE(r.x < p.x + p.width && p.x < r.x + r.width && r.y < p.y + p.height &&
-                         p.y < r.y + r.height)
-                << row.name << " lies under a control at " << p.x << ", " << p.y;
-        // The wheel: the rect's nearest point to its centre lies outside its rim.
-        const CanvasPoint c = OnScreenControls::kWheelCentre;
-        const float dx = std::clamp(c.x, r.x, r.x + r.width) - c.x;
-        const float dy = std::clamp(c.y, r.y, r.y + r.height) - c.y;
-        EXPECT_GT(std::sqrt(dx * dx + dy * dy), OnScreenControls::kWheelRadius)
-            << row.name << " lies under the wheel";
+    const std::pair<const char*, ScreenCanvas> screens[] = {
+        {"16:9", ScreenCanvas::ofWindow(1280, 720)},
+        {"4:3", ScreenCanvas::ofWindow(800, 600)},
+        {"19.5:9", ScreenCanvas::ofWindow(2340, 1080)},
+        {"21:9", ScreenCanvas::ofWindow(2520, 1080)},
+    };
+    for (const auto& [shape, screen] : screens) {
+        auto shown = [&screen](const CanvasRect& part) {
+            const CanvasPoint a = OnScreenControls::onScreen({part.x, part.y}, screen);
+            return CanvasRect{a.x, a.y, part.width, part.height};
+        };
+        const CanvasPoint c = OnScreenControls::onScreen(OnScreenControls::kWheelCentre, screen);
+        for (const UiRow& row : rows) {
+            if (row.kind == UiKind::Object || panels.contains(row.name) || onPanel(row.name))
+                continue;
+            const CanvasRect r = screen.place(
+                {row.rect.x * ReferenceCanvas::kWidth, row.rect.y * ReferenceCanvas::kHeight,
+                 row.rect.width * ReferenceCanvas::kWidth,
+                 row.rect.height * ReferenceCanvas::kHeight},
+                anchors.at(row.name));
+            for (const CanvasRect& part : parts) {
+                const CanvasRect p = shown(part);
+                EXPECT_FALSE(r.x < p.x + p.width && p.x < r.x + r.width && r.y < p.y + p.height &&
+                             p.y < r.y + r.height)
+                    << shape << ": " << row.name << " lies under a control at " << p.x << ", "
+                    << p.y;
+            }
+            // The wheel: the rect's nearest point to its centre lies outside its rim.
+            const float dx = std::clamp(c.x, r.x, r.x + r.width) - c.x;
+            const float dy = std::clamp(c.y, r.y, r.y + r.height) - c.y;
+            EXPECT_GT(std::sqrt(dx * dx + dy * dy), OnScreenControls::kWheelRadius)
+                << shape << ": " << row.name << " lies under the wheel";
+        }
+        // A press where a control is drawn reaches that control.
+        EXPECT_EQ(OnScreenControls::partAt(0, OnScreenControls::toLayout(c, screen)),
+                  OnScreenControls::Part::Wheel)
+            << shape;
+        const CanvasRect gas = shown(OnScreenControls::kThrottle);
+        EXPECT_EQ(OnScreenControls::partAt(0, OnScreenControls::toLayout(gas.centre(), screen)),
+                  OnScreenControls::Part::Throttle)
+            << shape;
+        const CanvasRect left = shown(OnScreenControls::kLeftArrow);
+        EXPECT_EQ(OnScreenControls::partAt(2, OnScreenControls::toLayout(left.centre(), screen)),
+                  OnScreenControls::Part::Left)
+            << shape;
     }
 }
 
