@@ -54,7 +54,7 @@ bool inside(const Rect& inner, const Rect& outer) {
 TEST(SettingsUi, EveryOnOffLampSitsOnItsOwnSwitchAndLetsPressesThrough) {
     const GameData data = loadGameData(CORVEL_DATA_DIR);
     const UiTable menu = menuUi(data);
-    UiTable level = gameplayUi(data.world.fuelPanel);
+    UiTable level = gameplayUi(data.world.fuelPanel, data.menu.controlSchemes);
     const CoachingUi coaching = coachingUi();
     level.insert(level.end(), coaching.hints.begin(), coaching.hints.end());
     struct Case {

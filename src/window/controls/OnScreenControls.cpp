@@ -131,7 +131,7 @@ void OnScreenControls::refresh(const Engine& engine) {
     const int scheme =
         controlSchemeOfMode(settings ? settings->mode() : MobileControlMode::TouchScreen)
             .value_or(kNoScheme);
-    const bool shown = playerDriving(engine);
+    const bool shown = drivingControlsShown(engine);
     if (const Screen* screen = engine.findService<Screen>()) screen_ = screen->canvas();
     // A panel, a pause, a cutscene or another scheme lets go of everything held, so that nothing
     // stays pressed behind it.
@@ -182,12 +182,16 @@ bool playerDriving(const Engine& engine) {
     if (engine.timeScale() <= 0.0) return false;
     if (!engine.findObjectOfType<DashboardInputs>()) return false;
     if (!VehicleController::activePlayer()) return false;
-    // A cutscene's camera (boarding, the arrival) shows the scene, not the driving controls.
-    const Camera* camera = SceneView(engine).activeCamera();
-    if (!camera || !camera->gameObject().getComponent<FollowCamera>()) return false;
     for (const SceneView::WidgetView& w : SceneView(engine).widgets())
         if (isPanel(*w.widget)) return false;
     return true;
+}
+
+bool drivingControlsShown(const Engine& engine) {
+    if (!playerDriving(engine)) return false;
+    // A cutscene's camera (boarding, the arrival) shows the scene, not the driving controls.
+    const Camera* camera = SceneView(engine).activeCamera();
+    return camera && camera->gameObject().getComponent<FollowCamera>();
 }
 
 }  // namespace corvel::window

@@ -122,9 +122,12 @@ class OnScreenControls {
     float steer_ = 0.0f;
 };
 
-// Whether the player drives now, so that the on-screen controls show: a scene with the
-// dashboard up and a bus in play, the game running, the driving camera looked through (not a
-// cutscene's), and no panel (a sprite "panel" or "manual") shown over it.
+// Whether the player drives now, so that the driving keys of a pad work: a scene with the
+// dashboard up and a bus in play, the game running, and no panel (a sprite "panel" or "manual")
+// shown over it. The doors' camera at a stop counts: the doors must close from the pad there.
 bool playerDriving(const Engine& engine);
+// Whether the on-screen driving controls show: the player drives and looks through the driving
+// camera (not a cutscene's, as at a stop with the doors open or at the arrival).
+bool drivingControlsShown(const Engine& engine);
 
 }  // namespace corvel::window
