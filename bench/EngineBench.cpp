@@ -23,11 +23,11 @@ class Idle : public Component {
 }  // namespace
 
 // One frame of a scene of 1,000 objects, each with one updating component. Target: at most 20 us.
-static void BM_FrameOf1000UpdatingObjects(benchmark::State& state) {
+static void BM_EngineFrameOf1000UpdatingObjects(benchmark::State& state) {
     Engine engine;
     for (int i = 0; i < 1000; ++i) engine.createObject("prop")->addComponent<Ticker>();
     for (int i = 0; i < 1000; ++i) engine.createObject("static")->addComponent<Idle>();
     engine.runFrame(1.0 / 60.0);
     for (auto _ : state) engine.runFrame(1.0 / 60.0);
 }
-BENCHMARK(BM_FrameOf1000UpdatingObjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrameOf1000UpdatingObjects)->Unit(benchmark::kMicrosecond);

@@ -55,7 +55,7 @@ void fillLikeASave(Engine& engine, const fs::path& file, benchmark::State& state
 }  // namespace
 
 // The level stores the fuel level every frame. Target: at most 50 ns.
-static void BM_SetFuelEveryFrame(benchmark::State& state) {
+static void BM_StoreSetFuelEveryFrame(benchmark::State& state) {
     ScratchDir dir;
     Engine engine;
     fillLikeASave(engine, dir.file(), state);
@@ -66,10 +66,10 @@ static void BM_SetFuelEveryFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(engine.store().getFloat("CurrentFuel"));
 }
-BENCHMARK(BM_SetFuelEveryFrame);
+BENCHMARK(BM_StoreSetFuelEveryFrame);
 
 // The once-a-second flush of a typical dirty set: the fuel and the coins. Target: at most 200 us.
-static void BM_FlushFuelAndCoins(benchmark::State& state) {
+static void BM_StoreFlushFuelAndCoins(benchmark::State& state) {
     ScratchDir dir;
     Engine engine;
     fillLikeASave(engine, dir.file(), state);
@@ -81,11 +81,11 @@ static void BM_FlushFuelAndCoins(benchmark::State& state) {
         if (!engine.store().flush()) state.SkipWithError("flush failed");
     }
 }
-BENCHMARK(BM_FlushFuelAndCoins)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreFlushFuelAndCoins)->Unit(benchmark::kMicrosecond);
 
 // The alternative the store avoids: committing every fuel write to SQLite at once. No target;
 // "ratio" is how many in-memory writes one such commit costs.
-static void BM_CommitEveryFuelWrite(benchmark::State& state) {
+static void BM_StoreCommitEveryFuelWrite(benchmark::State& state) {
     ScratchDir dir;
     Engine engine;
     fillLikeASave(engine, dir.file(), state);
@@ -114,4 +114,4 @@ static void BM_CommitEveryFuelWrite(benchmark::State& state) {
     state.counters["memory_ns"] = memoryNs;
     state.counters["ratio"] = commitNs / memoryNs;
 }
-BENCHMARK(BM_CommitEveryFuelWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreCommitEveryFuelWrite)->Unit(benchmark::kMicrosecond);

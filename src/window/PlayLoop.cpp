@@ -45,10 +45,12 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
     runOptions.seed = std::random_device{}();
     GameRun run(gameSceneSet(std::move(content)), runOptions);
     Engine& engine = run.engine();
-    // The player sees the game, not its log; what went wrong inside it still reaches the
-    // terminal.
+    // The player sees the game, not its log; what went wrong inside it, and a game without
+    // sound, still reach the terminal.
     engine.log().addSink([&err](const std::string& line) {
-        if (line.rfind("error: ", 0) == 0 || line.rfind("store: ", 0) == 0) err << line << '\n';
+        if (line.rfind("error: ", 0) == 0 || line.rfind("store: ", 0) == 0 ||
+            line.rfind("audio: ", 0) == 0)
+            err << line << '\n';
     });
     try {
         run.open();
@@ -57,8 +59,8 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         engine.shutdown();
         return 1;
     }
-    // The synthesised sounds through the default device; without one the game plays silent
-    // (one log line says so).
+    // The synthesised sounds through the default device; without one the game plays without
+    // sound (one line says so).
     installSdlAudio(engine);
     preparePlayServices(engine);
     if (!run.requestStart()) engine.loadScene("GameScene");

@@ -27,7 +27,7 @@ bool installSdlAudio(Engine& engine) {
     std::string error;
     auto backend = SdlAudioBackend::open(clips, error);
     if (!backend) {
-        engine.log().info("audio: no sound device (" + error + "), the game plays silent");
+        engine.log().info("audio: no sound device (" + error + "); the game plays without sound");
         return false;
     }
     audio.setBackend(std::move(backend));

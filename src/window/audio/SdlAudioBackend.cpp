@@ -1,9 +1,13 @@
 #include "window/audio/SdlAudioBackend.h"
 
+#include "window/audio/QuietAlsa.h"
+
 namespace corvel {
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(
     const std::map<std::string, SynthClip>& clips, std::string& error) {
+    // A missing device is reported once, by the caller, in the game's words.
+    quietAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

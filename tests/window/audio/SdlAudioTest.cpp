@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,4 +164,48 @@ TEST(SdlAudioNoDevice, PlaysSilentWithOneLogLine) {
     EXPECT_TRUE(horn->isPlaying());
     for (int i = 0; i < 60; ++i) engine.runFrame(1.0 / 60.0);
     EXPECT_FALSE(horn->isPlaying());
+}
+
+// The ALSA driver with no card behind its default device: alsa-lib's own lines ("ALSA lib
+// confmisc.c:...: cannot find card ...") stay off the terminal, and the game's one log line says
+// it plays without sound. The configuration is the test's own (a default device on a card no
+// machine has), so the machine's sound hardware and settings do not matter.
+TEST(SdlAudioNoDevice, AlsaWithoutACardPrintsOnlyTheGamesLine) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvel-alsa-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path config = dir / "asound.conf";
+    std::ofstream(config)
+        << "pcm.!default { type hw card { @func card_inum card CorvelNoSuchCard } }\n";
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+
+    // What the process writes to its standard error while the audio opens.
+    const std::filesystem::path errFile = dir / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(err, 0);
+    ::dup2(err, 2);
+    ::close(err);
+    Engine engine;
+    engine.log().setKeepLines(true);
+    const bool opened = installSdlAudio(engine);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::unsetenv("ALSA_CONFIG_PATH");
+    std::ifstream in(errFile);
+    const std::string printed((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove_all(dir);
+
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    std::vector<std::string> said;
+    for (const std::string& line : engine.log().lines())
+        if (line.rfind("audio: ", 0) == 0) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("audio: no sound device (ALSA: ", 0), 0u) << said[0];
+    EXPECT_TRUE(said[0].ends_with("; the game plays without sound")) << said[0];
 }
