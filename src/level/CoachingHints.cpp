@@ -73,12 +73,15 @@ std::string CoachingHints::hintFor(Cause cause) const {
         for (const ControlKey& k : controlKeys()) {
             if (std::string_view(k.key) != words.key) continue;
             for (const std::string& name : k.buttons) {
-                const GameObject* o = engine().findObject(name);
-                const Button* b = o ? o->getComponent<Button>() : nullptr;
-                if (b && b->interactable && b->isActiveAndEnabled()) {
-                    control = b->label;
-                    break;
+                for (Component* c : engine().liveComponents(classInfoOf<Button>())) {
+                    const auto* b = static_cast<const Button*>(c);
+                    if (b->interactable && b->isActiveAndEnabled() &&
+                        controlNameMatches(name, b->gameObject().name())) {
+                        control = b->label;
+                        break;
+                    }
                 }
+                if (!control.empty()) break;
             }
         }
         if (control.empty()) return {};

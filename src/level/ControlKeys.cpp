@@ -8,7 +8,7 @@ const std::vector<ControlKey>& controlKeys() {
         {"H", "horn", {"HornButton"}},
         {"G", "drive gear", {"DriveButton"}},
         {"R", "reverse gear", {"ReverseButton"}},
-        {"O", "open / close the doors", {"DoorCloseButton", "DoorButton"}},
+        {"O", "open / close the doors", {"DoorCloseButton", "OpenDoor *", "DoorButton"}},
         {"T", "dashboard on / off", {"DashboardButton"}},
         {"Backspace", "reset the bus", {"ResetButton"}},
         {"Escape",
@@ -22,6 +22,13 @@ const std::vector<ControlKey>& controlKeys() {
 
 const ControlKey* keyForButton(const std::string& button) {
     for (const ControlKey& k : controlKeys())
-        if (std::find(k.buttons.begin(), k.buttons.end(), button) != k.buttons.end()) return &k;
+        for (const std::string& entry : k.buttons)
+            if (controlNameMatches(entry, button)) return &k;
     return nullptr;
+}
+
+bool controlNameMatches(std::string_view entry, std::string_view name) {
+    if (!entry.empty() && entry.back() == '*')
+        return name.starts_with(entry.substr(0, entry.size() - 1));
+    return name == entry;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The keys a keyboard player presses for the level's on-screen buttons. The window binds them;
@@ -17,3 +18,7 @@ const std::vector<ControlKey>& controlKeys();
 
 // The key that presses the named button, or nullptr when no key does.
 const ControlKey* keyForButton(const std::string& button);
+
+// Whether a button's name is one a key's list names: the name itself, or, for an entry ending
+// in '*', any name that starts with what comes before it (the stops' own door buttons).
+bool controlNameMatches(std::string_view entry, std::string_view name);

@@ -765,8 +765,9 @@ void GameManager::doorOpen() {
         Passengers_Board::ReadyToBoard = true;
         hide(doorBlue);
         hide(doorDasboard);
-        // Open doors can always be closed again, at a stop or anywhere else.
-        if (doorClose) show(doorClose);
+        // Open doors can always be closed again: at a stop by its own door button, which now
+        // says so, anywhere else by the close button.
+        if (doorClose && !stopDoorButtonShown()) show(doorClose);
         hide(mainCamera);
         show(profile.passCamera);
         at(animDoors, curB)->setBool("OpenDoors", true);
@@ -784,6 +785,14 @@ void GameManager::doorOpen() {
     playSound(&SoundHandler::PlayDoorSound);
     camconvert();
     carController->canControl = true;
+}
+
+bool GameManager::stopDoorButtonShown() const {
+    for (Component* c : engine().liveComponents(classInfoOf<Passengers_Board>())) {
+        const GameObject* prompt = static_cast<const Passengers_Board*>(c)->openDoor.get();
+        if (prompt && prompt->activeInHierarchy()) return true;
+    }
+    return false;
 }
 
 void GameManager::passengerLimitfull() {

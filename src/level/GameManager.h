@@ -239,6 +239,8 @@ class GameManager : public corvel::Component {
     // its opening and given back at its closing (unless a pause took over meanwhile).
     void holdTimeForManual();
     bool manualHoldsTime_ = false;
+    // Whether a stop's own door button is on screen: the bus stands at that stop.
+    bool stopDoorButtonShown() const;
     double timeScaleBeforeManual_ = 1.0;
 
     // The level stopped the music at its start and the music switch has not been pressed since:

@@ -40,6 +40,8 @@ void Passengers_Board::onTriggerEnter(Collider& other) {
     if (level.Is1stGame) level.StartPassengerTutorial();
     arrow->setActive(false);
     openDoor->setActive(true);
+    // The stop's door button is the one that closes doors opened on the way in.
+    if (GameObject* close = level.doorClose.get()) close->setActive(false);
     // The passengers learn their stop on the bus's first arrival.
     Boardrd* first = at(passengers, 0)->getComponent<Boardrd>();
     if (first && !first->_boardedPassengers) {

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "level/ControlKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
@@ -536,7 +537,7 @@ Button* UiCanvas::clickNamed(Engine& engine, const std::vector<std::string>& nam
     for (const std::string& name : names)
         for (Widget* w : widgets)
             if (auto* b = dynamic_cast<Button*>(w);
-                b && b->interactable && b->gameObject().name() == name)
+                b && b->interactable && controlNameMatches(name, b->gameObject().name()))
                 return b->click() ? b : nullptr;
     return nullptr;
 }

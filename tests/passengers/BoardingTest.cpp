@@ -36,7 +36,10 @@ class Boarding : public StopPlay {
         EXPECT_EQ(gm.mainCamera->activeSelf(), !open);
         EXPECT_EQ(gm.doorBlue->activeSelf(), !open);
         EXPECT_EQ(gm.doorDasboard->activeSelf(), !open);
-        EXPECT_EQ(gm.doorClose->activeSelf(), open) << "open doors can always be closed";
+        // Open doors can always be closed, by one control: the stop's own door button where the
+        // bus stands at a stop, the close button anywhere else.
+        const bool stopButton = stop1().openDoor->activeInHierarchy();
+        EXPECT_EQ(gm.doorClose->activeSelf(), open && !stopButton) << "one control closes them";
     }
     // The caption a door button shows now.
     std::string caption(const std::string& button) {
@@ -519,12 +522,12 @@ TEST_F(Boarding, DoorButtonsSayWhatAPressWillDoAndOpenDoorsCanAlwaysBeClosed) {
         ASSERT_TRUE(object("DoorButton").getComponent<Button>()->click());
         frames(1);
         expectDoors(true, "opened");
-        EXPECT_TRUE(gm.doorClose->activeInHierarchy());
-        EXPECT_EQ(caption("DoorCloseButton"), "Close doors");
-        if (c.atStop) {
-            EXPECT_EQ(caption("OpenDoor BusStop1"), "Close doors");
-        }
-        ASSERT_TRUE(object("DoorCloseButton").getComponent<Button>()->click());
+        const char* closer = c.atStop ? "OpenDoor BusStop1" : "DoorCloseButton";
+        EXPECT_TRUE(object(closer).activeInHierarchy());
+        EXPECT_EQ(caption(closer), "Close doors");
+        EXPECT_EQ(gm.doorClose->activeInHierarchy(), !c.atStop)
+            << "at a stop its own button is the one that closes them";
+        ASSERT_TRUE(object(closer).getComponent<Button>()->click());
         frames(1);
         expectDoors(false, "closed by the control that showed");
         EXPECT_EQ(caption("DoorButton"), "Open doors");

@@ -18,6 +18,9 @@ constexpr double kRouteInterval = 1.0;
 // The way to go points at the route this far ahead of the bus's nearest point on it (metres),
 // so the arrow turns into a corner shortly before the bus reaches it.
 constexpr float kLookAhead = 20.0f;
+// Within this many metres of the goal the way is straight to it: a bus standing at a stop just
+// past its sign is there, not a drive round the block away (whose lanes run on ahead).
+constexpr float kAtGoal = 30.0f;
 
 Vector3 groundOffset(const Vector3& from, const Vector3& to) {
     return {to.x - from.x, 0.0f, to.z - from.z};
@@ -149,7 +152,10 @@ void RoadNavigator::update() {
     if (!routeStale_ && now - routeTime_ < kRouteInterval) return;
     const RoadNetwork* roads = RoadNetwork::find(engine());
     if (!roads) return;
-    route_ = roads->route(from->position(), from->forward(), goal());
+    if (glm::length(groundOffset(from->position(), goal())) < kAtGoal)
+        route_ = {from->position(), goal()};
+    else
+        route_ = roads->route(from->position(), from->forward(), goal());
     routeStale_ = false;
     routeTime_ = now;
     if (Minimap* map = engine().findObjectOfType<Minimap>(true)) map->setRoute(route_);

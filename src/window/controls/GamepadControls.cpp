@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "level/ControlKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
@@ -14,15 +15,7 @@
 
 namespace corvel::window {
 
-namespace {
-
-bool matches(const std::string& pattern, const std::string& name) {
-    if (!pattern.empty() && pattern.back() == '*')
-        return name.starts_with(std::string_view(pattern).substr(0, pattern.size() - 1));
-    return name == pattern;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<Widget*> choosableWidgets(const Engine& engine) {
     const SceneView view(engine);
@@ -157,7 +150,7 @@ void GamepadControls::press(Engine& engine, const std::vector<std::string>& name
     for (const std::string& name : names)
         for (Widget* w : widgets)
             if (auto* b = dynamic_cast<Button*>(w);
-                b && b->interactable && matches(name, b->gameObject().name())) {
+                b && b->interactable && controlNameMatches(name, b->gameObject().name())) {
                 if (b->click() && onClick) onClick(b);
                 return;
             }

@@ -215,3 +215,44 @@ TEST(RoadNavigator, LeadsAlongTheRouteToTheWaypointThenTheTarget) {
     EXPECT_NEAR(navigator->roadDistanceTo(target), 182.0f + 102.0f + 2.0f, 1e-2f);
     EXPECT_NEAR(navigator->roadDistanceTo({50.0f, 0.0f, 0.0f}), 30.0f + 2.0f, 1e-2f);
 }
+
+// A bus that stands just past its waypoint, heading on, is there: the way is straight back to it,
+// not on along the lanes and round the block; further off, the lanes lead again.
+TEST(RoadNavigator, JustPastTheWaypointTheWayIsStraightBackToIt) {
+    Engine engine;
+    RoadGraph graph;
+    const int a = graph.addNode("a", {0, 0, 0});
+    const int b = graph.addNode("b", {400, 0, 0});
+    const int c = graph.addNode("c", {400, 0, 400});
+    const int d = graph.addNode("d", {0, 0, 400});
+    graph.addRoad(a, b);
+    graph.addRoad(b, c);
+    graph.addRoad(c, d);
+    graph.addRoad(d, a);
+    engine.createObject("Roads")->addComponent<RoadNetwork>(graph);
+    auto* navigator = engine.createObject("Navigator")->addComponent<RoadNavigator>();
+    GameObject* bus = engine.createObject("Bus");
+    navigator->follow(&bus->transform());
+    navigator->setTarget({0.0f, 0.0f, 400.0f});
+    const Vector3 stop{100.0f, 0.0f, -6.0f};
+    navigator->setWaypoint(stop);
+    struct Case {
+        const char* name;
+        float pastBy;  // metres east of the stop, heading east
+        bool straight;
+    };
+    for (const Case& k : {Case{"8 m past", 8.0f, true}, Case{"60 m past", 60.0f, false}}) {
+        SCOPED_TRACE(k.name);
+        const Vector3 at{stop.x + k.pastBy, 0.0f, -2.0f};
+        bus->transform().setPositionAndRotation(at, math::euler({0.0f, 90.0f, 0.0f}));
+        navigator->setWaypoint(stop);  // found again at once
+        engine.runFrame(0.1);
+        const float straight = glm::length(Vector3{stop.x - at.x, 0.0f, stop.z - at.z});
+        if (k.straight) {
+            EXPECT_NEAR(navigator->routeDistance(), straight, 1e-2f);
+            EXPECT_LT(navigator->routeDirection().x, -0.5f) << "back towards the stop";
+        } else {
+            EXPECT_GT(navigator->routeDistance(), straight + 100.0f) << "on round the block";
+        }
+    }
+}
