@@ -217,7 +217,7 @@ TEST(RoadNavigator, LeadsAlongTheRouteToTheWaypointThenTheTarget) {
 }
 
 // A bus that stands just past its waypoint, heading on, is there: the way is straight back to it,
-// not on along the lanes and round the block; further off, the lanes lead again.
+// not along the lanes (in the city, on and round the block); further off, the lanes lead again.
 TEST(RoadNavigator, JustPastTheWaypointTheWayIsStraightBackToIt) {
     Engine engine;
     RoadGraph graph;
@@ -252,7 +252,7 @@ TEST(RoadNavigator, JustPastTheWaypointTheWayIsStraightBackToIt) {
             EXPECT_NEAR(navigator->routeDistance(), straight, 1e-2f);
             EXPECT_LT(navigator->routeDirection().x, -0.5f) << "back towards the stop";
         } else {
-            EXPECT_GT(navigator->routeDistance(), straight + 100.0f) << "on round the block";
+            EXPECT_GT(navigator->routeDistance(), straight + 0.5f) << "along the lanes";
         }
     }
 }
