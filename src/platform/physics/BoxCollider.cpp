@@ -23,4 +23,8 @@ CollisionShape BoxCollider::worldShape() const {
     return shape;
 }
 
+Collider::ShapeFields BoxCollider::shapeFields() const {
+    return {center.x, center.y, center.z, size.x, size.y, size.z};
+}
+
 }  // namespace corvel

@@ -28,6 +28,19 @@ Collider::Frame Collider::worldFrame() const {
     return frame;
 }
 
+void Collider::refreshShape() const {
+    // Asking for the matrix first brings the transform's version up to date.
+    transform().localToWorld();
+    const std::uint32_t version = transform().worldVersion();
+    const ShapeFields fields = shapeFields();
+    if (shapeKept_ && version == shapeVersion_ && fields == shapeFields_) return;
+    shape_ = worldShape();
+    bounds_ = shape_.bounds();
+    shapeVersion_ = version;
+    shapeFields_ = fields;
+    shapeKept_ = true;
+}
+
 void Collider::onEnable() {
     PhysicsWorld::of(engine()).addCollider(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,6 +26,17 @@ class Collider : public Component {
 
     // The volume in world space, from the object's transform and the collider's own fields.
     virtual CollisionShape worldShape() const = 0;
+    // The same volume and its bounds, kept between calls: worked out again only after the object
+    // or a parent moved or the collider's own fields changed. Most colliders of a town never
+    // move, and the physics step and every line test ask for all of them.
+    const CollisionShape& currentShape() const {
+        refreshShape();
+        return shape_;
+    }
+    const Bounds& currentBounds() const {
+        refreshShape();
+        return bounds_;
+    }
 
     // The physics body this collider moves with: a Rigidbody on its object or on the nearest
     // parent that has one, or nullptr.
@@ -46,6 +58,10 @@ class Collider : public Component {
         Vector3 scale{1.0f};
     };
     Frame worldFrame() const;
+    // The collider's own fields that its volume is made from (unused places zero), compared with
+    // those of the kept volume to tell that it is stale.
+    using ShapeFields = std::array<float, 6>;
+    virtual ShapeFields shapeFields() const = 0;
 
   private:
     friend class PhysicsWorld;
@@ -53,6 +69,14 @@ class Collider : public Component {
 
     std::size_t slot_ = kNoSlot;  // index in the world's list while registered
     std::uint32_t id_ = 0;        // changes at each registration, so old overlaps are forgotten
+
+    void refreshShape() const;
+    // The kept world volume, the transform's matrix version and the fields it was made from.
+    mutable CollisionShape shape_;
+    mutable Bounds bounds_;
+    mutable ShapeFields shapeFields_{};
+    mutable std::uint32_t shapeVersion_ = 0;
+    mutable bool shapeKept_ = false;
 };
 
 }  // namespace corvel

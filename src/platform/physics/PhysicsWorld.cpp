@@ -29,6 +29,31 @@ std::uint32_t highId(std::uint64_t key) {
 // Ids stay below 2^31 so that they fit the key.
 constexpr std::uint32_t kMaxId = 0x7fffffffu;
 
+// Whether the line from origin along the unit direction, up to reach, may meet the box of
+// bounds: false only when it plainly misses the box widened by a margin on every side.
+bool lineMayMeet(const Bounds& bounds, const Vector3& origin, const Vector3& direction,
+                 float reach) {
+    const Vector3 size = bounds.max - bounds.min;
+    const float margin = 1e-3f + 1e-4f * std::max({size.x, size.y, size.z, reach});
+    float enter = 0.0f;
+    float leave = reach + margin;
+    for (int i = 0; i < 3; ++i) {
+        const float low = bounds.min[i] - margin;
+        const float high = bounds.max[i] + margin;
+        if (std::abs(direction[i]) < 1e-9f) {
+            if (origin[i] < low || origin[i] > high) return false;
+            continue;
+        }
+        float t1 = (low - origin[i]) / direction[i];
+        float t2 = (high - origin[i]) / direction[i];
+        if (t1 > t2) std::swap(t1, t2);
+        enter = std::max(enter, t1);
+        leave = std::min(leave, t2);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Collision::compareTag(std::string_view tag) const {
@@ -177,8 +202,8 @@ void PhysicsWorld::moveBodies(double dt) {
 
 void PhysicsWorld::updateShapes() {
     for (Proxy& proxy : proxies_) {
-        proxy.shape = proxy.collider->worldShape();
-        proxy.bounds = proxy.shape.bounds();
+        proxy.shape = proxy.collider->currentShape();
+        proxy.bounds = proxy.collider->currentBounds();
         proxy.trigger = proxy.collider->isTrigger;
         proxy.dynamic = proxy.body && !proxy.body->isKinematic;
     }
@@ -426,8 +451,12 @@ std::optional<RaycastHit> PhysicsWorld::lineTest(const Vector3& origin, const Ve
     std::optional<RaycastHit> best;
     for (const Proxy& proxy : proxies_) {
         if (proxy.collider->isTrigger && !includeTriggers) continue;
+        // Most colliders are nowhere near the line: their bounds, a little widened so that no
+        // graze is lost to rounding, turn them away before the exact test.
+        const float reach = best ? best->distance : maxDistance;
+        if (!lineMayMeet(proxy.collider->currentBounds(), origin, direction, reach)) continue;
         const std::optional<float> entry =
-            lineEntry(proxy.collider->worldShape(), origin, direction, maxDistance);
+            lineEntry(proxy.collider->currentShape(), origin, direction, maxDistance);
         if (!entry || (best && *entry >= best->distance)) continue;
         best = RaycastHit{proxy.collider, origin + direction * *entry, *entry};
     }
