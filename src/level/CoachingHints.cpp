@@ -164,28 +164,12 @@ bool CoachingHints::holds(Cause cause) const {
     return false;
 }
 
-namespace {
-
-// The first T of the scene, shown or hidden, kept in last while it lives: the same answer as
-// searching every object, for a T the scene has one of.
-template <class T>
-const T* kept(Ref<T>& last, const Engine& engine) {
-    const T* found = last.get();
-    if (!found || found->gameObject().destroyRequested()) {
-        last = engine.findObjectOfType<T>(true);
-        found = last.get();
-    }
-    return found;
-}
-
-}  // namespace
-
 const ObjectiveGuide* CoachingHints::guide() const {
-    return kept(guide_, engine());
+    return engine().findKeptObjectOfType(guide_);
 }
 
 const RoadNavigator* CoachingHints::navigator() const {
-    return kept(navigator_, engine());
+    return engine().findKeptObjectOfType(navigator_);
 }
 
 float CoachingHints::secondsLeft() const {

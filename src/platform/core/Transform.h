@@ -69,6 +69,9 @@ class Transform {
     // Goes up each time the local-to-world matrix is worked out anew, so a cache built from the
     // matrix can tell it is stale by comparing this after calling localToWorld().
     std::uint32_t worldVersion() const { return worldVersion_; }
+    // True while the kept matrix is stale (the next localToWorld() works it out and bumps the
+    // version): a cache that saw this false and the same version is up to date without asking.
+    bool worldStale() const { return worldDirty_; }
 
     Transform* parent() const { return parent_; }
     const std::vector<Transform*>& children() const { return children_; }

@@ -23,8 +23,8 @@ CollisionShape BoxCollider::worldShape() const {
     return shape;
 }
 
-Collider::ShapeFields BoxCollider::shapeFields() const {
-    return {center.x, center.y, center.z, size.x, size.y, size.z};
+Collider::ShapeFieldsAt BoxCollider::shapeFieldsAt() const {
+    return {&center, &size, nullptr};
 }
 
 }  // namespace corvel

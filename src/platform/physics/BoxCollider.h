@@ -20,7 +20,7 @@ class BoxCollider : public Collider {
     CollisionShape worldShape() const override;
 
   protected:
-    ShapeFields shapeFields() const override;
+    ShapeFieldsAt shapeFieldsAt() const override;
 };
 
 }  // namespace corvel

@@ -31,13 +31,13 @@ Collider::Frame Collider::worldFrame() const {
 void Collider::refreshShape() const {
     // Asking for the matrix first brings the transform's version up to date.
     transform().localToWorld();
-    const std::uint32_t version = transform().worldVersion();
-    const ShapeFields fields = shapeFields();
-    if (shapeKept_ && version == shapeVersion_ && fields == shapeFields_) return;
+    fieldsAt_ = shapeFieldsAt();
     shape_ = worldShape();
     bounds_ = shape_.bounds();
-    shapeVersion_ = version;
-    shapeFields_ = fields;
+    shapeVersion_ = transform().worldVersion();
+    keptCenter_ = *fieldsAt_.center;
+    if (fieldsAt_.size) keptSize_ = *fieldsAt_.size;
+    if (fieldsAt_.radius) keptRadius_ = *fieldsAt_.radius;
     shapeKept_ = true;
 }
 

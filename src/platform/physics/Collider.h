@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/physics/CollisionShape.h"
 
 namespace corvel {
@@ -30,11 +30,11 @@ class Collider : public Component {
     // or a parent moved or the collider's own fields changed. Most colliders of a town never
     // move, and the physics step and every line test ask for all of them.
     const CollisionShape& currentShape() const {
-        refreshShape();
+        if (!shapeCurrent()) refreshShape();
         return shape_;
     }
     const Bounds& currentBounds() const {
-        refreshShape();
+        if (!shapeCurrent()) refreshShape();
         return bounds_;
     }
 
@@ -58,10 +58,15 @@ class Collider : public Component {
         Vector3 scale{1.0f};
     };
     Frame worldFrame() const;
-    // The collider's own fields that its volume is made from (unused places zero), compared with
-    // those of the kept volume to tell that it is stale.
-    using ShapeFields = std::array<float, 6>;
-    virtual ShapeFields shapeFields() const = 0;
+    // Where the collider's own fields that its volume is made from live: the centre, and the
+    // size of a box or the radius of a ball (the other nullptr). The kept volume is stale once
+    // they differ from the values it was made from.
+    struct ShapeFieldsAt {
+        const Vector3* center = nullptr;
+        const Vector3* size = nullptr;
+        const float* radius = nullptr;
+    };
+    virtual ShapeFieldsAt shapeFieldsAt() const = 0;
 
   private:
     friend class PhysicsWorld;
@@ -70,11 +75,26 @@ class Collider : public Component {
     std::size_t slot_ = kNoSlot;  // index in the world's list while registered
     std::uint32_t id_ = 0;        // changes at each registration, so old overlaps are forgotten
 
+    // The kept volume is that of the transform's matrix as it is and of the fields as they are.
+    bool shapeCurrent() const {
+        if (!shapeKept_) return false;
+        const Transform& t = gameObject().transform();
+        if (t.worldStale() || t.worldVersion() != shapeVersion_) return false;
+        if (!same(*fieldsAt_.center, keptCenter_)) return false;
+        return fieldsAt_.size ? same(*fieldsAt_.size, keptSize_) : *fieldsAt_.radius == keptRadius_;
+    }
+    static bool same(const Vector3& a, const Vector3& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
     void refreshShape() const;
     // The kept world volume, the transform's matrix version and the fields it was made from.
+    // A copy keeps nothing (shapeKept_ starts false), so it never reads another's fields.
     mutable CollisionShape shape_;
     mutable Bounds bounds_;
-    mutable ShapeFields shapeFields_{};
+    mutable ShapeFieldsAt fieldsAt_;
+    mutable Vector3 keptCenter_{0.0f};
+    mutable Vector3 keptSize_{0.0f};
+    mutable float keptRadius_ = 0.0f;
     mutable std::uint32_t shapeVersion_ = 0;
     mutable bool shapeKept_ = false;
 };

@@ -21,8 +21,8 @@ CollisionShape SphereCollider::worldShape() const {
     return shape;
 }
 
-Collider::ShapeFields SphereCollider::shapeFields() const {
-    return {center.x, center.y, center.z, radius, 0.0f, 0.0f};
+Collider::ShapeFieldsAt SphereCollider::shapeFieldsAt() const {
+    return {&center, nullptr, &radius};
 }
 
 }  // namespace corvel

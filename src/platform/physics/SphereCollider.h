@@ -19,7 +19,7 @@ class SphereCollider : public Collider {
     CollisionShape worldShape() const override;
 
   protected:
-    ShapeFields shapeFields() const override;
+    ShapeFieldsAt shapeFieldsAt() const override;
 };
 
 }  // namespace corvel

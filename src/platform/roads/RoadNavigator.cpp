@@ -131,7 +131,7 @@ Vector3 RoadNavigator::routeDirectionFrom(const Vector3& from) const {
 float RoadNavigator::roadDistanceTo(const Vector3& point) const {
     const Vector3 from = origin();
     const Transform* followed = followed_.get();
-    const RoadNetwork* roads = RoadNetwork::find(engine());
+    const RoadNetwork* roads = this->roads();
     if (roads) {
         const Vector3 heading = followed ? followed->forward() : transform().forward();
         const std::vector<Vector3> way = roads->route(from, heading, point);
@@ -147,12 +147,16 @@ void RoadNavigator::update() {
     if (!hasTarget_ || !from) return;
     const double now = engine().gameClock();
     if (!routeStale_ && now - routeTime_ < kRouteInterval) return;
-    const RoadNetwork* roads = RoadNetwork::find(engine());
+    const RoadNetwork* roads = this->roads();
     if (!roads) return;
     route_ = roads->route(from->position(), from->forward(), goal());
     routeStale_ = false;
     routeTime_ = now;
-    if (Minimap* map = engine().findObjectOfType<Minimap>(true)) map->setRoute(route_);
+    if (Minimap* map = engine().findKeptObjectOfType(minimap_)) map->setRoute(route_);
+}
+
+const RoadNetwork* RoadNavigator::roads() const {
+    return engine().findKeptObjectOfType(roads_);
 }
 
 Vector3 RoadNavigator::origin() const {
