@@ -39,6 +39,7 @@ void Collider::refreshShape() const {
     if (fieldsAt_.size) keptSize_ = *fieldsAt_.size;
     if (fieldsAt_.radius) keptRadius_ = *fieldsAt_.radius;
     shapeKept_ = true;
+    ++shapeGeneration_;
 }
 
 void Collider::onEnable() {

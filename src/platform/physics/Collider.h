@@ -97,6 +97,8 @@ class Collider : public Component {
     mutable float keptRadius_ = 0.0f;
     mutable std::uint32_t shapeVersion_ = 0;
     mutable bool shapeKept_ = false;
+    // Goes up each time the kept volume is made anew, so a copy of it can tell it is stale.
+    mutable std::uint32_t shapeGeneration_ = 0;
 };
 
 }  // namespace corvel
