@@ -82,7 +82,7 @@ double playFirstLevel(double frame) {
 
 // A whole level played by the autopilot headless, at the runner's default frame of 1/60 s and at a
 // coarse 0.1 s frame (the physics step stays 0.02 s). "s_per_game_min" is seconds of real time per
-// minute of game time. Target: at most 0.06 s (1,000 times faster than real time).
+// minute of game time. Target: at most 0.006 s (10,000 times faster than real time).
 static void BM_AutopilotPlaysTheFirstLevel(benchmark::State& state) {
     const double frame = 1.0 / static_cast<double>(state.range(0));
     double gameSeconds = 0.0;

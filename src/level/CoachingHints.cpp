@@ -145,26 +145,34 @@ bool CoachingHints::holds(Cause cause) const {
             return false;
         }
         case Cause::StopOnLeft: {
-            const ObjectiveGuide* guide = engine().findObjectOfType<ObjectiveGuide>(true);
+            const ObjectiveGuide* guide = this->guide();
             const Passengers_Board* stop = guide ? guide->objectiveStop() : nullptr;
             if (!stop || !guide->objectiveOnLeft() || &stop->gameObject() == announced_.get())
                 return false;
             // Announced before the bus reaches it; once it stands there, the stop's own prompt
             // and hint take over.
             if (shown(stop->openDoor)) return false;
-            const RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true);
+            const RoadNavigator* navigator = this->navigator();
             return navigator && navigator->routeDistance() < announceMetres;
         }
         case Cause::TimeShort: {
             const float left = secondsLeft();
             if (left >= shortTimeSeconds) return false;
             // Along the roads to the level's end, which the navigator's target is.
-            const RoadNavigator* navigator = engine().findObjectOfType<RoadNavigator>(true);
+            const RoadNavigator* navigator = this->navigator();
             if (!navigator || !navigator->hasTarget()) return false;
             return navigator->roadDistanceTo(navigator->target()) > farSpeed * left;
         }
     }
     return false;
+}
+
+const ObjectiveGuide* CoachingHints::guide() const {
+    return engine().findKeptObjectOfType(guide_);
+}
+
+const RoadNavigator* CoachingHints::navigator() const {
+    return engine().findKeptObjectOfType(navigator_);
 }
 
 float CoachingHints::secondsLeft() const {
@@ -232,7 +240,7 @@ bool CoachingHints::show(Cause cause) {
     const std::size_t i = static_cast<std::size_t>(cause);
     if (cause == Cause::StopOnLeft) {
         // Each stop on the left is announced once: the next one may be announced again.
-        const ObjectiveGuide* guide = engine().findObjectOfType<ObjectiveGuide>(true);
+        const ObjectiveGuide* guide = this->guide();
         const Passengers_Board* stop = guide ? guide->objectiveStop() : nullptr;
         announced_ = stop ? &stop->gameObject() : nullptr;
     } else {

@@ -9,6 +9,11 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/TextLabel.h"
 
+class ObjectiveGuide;
+namespace corvel {
+class RoadNavigator;
+}
+
 // Short hints for a new player who is stuck: the bus will not move (engine off, doors open, in
 // reverse or neutral, the tank empty), the bus stands at a stop with its doors shut, the next
 // stop is on the left side of the road, or the countdown is short and the end point far along the
@@ -92,8 +97,14 @@ class CoachingHints : public corvel::Component {
     void showToggle();
 
     float secondsLeft() const;
+    // The scene's guide and navigator, found once and kept: searching every object for them each
+    // frame cost more than the rest of the hints together.
+    const ObjectiveGuide* guide() const;
+    const corvel::RoadNavigator* navigator() const;
 
     std::array<float, kCauseCount> heldFor_{};
+    mutable corvel::Ref<ObjectiveGuide> guide_;
+    mutable corvel::Ref<corvel::RoadNavigator> navigator_;
     // The left-side stop last announced; each stop is announced once.
     corvel::Ref<corvel::GameObject> announced_;
     std::array<bool, kCauseCount> given_{};

@@ -131,6 +131,7 @@ GameObject* Engine::copyTree(const GameObject& source, GameObject* parent) {
     if (parent) {
         raw->transform_.parent_ = &parent->transform_;
         parent->transform_.children_.push_back(&raw->transform_);
+        raw->transform_.markTreeChanged();
     }
     for (const auto& component : source.components_) {
         if (component->destroyed_) continue;
@@ -156,6 +157,7 @@ GameObject* Engine::instantiateAt(const GameObject& source, Transform* parent,
     if (parent) {
         copy->transform_.parent_ = parent;
         parent->children_.push_back(&copy->transform_);
+        copy->transform_.markTreeChanged();
     }
     if (position) copy->transform_.setPosition(*position);
     if (rotation) copy->transform_.setRotation(*rotation);
@@ -520,6 +522,7 @@ void Engine::destroyNow(GameObject& root) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform_),
                        siblings.end());
         root.transform_.parent_ = nullptr;
+        root.transform_.markTreeChanged();
     }
     listsDirty_ = true;
 }

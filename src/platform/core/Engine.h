@@ -88,6 +88,19 @@ class Engine {
         return nullptr;
     }
 
+    // The first component of type T, shown or hidden, for a T a scene holds one of: kept in last
+    // and searched for again only once that one is gone or being destroyed. Per-frame code finds
+    // it this way for nothing, where searching every object of a town costs a great deal.
+    template <class T>
+    T* findKeptObjectOfType(Ref<T>& last) const {
+        T* found = last.get();
+        if (!found || found->gameObject().destroyRequested()) {
+            last = findObjectOfType<T>(true);
+            found = last.get();
+        }
+        return found;
+    }
+
     // --- time ---
     // Runs one frame of unscaledDelta seconds of real time.
     void runFrame(double unscaledDelta);

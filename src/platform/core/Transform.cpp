@@ -10,13 +10,23 @@ std::weak_ptr<LifeToken> Transform::lifeToken() const {
     return owner_->lifeToken();
 }
 
-glm::mat4 Transform::localToWorld() const {
-    glm::mat4 local = glm::mat4_cast(localRotation_);
-    local[0] *= localScale_.x;
-    local[1] *= localScale_.y;
-    local[2] *= localScale_.z;
-    local[3] = glm::vec4(localPosition_, 1.0f);
-    return parent_ ? parent_->localToWorld() * local : local;
+const glm::mat4& Transform::localToWorld() const {
+    if (worldDirty_) {
+        glm::mat4 local = glm::mat4_cast(localRotation_);
+        local[0] *= localScale_.x;
+        local[1] *= localScale_.y;
+        local[2] *= localScale_.z;
+        local[3] = glm::vec4(localPosition_, 1.0f);
+        world_ = parent_ ? parent_->localToWorld() * local : local;
+        worldDirty_ = false;
+        ++worldVersion_;
+    }
+    return world_;
+}
+
+void Transform::markTreeChanged() {
+    worldDirty_ = true;
+    for (Transform* child : children_) child->changed();
 }
 
 Vector3 Transform::position() const {
@@ -25,6 +35,7 @@ Vector3 Transform::position() const {
 
 void Transform::setPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -33,6 +44,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::setRotation(const Quaternion& world) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+    changed();
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -46,6 +58,7 @@ Vector3 Transform::localEulerAngles() const {
 }
 void Transform::setLocalEulerAngles(const Vector3& degrees) {
     localRotation_ = math::euler(degrees);
+    changed();
 }
 
 void Transform::setPositionAndRotation(const Vector3& world, const Quaternion& rotationValue) {
@@ -89,6 +102,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    markTreeChanged();
     if (worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);

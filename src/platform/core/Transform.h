@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,13 +32,22 @@ class Transform {
 
     // Values relative to the parent.
     const Vector3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vector3& local) { localPosition_ = local; }
+    void setLocalPosition(const Vector3& local) {
+        localPosition_ = local;
+        changed();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quaternion& local) { localRotation_ = local; }
+    void setLocalRotation(const Quaternion& local) {
+        localRotation_ = local;
+        changed();
+    }
     Vector3 localEulerAngles() const;
     void setLocalEulerAngles(const Vector3& degrees);
     const Vector3& localScale() const { return localScale_; }
-    void setLocalScale(const Vector3& scale) { localScale_ = scale; }
+    void setLocalScale(const Vector3& scale) {
+        localScale_ = scale;
+        changed();
+    }
 
     // Position and rotation in one call, as placing a bus on a start point does.
     void setPositionAndRotation(const Vector3& world, const Quaternion& rotation);
@@ -53,8 +63,15 @@ class Transform {
     // Moves by a world-space offset.
     void translate(const Vector3& worldOffset) { setPosition(position() + worldOffset); }
 
-    // The full local-to-world matrix.
-    glm::mat4 localToWorld() const;
+    // The full local-to-world matrix. It is kept between calls and worked out again only after
+    // this transform or one of its parents changed, so asking for it every step is cheap.
+    const glm::mat4& localToWorld() const;
+    // Goes up each time the local-to-world matrix is worked out anew, so a cache built from the
+    // matrix can tell it is stale by comparing this after calling localToWorld().
+    std::uint32_t worldVersion() const { return worldVersion_; }
+    // True while the kept matrix is stale (the next localToWorld() works it out and bumps the
+    // version): a cache that saw this false and the same version is up to date without asking.
+    bool worldStale() const { return worldDirty_; }
 
     Transform* parent() const { return parent_; }
     const std::vector<Transform*>& children() const { return children_; }
@@ -67,12 +84,23 @@ class Transform {
     friend class GameObject;
     friend class Engine;
 
+    // The cached world matrix is stale: this transform or a parent changed. A stale transform's
+    // children are stale too, so marking stops at one that already is.
+    void changed() {
+        if (!worldDirty_) markTreeChanged();
+    }
+    // Marks this transform and everything below it stale, after a change of parent.
+    void markTreeChanged();
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScale_{1.0f};
+    mutable glm::mat4 world_{1.0f};
+    mutable bool worldDirty_ = true;
+    mutable std::uint32_t worldVersion_ = 0;
 };
 
 }  // namespace corvel

@@ -23,4 +23,8 @@ CollisionShape BoxCollider::worldShape() const {
     return shape;
 }
 
+Collider::ShapeFieldsAt BoxCollider::shapeFieldsAt() const {
+    return {&center, &size, nullptr};
+}
+
 }  // namespace corvel

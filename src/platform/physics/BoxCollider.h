@@ -18,6 +18,9 @@ class BoxCollider : public Collider {
     Vector3 size{1.0f};
 
     CollisionShape worldShape() const override;
+
+  protected:
+    ShapeFieldsAt shapeFieldsAt() const override;
 };
 
 }  // namespace corvel

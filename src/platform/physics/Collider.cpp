@@ -28,6 +28,20 @@ Collider::Frame Collider::worldFrame() const {
     return frame;
 }
 
+void Collider::refreshShape() const {
+    // Asking for the matrix first brings the transform's version up to date.
+    transform().localToWorld();
+    fieldsAt_ = shapeFieldsAt();
+    shape_ = worldShape();
+    bounds_ = shape_.bounds();
+    shapeVersion_ = transform().worldVersion();
+    keptCenter_ = *fieldsAt_.center;
+    if (fieldsAt_.size) keptSize_ = *fieldsAt_.size;
+    if (fieldsAt_.radius) keptRadius_ = *fieldsAt_.radius;
+    shapeKept_ = true;
+    ++shapeGeneration_;
+}
+
 void Collider::onEnable() {
     PhysicsWorld::of(engine()).addCollider(*this);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/physics/CollisionShape.h"
 
 namespace corvel {
@@ -25,6 +26,17 @@ class Collider : public Component {
 
     // The volume in world space, from the object's transform and the collider's own fields.
     virtual CollisionShape worldShape() const = 0;
+    // The same volume and its bounds, kept between calls: worked out again only after the object
+    // or a parent moved or the collider's own fields changed. Most colliders of a town never
+    // move, and the physics step and every line test ask for all of them.
+    const CollisionShape& currentShape() const {
+        if (!shapeCurrent()) refreshShape();
+        return shape_;
+    }
+    const Bounds& currentBounds() const {
+        if (!shapeCurrent()) refreshShape();
+        return bounds_;
+    }
 
     // The physics body this collider moves with: a Rigidbody on its object or on the nearest
     // parent that has one, or nullptr.
@@ -46,6 +58,15 @@ class Collider : public Component {
         Vector3 scale{1.0f};
     };
     Frame worldFrame() const;
+    // Where the collider's own fields that its volume is made from live: the centre, and the
+    // size of a box or the radius of a ball (the other nullptr). The kept volume is stale once
+    // they differ from the values it was made from.
+    struct ShapeFieldsAt {
+        const Vector3* center = nullptr;
+        const Vector3* size = nullptr;
+        const float* radius = nullptr;
+    };
+    virtual ShapeFieldsAt shapeFieldsAt() const = 0;
 
   private:
     friend class PhysicsWorld;
@@ -53,6 +74,31 @@ class Collider : public Component {
 
     std::size_t slot_ = kNoSlot;  // index in the world's list while registered
     std::uint32_t id_ = 0;        // changes at each registration, so old overlaps are forgotten
+
+    // The kept volume is that of the transform's matrix as it is and of the fields as they are.
+    bool shapeCurrent() const {
+        if (!shapeKept_) return false;
+        const Transform& t = gameObject().transform();
+        if (t.worldStale() || t.worldVersion() != shapeVersion_) return false;
+        if (!same(*fieldsAt_.center, keptCenter_)) return false;
+        return fieldsAt_.size ? same(*fieldsAt_.size, keptSize_) : *fieldsAt_.radius == keptRadius_;
+    }
+    static bool same(const Vector3& a, const Vector3& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
+    void refreshShape() const;
+    // The kept world volume, the transform's matrix version and the fields it was made from.
+    // A copy keeps nothing (shapeKept_ starts false), so it never reads another's fields.
+    mutable CollisionShape shape_;
+    mutable Bounds bounds_;
+    mutable ShapeFieldsAt fieldsAt_;
+    mutable Vector3 keptCenter_{0.0f};
+    mutable Vector3 keptSize_{0.0f};
+    mutable float keptRadius_ = 0.0f;
+    mutable std::uint32_t shapeVersion_ = 0;
+    mutable bool shapeKept_ = false;
+    // Goes up each time the kept volume is made anew, so a copy of it can tell it is stale.
+    mutable std::uint32_t shapeGeneration_ = 0;
 };
 
 }  // namespace corvel

@@ -29,6 +29,31 @@ std::uint32_t highId(std::uint64_t key) {
 // Ids stay below 2^31 so that they fit the key.
 constexpr std::uint32_t kMaxId = 0x7fffffffu;
 
+// Whether the line from origin along the unit direction, up to reach, may meet the box of
+// bounds: false only when it plainly misses the box widened by a margin on every side.
+bool lineMayMeet(const Bounds& bounds, const Vector3& origin, const Vector3& direction,
+                 float reach) {
+    const Vector3 size = bounds.max - bounds.min;
+    const float margin = 1e-3f + 1e-4f * std::max({size.x, size.y, size.z, reach});
+    float enter = 0.0f;
+    float leave = reach + margin;
+    for (int i = 0; i < 3; ++i) {
+        const float low = bounds.min[i] - margin;
+        const float high = bounds.max[i] + margin;
+        if (std::abs(direction[i]) < 1e-9f) {
+            if (origin[i] < low || origin[i] > high) return false;
+            continue;
+        }
+        float t1 = (low - origin[i]) / direction[i];
+        float t2 = (high - origin[i]) / direction[i];
+        if (t1 > t2) std::swap(t1, t2);
+        enter = std::max(enter, t1);
+        leave = std::min(leave, t2);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Collision::compareTag(std::string_view tag) const {
@@ -145,7 +170,7 @@ std::uint32_t PhysicsWorld::takeId() {
 void PhysicsWorld::step(double dt) {
     // A collider moved to another parent may have joined or left a body.
     for (const Proxy& proxy : proxies_) {
-        if (proxy.collider->transform().parent() != proxy.parent) {
+        if (proxy.collider->gameObject().transform().parent() != proxy.parent) {
             bodiesChanged_ = true;
             break;
         }
@@ -177,8 +202,16 @@ void PhysicsWorld::moveBodies(double dt) {
 
 void PhysicsWorld::updateShapes() {
     for (Proxy& proxy : proxies_) {
-        proxy.shape = proxy.collider->worldShape();
-        proxy.bounds = proxy.shape.bounds();
+        // A collider on a body may have been pushed out of a solid in the last step, which moved
+        // its copy; the others' copies are as the collider keeps them unless that changed.
+        const Collider& collider = *proxy.collider;
+        const CollisionShape& shape = collider.currentShape();
+        if (proxy.body || proxy.shapeGeneration != collider.shapeGeneration_ ||
+            proxy.shapeGeneration == 0) {
+            proxy.shape = shape;
+            proxy.bounds = collider.currentBounds();
+            proxy.shapeGeneration = collider.shapeGeneration_;
+        }
         proxy.trigger = proxy.collider->isTrigger;
         proxy.dynamic = proxy.body && !proxy.body->isKinematic;
     }
@@ -232,8 +265,19 @@ void PhysicsWorld::findCandidates() {
         }
     };
     // Each pair once: from the one whose bounds start first along x. A body and a bodiless
-    // collider starting at the same x are paired from the bodiless side.
-    for (const std::uint32_t a : withoutBody_) pairWith(a, withBody_, minX(a), false);
+    // collider starting at the same x are paired from the bodiless side. A bodiless collider
+    // whose reach ends before the first body starts, or that starts after the last body starts,
+    // has no partner among them.
+    if (!withBody_.empty()) {
+        const float firstBody = minX(withBody_.front());
+        const float lastBody = minX(withBody_.back());
+        for (const std::uint32_t a : withoutBody_) {
+            const float start = minX(a);
+            if (start > lastBody) break;
+            if (proxies_[a].bounds.max.x + contactSkin < firstBody) continue;
+            pairWith(a, withBody_, start, false);
+        }
+    }
     for (std::size_t i = 0; i < withBody_.size(); ++i) {
         const std::uint32_t a = withBody_[i];
         const Proxy& pa = proxies_[a];
@@ -424,10 +468,23 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vector3& origin, const Vec
 std::optional<RaycastHit> PhysicsWorld::lineTest(const Vector3& origin, const Vector3& direction,
                                                  float maxDistance, bool includeTriggers) const {
     std::optional<RaycastHit> best;
+    // The box around the whole line, widened as lineMayMeet widens: a collider whose bounds lie
+    // outside it is missed, and that costs a few comparisons to see.
+    const Vector3 end = origin + direction * maxDistance;
+    const Vector3 lineLow = glm::min(origin, end) - Vector3{1e-3f + 1e-4f * maxDistance};
+    const Vector3 lineHigh = glm::max(origin, end) + Vector3{1e-3f + 1e-4f * maxDistance};
     for (const Proxy& proxy : proxies_) {
         if (proxy.collider->isTrigger && !includeTriggers) continue;
+        const Bounds& box = proxy.collider->currentBounds();
+        if (box.max.x < lineLow.x || box.min.x > lineHigh.x || box.max.z < lineLow.z ||
+            box.min.z > lineHigh.z || box.max.y < lineLow.y || box.min.y > lineHigh.y)
+            continue;
+        // Most colliders are nowhere near the line: their bounds, a little widened so that no
+        // graze is lost to rounding, turn them away before the exact test.
+        const float reach = best ? best->distance : maxDistance;
+        if (!lineMayMeet(box, origin, direction, reach)) continue;
         const std::optional<float> entry =
-            lineEntry(proxy.collider->worldShape(), origin, direction, maxDistance);
+            lineEntry(proxy.collider->currentShape(), origin, direction, maxDistance);
         if (!entry || (best && *entry >= best->distance)) continue;
         best = RaycastHit{proxy.collider, origin + direction * *entry, *entry};
     }

@@ -78,6 +78,8 @@ class PhysicsWorld : public Service {
         std::uint32_t id = 0;
         bool trigger = false;
         bool dynamic = false;  // moves with a dynamic body
+        // The collider's kept volume that shape and bounds were copied from (0: none yet).
+        std::uint32_t shapeGeneration = 0;
         CollisionShape shape;
         Bounds bounds;
     };

@@ -21,4 +21,8 @@ CollisionShape SphereCollider::worldShape() const {
     return shape;
 }
 
+Collider::ShapeFieldsAt SphereCollider::shapeFieldsAt() const {
+    return {&center, nullptr, &radius};
+}
+
 }  // namespace corvel

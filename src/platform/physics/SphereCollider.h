@@ -17,6 +17,9 @@ class SphereCollider : public Collider {
     float radius = 0.5f;
 
     CollisionShape worldShape() const override;
+
+  protected:
+    ShapeFieldsAt shapeFieldsAt() const override;
 };
 
 }  // namespace corvel

@@ -134,7 +134,7 @@ Vector3 RoadNavigator::routeDirectionFrom(const Vector3& from) const {
 float RoadNavigator::roadDistanceTo(const Vector3& point) const {
     const Vector3 from = origin();
     const Transform* followed = followed_.get();
-    const RoadNetwork* roads = RoadNetwork::find(engine());
+    const RoadNetwork* roads = this->roads();
     if (roads) {
         const Vector3 heading = followed ? followed->forward() : transform().forward();
         const std::vector<Vector3> way = roads->route(from, heading, point);
@@ -150,7 +150,7 @@ void RoadNavigator::update() {
     if (!hasTarget_ || !from) return;
     const double now = engine().gameClock();
     if (!routeStale_ && now - routeTime_ < kRouteInterval) return;
-    const RoadNetwork* roads = RoadNetwork::find(engine());
+    const RoadNetwork* roads = this->roads();
     if (!roads) return;
     if (glm::length(groundOffset(from->position(), goal())) < kAtGoal)
         route_ = {from->position(), goal()};
@@ -158,7 +158,11 @@ void RoadNavigator::update() {
         route_ = roads->route(from->position(), from->forward(), goal());
     routeStale_ = false;
     routeTime_ = now;
-    if (Minimap* map = engine().findObjectOfType<Minimap>(true)) map->setRoute(route_);
+    if (Minimap* map = engine().findKeptObjectOfType(minimap_)) map->setRoute(route_);
+}
+
+const RoadNetwork* RoadNavigator::roads() const {
+    return engine().findKeptObjectOfType(roads_);
 }
 
 Vector3 RoadNavigator::origin() const {

@@ -8,6 +8,9 @@
 
 namespace corvel {
 
+class Minimap;
+class RoadNetwork;
+
 // Points the driver at a target position: the direction to it on the ground plane and how far it
 // is, from the transform it follows (its own when it follows none). While it has a target and a
 // followed transform, it finds the route there along the scene's RoadNetwork (again each second,
@@ -74,6 +77,8 @@ class RoadNavigator : public Component {
 
   private:
     Vector3 origin() const;
+    // The scene's roads, found once and kept.
+    const RoadNetwork* roads() const;
     // Where a point comes nearest the route: the segment's index and the point on it.
     struct OnRoute {
         std::size_t segment = 0;
@@ -90,6 +95,8 @@ class RoadNavigator : public Component {
     std::vector<Vector3> route_;
     bool routeStale_ = true;
     double routeTime_ = 0.0;
+    mutable Ref<RoadNetwork> roads_;
+    Ref<Minimap> minimap_;
 };
 
 }  // namespace corvel

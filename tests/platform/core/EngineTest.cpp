@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,88 @@ TEST(Transforms, EulerAnglesRoundTripInZXYOrder) {
     }
     o->transform().setEulerAngles({0, 90, 0});
     EXPECT_NEAR(o->transform().forward().x, 1.0f, 1e-5f) << "yaw 90 faces +x";
+}
+
+// A transform keeps its world matrix between reads; a child read before a change at it or above
+// it must stand where the change puts it, both by its position and by its own matrix.
+TEST(Transforms, AChildReadBeforeAChangeAboveOrAtItStandsWhereTheChangePutsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform& grand, Transform& parent, Transform& child, Transform& other)>
+            change;
+        Vector3 expected;  // the child's world position afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the grandparent moves",
+         [](Transform& g, Transform&, Transform&, Transform&) {
+             g.setPosition({0, 5, 0});
+         },
+         {11, 5, 0}},
+        {"the parent's local position",
+         [](Transform&, Transform& p, Transform&, Transform&) {
+             p.setLocalPosition({20, 0, 0});
+         },
+         {21, 0, 0}},
+        {"the parent turns",
+         [](Transform&, Transform& p, Transform&, Transform&) {
+             p.setEulerAngles({0, 90, 0});
+         },
+         {10, 0, -1}},
+        {"the parent's local rotation",
+         [](Transform&, Transform& p, Transform&, Transform&) {
+             p.setLocalRotation(math::euler({0, 90, 0}));
+         },
+         {10, 0, -1}},
+        {"the parent's local angles",
+         [](Transform&, Transform& p, Transform&, Transform&) {
+             p.setLocalEulerAngles({0, 90, 0});
+         },
+         {10, 0, -1}},
+        {"the grandparent grows",
+         [](Transform& g, Transform&, Transform&, Transform&) {
+             g.setLocalScale({2, 2, 2});
+         },
+         {22, 0, 0}},
+        {"the child itself",
+         [](Transform&, Transform&, Transform& c, Transform&) {
+             c.setLocalPosition({3, 0, 0});
+         },
+         {13, 0, 0}},
+        {"put under another, keeping its local pose",
+         [](Transform&, Transform&, Transform& c, Transform& o) { c.setParent(&o, false); },
+         {1, 0, 100}},
+        {"taken off its parent, keeping its local pose",
+         [](Transform&, Transform&, Transform& c, Transform&) { c.setParent(nullptr, false); },
+         {1, 0, 0}},
+        {"the new parent moves after the child was read under it",
+         [](Transform&, Transform&, Transform& c, Transform& o) {
+             c.setParent(&o, true);
+             (void)c.localToWorld();
+             o.setPosition({0, 0, 200});
+         },
+         {11, 0, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        GameObject* grand = engine.createObject("grand");
+        GameObject* parent = engine.createObject("parent", grand);
+        parent->transform().setLocalPosition({10, 0, 0});
+        GameObject* child = engine.createObject("child", parent);
+        child->transform().setLocalPosition({1, 0, 0});
+        GameObject* other = engine.createObject("other");
+        other->transform().setPosition({0, 0, 100});
+        ASSERT_NEAR(glm::length(child->transform().position() - Vector3{11, 0, 0}), 0.0f, 1e-5f);
+        ASSERT_NEAR(glm::length(Vector3{child->transform().localToWorld()[3]} - Vector3{11, 0, 0}),
+                    0.0f, 1e-5f);
+        c.change(grand->transform(), parent->transform(), child->transform(), other->transform());
+        const Vector3 byPosition = child->transform().position();
+        const Vector3 byMatrix{child->transform().localToWorld()[3]};
+        EXPECT_NEAR(glm::length(byPosition - c.expected), 0.0f, 1e-4f)
+            << byPosition.x << " " << byPosition.y << " " << byPosition.z;
+        EXPECT_NEAR(glm::length(byMatrix - c.expected), 0.0f, 1e-4f)
+            << byMatrix.x << " " << byMatrix.y << " " << byMatrix.z;
+    }
 }
 
 // A game's logger keeps no lines (a long session would grow without bound), yet counts them and

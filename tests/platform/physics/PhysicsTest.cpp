@@ -453,3 +453,81 @@ TEST(Physics, LineTestsReportTheDistanceToTheFirstColliderMet) {
     ASSERT_TRUE(ray);
     EXPECT_NEAR(ray->distance, 9.0f, 1e-4f);
 }
+
+// Colliders keep their world volumes between steps and line tests; a line test after a change to
+// a collider, its object or a parent, with no step between, sees the collider where it is now.
+TEST(Physics, ALineTestAfterAColliderOrItsParentChangedSeesItWhereItIsNow) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform& parent, GameObject& wall, GameObject& ball)> change;
+        const char* hit;
+        float distance;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](Transform&, GameObject&, GameObject&) {}, "wall", 9.0f},
+        {"the wall's object moves",
+         [](Transform&, GameObject& w, GameObject&) {
+             w.transform().setPosition({0, 0, 15});
+         },
+         "wall", 14.0f},
+        {"its parent moves",
+         [](Transform& p, GameObject&, GameObject&) {
+             p.setPosition({0, 0, 5});
+         },
+         "wall", 14.0f},
+        {"its parent turns it off the line",
+         [](Transform& p, GameObject&, GameObject&) {
+             p.setEulerAngles({0, 90, 0});
+         },
+         "ball", 29.0f},
+        {"its parent stretches it along the line",
+         [](Transform& p, GameObject&, GameObject&) {
+             p.setLocalScale({1, 1, 2});
+         },
+         "wall", 18.0f},
+        {"its size grows",
+         [](Transform&, GameObject& w, GameObject&) {
+             w.getComponent<BoxCollider>()->size = {2, 2, 6};
+         },
+         "wall", 7.0f},
+        {"its centre shifts",
+         [](Transform&, GameObject& w, GameObject&) {
+             w.getComponent<BoxCollider>()->center = {0, 0, -4};
+         },
+         "wall", 5.0f},
+        {"the ball's radius grows once the wall is gone",
+         [](Transform&, GameObject& w, GameObject& b) {
+             w.transform().setPosition({50, 0, 0});
+             b.getComponent<SphereCollider>()->radius = 3.0f;
+         },
+         "ball", 27.0f},
+        {"the ball moves once the wall is gone",
+         [](Transform&, GameObject& w, GameObject& b) {
+             w.transform().setPosition({50, 0, 0});
+             b.transform().setPosition({0, 0, 40});
+         },
+         "ball", 39.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        GameObject* parent = engine.createObject("parent");
+        GameObject* wall = box(engine, "wall", {0, 0, 10}, Vector3{2.0f}, false);
+        wall->setParent(parent);
+        GameObject* ball = engine.createObject("ball");
+        ball->transform().setPosition({0, 0, 30});
+        ball->addComponent<SphereCollider>()->radius = 1.0f;
+        // A step and a line test first, so that both have seen the volumes as they were.
+        engine.runFrame(Engine::kFixedStep);
+        const std::optional<RaycastHit> before =
+            PhysicsWorld::of(engine).linecast({0, 0, 0}, {0, 0, 50});
+        ASSERT_TRUE(before);
+        ASSERT_NEAR(before->distance, 9.0f, 1e-4f);
+        c.change(parent->transform(), *wall, *ball);
+        const std::optional<RaycastHit> hit =
+            PhysicsWorld::of(engine).linecast({0, 0, 0}, {0, 0, 50});
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider->gameObject().name(), c.hit);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
+    }
+}
