@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "automation/GameRun.h"
-#include "automation/GameSceneSet.h"
+#include "run/GameRun.h"
+#include "run/GameSceneSet.h"
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"

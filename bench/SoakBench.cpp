@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "automation/DriveToCommand.h"
-#include "automation/GameSceneSet.h"
+#include "run/GameSceneSet.h"
 #include "automation/ScriptRunner.h"
 #include "platform/core/Engine.h"
 #include "scenes/GameData.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "TestScene.h"
-#include "automation/RunOptions.h"
+#include "run/RunOptions.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptLexer.h"
 #include "automation/ScriptRunner.h"

@@ -11,7 +11,7 @@
 
 #include "automation/CheckResult.h"
 #include "automation/PathResolver.h"
-#include "automation/RunOptions.h"
+#include "run/RunOptions.h"
 #include "automation/ScriptLine.h"
 
 namespace corvel {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "automation/RunOptions.h"
-#include "automation/SceneSet.h"
+#include "run/RunOptions.h"
+#include "run/SceneSet.h"
 #include "automation/ScriptContext.h"
 #include "automation/ValueAdapters.h"
 

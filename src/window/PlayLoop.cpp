@@ -6,13 +6,13 @@
 #include <ostream>
 #include <random>
 
-#include "automation/GameRun.h"
-#include "automation/RunOptions.h"
-#include "automation/StopSignals.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/web/StorePageOpener.h"
+#include "run/GameRun.h"
+#include "run/RunOptions.h"
+#include "run/StopSignals.h"
 #include "window/WindowFrontEnd.h"
 #include "window/audio/SdlAudio.h"
 

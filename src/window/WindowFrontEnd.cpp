@@ -21,7 +21,6 @@
 #include <tuple>
 #include <vector>
 
-#include "automation/StopSignals.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -31,6 +30,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/view/SceneView.h"
+#include "run/StopSignals.h"
 #include "window/DrawList.h"
 #include "window/Gl.h"
 #include "window/GraphicsStartGuard.h"

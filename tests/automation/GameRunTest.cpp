@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ScriptOutput.h"
-#include "automation/GameRun.h"
-#include "automation/GameSceneSet.h"
+#include "run/GameRun.h"
+#include "run/GameSceneSet.h"
 #include "automation/ScriptRunner.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Engine.h"

@@ -9,7 +9,7 @@
 
 #include "TestScene.h"
 #include "automation/DriveToCommand.h"
-#include "automation/GameSceneSet.h"
+#include "run/GameSceneSet.h"
 #include "automation/ScriptRunner.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "automation/StopSignals.h"
+#include "run/StopSignals.h"
 #include "platform/store/Store.h"
 
 using namespace corvel;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/SceneSet.h"
+#include "run/SceneSet.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"

@@ -9,11 +9,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "automation/GameRun.h"
-#include "automation/GameSceneSet.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Shape.h"
+#include "run/GameRun.h"
+#include "run/GameSceneSet.h"
 #include "window/DrawList.h"
 #include "window/SceneDrawables.h"
 #include "window/WorldDressing.h"
