@@ -11,9 +11,9 @@
 #include <string>
 
 #include "automation/DriveToCommand.h"
+#include "automation/ScriptRunner.h"
 #include "run/GameSceneSet.h"
 #include "run/RunOptions.h"
-#include "automation/ScriptRunner.h"
 #include "run/StopSignals.h"
 #include "window/PlayLoop.h"
 #include "window/WindowCommands.h"
