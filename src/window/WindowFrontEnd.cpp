@@ -33,8 +33,8 @@
 #include "run/StopSignals.h"
 #include "window/DrawList.h"
 #include "window/Gl.h"
-#include "window/GraphicsStartGuard.h"
 #include "window/KeyboardControls.h"
+#include "window/PlatformWindow.h"
 #include "window/Renderer.h"
 #include "window/SceneDrawables.h"
 #include "window/UiCanvas.h"
@@ -49,11 +49,6 @@
 namespace corvel::window {
 
 namespace {
-
-std::string sdlError() {
-    const char* e = SDL_GetError();
-    return e && *e ? e : "no reason given";
-}
 
 SDL_Keycode keycodeOf(const std::string& name) {
     return SDL_GetKeyFromName(name.c_str());
@@ -98,10 +93,9 @@ std::string inputKeyName(SDL_Keycode code) {
 }  // namespace
 
 struct WindowFrontEnd::State {
+    // The target's own part; made first, so it goes last: SDL stops after everything else.
+    PlatformWindow platform;
     WindowOptions options;
-    bool sdlUp = false;
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
     bool imguiUp = false;
     std::unique_ptr<Renderer> renderer;
     DrawList list;
@@ -142,17 +136,15 @@ struct WindowFrontEnd::State {
             ImGui_ImplSDL2_Shutdown();
             ImGui::DestroyContext();
         }
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (window) SDL_DestroyWindow(window);
+        platform.closeWindow();
         controls.stop();
-        if (sdlUp) SDL_Quit();
     }
 
     // Window points to drawable pixels (they differ on high-density screens).
     float pixelRatio() const {
         int w = 0, h = 0, pw = 0, ph = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        SDL_GL_GetDrawableSize(window, &pw, &ph);
+        SDL_GetWindowSize(platform.window(), &w, &h);
+        SDL_GL_GetDrawableSize(platform.window(), &pw, &ph);
         return w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
     }
 
@@ -213,7 +205,7 @@ struct WindowFrontEnd::State {
         scene.collect(*rendering, mirrorList, 0.0f, frameTime, false);
         dressing.draw(mirrorList);
         int fbWidth = 0, fbHeight = 0;
-        SDL_GL_GetDrawableSize(window, &fbWidth, &fbHeight);
+        SDL_GL_GetDrawableSize(platform.window(), &fbWidth, &fbHeight);
         const ImVec2 k = ImGui::GetIO().DisplayFramebufferScale;
         const int x = static_cast<int>(std::lround(g.x0 * k.x));
         const int y = fbHeight - static_cast<int>(std::lround(g.y1 * k.y));
@@ -223,7 +215,7 @@ struct WindowFrontEnd::State {
 
     EventViewport viewport() {
         int pw = 0, ph = 0;
-        SDL_GL_GetDrawableSize(window, &pw, &ph);
+        SDL_GL_GetDrawableSize(platform.window(), &pw, &ph);
         canvas.layout(static_cast<float>(pw), static_cast<float>(ph));
         return {canvas.canvas(), static_cast<float>(pw), static_cast<float>(ph), pixelRatio()};
     }
@@ -253,8 +245,9 @@ struct WindowFrontEnd::State {
             return;
         }
         if (code == SDLK_F11) {
-            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            const bool full =
+                (SDL_GetWindowFlags(platform.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(platform.window(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
         if (code == SDLK_ESCAPE && help) {
@@ -283,37 +276,14 @@ WindowFrontEnd::WindowFrontEnd() : state_(std::make_unique<State>()) {}
 WindowFrontEnd::~WindowFrontEnd() = default;
 
 std::string WindowFrontEnd::missingDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return {};
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* v = std::getenv(name); v && *v) return {};
-    return "there is no display to open the game's window on (neither DISPLAY nor "
-           "WAYLAND_DISPLAY is set); corvelbus run SCRIPT plays without one";
+    return PlatformWindow::missingDisplay();
 }
 
 bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     State& s = *state_;
     s.options = options;
-    if (std::string missing = missingDisplay(); !missing.empty()) {
-        error = missing;
-        return false;
-    }
-    // SDL would turn SIGINT and SIGTERM into a close of the window, and only those two; the front
-    // ends catch every stop signal themselves (StopSignals) and end the game saving.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // What the video and GL drivers print while they start is kept, and shown only when they do
-    // start; otherwise the one line of error says what failed.
-    GraphicsStartGuard guard;
-    auto graphicsFailed = [&](const std::string& what) {
-        error = what;
-        if (!guard.xError().empty()) error += " (the X server said: " + guard.xError() + ")";
-        guard.finish(false);
-        return false;
-    };
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return graphicsFailed("the video system cannot start: " + sdlError());
-    s.sdlUp = true;
-    guard.trapXErrors();
+    // The target's window and GL context first: nothing else starts without them.
+    if (!s.platform.open(options, error)) return false;
     // Fingers, the accelerometer and game controllers.
     s.controls.start();
     s.controls.onClick = [&s](const Button* b) { s.afterClick(b); };
@@ -334,33 +304,8 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     s.controls.onNextView = [&s] {
         if (s.handling) s.nextView(*s.handling);
     };
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s.window = SDL_CreateWindow("Corvel Bus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags);
-    if (!s.window) return graphicsFailed("the window cannot be created: " + sdlError());
-    s.gl = SDL_GL_CreateContext(s.window);
-    if (!s.gl)
-        return graphicsFailed("the window's graphics cannot start (no OpenGL 3.3 core context): " +
-                              sdlError());
-    GLint major = 0, minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3))
-        return graphicsFailed("the window's graphics cannot start: the driver gives OpenGL " +
-                              std::to_string(major) + "." + std::to_string(minor) +
-                              ", the game needs 3.3 core");
-    guard.finish(true);
-    // Under some X servers the swap interval cannot be set; the game then runs unpaced.
-    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-
     s.renderer = std::make_unique<Renderer>();
-    if (!s.renderer->init(GlslDialect::Core330, error)) return false;
+    if (!s.renderer->init(s.platform.dialect(), error)) return false;
 
     const char* fontFile = CORVEL_FONT_FILE;
     if (SDL_RWops* probe = SDL_RWFromFile(fontFile, "rb")) {
@@ -382,8 +327,8 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     }
     s.canvas.setFont(font);
     s.font = font;
-    ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplSDL2_InitForOpenGL(s.platform.window(), s.platform.context());
+    ImGui_ImplOpenGL3_Init(s.platform.panelShaderVersion());
     // Text input runs only while an input field is being typed into.
     SDL_StopTextInput();
     return true;
@@ -485,12 +430,12 @@ void WindowFrontEnd::drive(Engine& engine, float dt) {
 }
 
 bool WindowFrontEnd::minimised() const {
-    return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_MINIMIZED) != 0;
+    return (SDL_GetWindowFlags(state_->platform.window()) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
 bool WindowFrontEnd::waitUntilShown(Engine& engine) {
     while (minimised() && !state_->closed) {
-        SDL_WaitEventTimeout(nullptr, 200);
+        state_->platform.waitForEvent(200);
         if (!handleEvents(engine)) return false;
     }
     return !state_->closed && StopSignals::received() == 0;
@@ -498,13 +443,13 @@ bool WindowFrontEnd::waitUntilShown(Engine& engine) {
 
 int WindowFrontEnd::width() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(state_->window, &w, &h);
+    SDL_GL_GetDrawableSize(state_->platform.window(), &w, &h);
     return w;
 }
 
 int WindowFrontEnd::height() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(state_->window, &w, &h);
+    SDL_GL_GetDrawableSize(state_->platform.window(), &w, &h);
     return h;
 }
 
@@ -594,7 +539,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
 }
 
 void WindowFrontEnd::present() {
-    SDL_GL_SwapWindow(state_->window);
+    state_->platform.present();
 }
 
 void WindowFrontEnd::finish() {
@@ -635,7 +580,7 @@ bool WindowFrontEnd::screenshot(Engine& engine, const std::filesystem::path& fil
 void WindowFrontEnd::queueClick(float x, float y) {
     State& s = *state_;
     const float ratio = s.pixelRatio();
-    const Uint32 id = SDL_GetWindowID(s.window);
+    const Uint32 id = SDL_GetWindowID(s.platform.window());
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = id;
@@ -678,7 +623,7 @@ void WindowFrontEnd::queueFinger(FingerAction action, long long finger, float x,
     e.tfinger.x = std::clamp(x / w, 0.0f, 1.0f);
     e.tfinger.y = std::clamp(y / h, 0.0f, 1.0f);
     e.tfinger.pressure = action == FingerAction::Up ? 0.0f : 1.0f;
-    e.tfinger.windowID = SDL_GetWindowID(s.window);
+    e.tfinger.windowID = SDL_GetWindowID(s.platform.window());
     SDL_PushEvent(&e);
 }
 
@@ -703,7 +648,7 @@ bool WindowFrontEnd::queueKeyPress(const std::string& key) {
         SDL_Event e{};
         e.type = type;
         e.key.timestamp = SDL_GetTicks();
-        e.key.windowID = SDL_GetWindowID(state_->window);
+        e.key.windowID = SDL_GetWindowID(state_->platform.window());
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = code;
         e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
