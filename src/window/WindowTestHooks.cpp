@@ -17,22 +17,36 @@
 
 namespace corvel::window {
 
+Picture pictureOfGlRows(int width, int height, const std::vector<unsigned char>& rgba) {
+    Picture picture;
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return picture;
+    picture.width = width;
+    picture.height = height;
+    const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t h = static_cast<std::size_t>(height);
+    picture.rgb.resize(w * h * 3);
+    // GL's rows run bottom-up.
+    for (std::size_t y = 0; y < h; ++y) {
+        const unsigned char* from = rgba.data() + (h - 1 - y) * w * 4;
+        unsigned char* to = picture.rgb.data() + y * w * 3;
+        for (std::size_t x = 0; x < w; ++x)
+            for (std::size_t c = 0; c < 3; ++c) to[x * 3 + c] = from[x * 4 + c];
+    }
+    return picture;
+}
+
 Picture WindowFrontEnd::capture(Engine& engine) {
     render(engine, 0.0f);
-    Picture picture;
-    picture.width = width();
-    picture.height = height();
-    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
-    std::vector<unsigned char> pixels(row * static_cast<std::size_t>(picture.height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, picture.width, picture.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    // GL's rows run bottom-up.
-    picture.rgb.resize(pixels.size());
-    for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y)
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(
-                                         (static_cast<std::size_t>(picture.height) - 1 - y) * row),
-                    row, picture.rgb.begin() + static_cast<std::ptrdiff_t>(y * row));
-    return picture;
+    const int w = width();
+    const int h = height();
+    // Read back as RGBA, the one format every GL dialect reads back.
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(std::max(w, 0)) *
+                                      static_cast<std::size_t>(std::max(h, 0)) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pictureOfGlRows(w, h, pixels);
 }
 
 bool WindowFrontEnd::screenshot(Engine& engine, const std::filesystem::path& file,
