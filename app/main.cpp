@@ -11,10 +11,10 @@
 #include <string>
 
 #include "automation/DriveToCommand.h"
-#include "automation/GameSceneSet.h"
-#include "automation/RunOptions.h"
 #include "automation/ScriptRunner.h"
-#include "automation/StopSignals.h"
+#include "run/GameSceneSet.h"
+#include "run/RunOptions.h"
+#include "run/StopSignals.h"
 #include "window/PlayLoop.h"
 #include "window/WindowCommands.h"
 #include "window/WindowFrontEnd.h"

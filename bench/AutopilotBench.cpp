@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include "automation/GameRun.h"
-#include "automation/GameSceneSet.h"
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/roads/Autopilot.h"
 #include "platform/store/Store.h"
 #include "platform/vehicle/VehicleController.h"
+#include "run/GameRun.h"
+#include "run/GameSceneSet.h"
 
 using namespace corvel;
 

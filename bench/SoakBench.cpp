@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "automation/DriveToCommand.h"
-#include "automation/GameSceneSet.h"
 #include "automation/ScriptRunner.h"
 #include "platform/core/Engine.h"
+#include "run/GameSceneSet.h"
 #include "scenes/GameData.h"
 
 using namespace corvel;

@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "automation/GameSceneSet.h"
+#include "run/GameSceneSet.h"
 #include "scenes/GameData.h"
 
 using namespace corvel;

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "TestScene.h"
-#include "automation/RunOptions.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptLexer.h"
 #include "automation/ScriptRunner.h"
+#include "run/RunOptions.h"
 
 using namespace corvel;
 

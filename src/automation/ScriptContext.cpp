@@ -6,8 +6,8 @@
 #include <string>
 
 #include "automation/ScriptError.h"
-#include "automation/StopSignals.h"
 #include "platform/core/Engine.h"
+#include "run/StopSignals.h"
 
 namespace corvel {
 

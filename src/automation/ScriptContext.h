@@ -11,8 +11,8 @@
 
 #include "automation/CheckResult.h"
 #include "automation/PathResolver.h"
-#include "automation/RunOptions.h"
 #include "automation/ScriptLine.h"
+#include "run/RunOptions.h"
 
 namespace corvel {
 

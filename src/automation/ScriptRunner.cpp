@@ -6,31 +6,16 @@
 #include <sstream>
 
 #include "automation/BuiltinCommands.h"
-#include "automation/GameRun.h"
 #include "automation/InputCommands.h"
 #include "automation/PlatformCommands.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptLexer.h"
-#include "automation/StopSignals.h"
 #include "platform/core/Engine.h"
-#include "platform/core/NumberText.h"
 #include "platform/store/Store.h"
-
-#ifndef CORVEL_DATA_DIR
-#define CORVEL_DATA_DIR "data"
-#endif
+#include "run/GameRun.h"
+#include "run/StopSignals.h"
 
 namespace corvel {
-
-std::filesystem::path RunOptions::defaultDataDir() {
-    return CORVEL_DATA_DIR;
-}
-
-std::string RunOptions::frameLengthProblem(double seconds) {
-    if (seconds >= kShortestFrame && seconds <= kLongestFrame) return {};
-    return "the frame length must be from " + floatText(kShortestFrame) + " to " +
-           floatText(kLongestFrame) + " seconds, not " + floatText(seconds);
-}
 
 ScriptRunner::ScriptRunner(SceneSet scenes, RunOptions options)
     : scenes_(std::move(scenes)), options_(std::move(options)) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "automation/RunOptions.h"
-#include "automation/SceneSet.h"
 #include "automation/ScriptContext.h"
 #include "automation/ValueAdapters.h"
+#include "run/RunOptions.h"
+#include "run/SceneSet.h"
 
 namespace corvel {
 

@@ -25,7 +25,7 @@ void addPart(Engine& engine, GameObject& holder, const AccessoryPart& part, floa
     GameObject* solid = engine.createObject(holder.name() + " part", &holder);
     solid->transform().setLocalPosition({part.at.x * side, part.at.y, part.at.z});
     solid->transform().setLocalRotation(math::identity());
-    solid->addComponent<Shape>(shapeOf(part.kind), part.size, part.colour);
+    solid->addComponent<Shape>(shapeOf(part.kind), part.size, part.colour, Shape::Look::Plain);
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ class GameplayBuilder {
         const WorldData& w = data_.world;
         GameObject* world = kit_.object("World");
         const Vector3 ground = variant_ == GameplayVariant::Other ? kSand : kGrass;
-        open_.insert(
-            kit_.prop("Ground", world, {0.0f, -0.05f, 0.0f}, {1200.0f, 0.1f, 1200.0f}, ground));
+        open_.insert(kit_.prop("Ground", world, {0.0f, -0.05f, 0.0f}, {1200.0f, 0.1f, 1200.0f},
+                               ground, Shape::Look::Ground));
         for (const auto& segment : w.segments) {
             const Vector3 a = w.nodes.at(segment[0]);
             const Vector3 b = w.nodes.at(segment[1]);
@@ -109,7 +109,8 @@ class GameplayBuilder {
             const float length = glm::length(b - a) + w.roadWidth;
             const float yaw = std::atan2(b.x - a.x, b.z - a.z) * 180.0f / math::kPi;
             open_.insert(kit_.prop("Road " + segment[0] + "-" + segment[1], world, mid,
-                                   {w.roadWidth, 0.02f, length}, kRoadGrey, Shape::Kind::Box, yaw));
+                                   {w.roadWidth, 0.02f, length}, kRoadGrey, Shape::Look::Road,
+                                   Shape::Kind::Box, yaw));
         }
         // Blocks of houses between the roads; the practice map stays open.
         if (variant_ == GameplayVariant::Practice) return;
@@ -123,7 +124,7 @@ class GameplayBuilder {
                         const float height = 8.0f + static_cast<float>((n * 7) % 5) * 4.0f;
                         solid(kit_.prop("House " + intText(++n), world,
                                         {x + dx, height * 0.5f, z + dz}, {30.0f, height, 30.0f},
-                                        houses));
+                                        houses, Shape::Look::House));
                     }
     }
 
@@ -153,12 +154,13 @@ class GameplayBuilder {
         for (const BuildingSpot& b :
              layCityBlocks(graph_, data_.world.roadWidth, clearings, seed)) {
             const float yaw = std::atan2(b.along.x, b.along.z) * 180.0f / math::kPi;
-            GameObject* house = kit_.prop("House " + intText(++n) + " street", city, b.centre,
-                                          b.size, b.colour, Shape::Kind::Box, yaw);
+            GameObject* house =
+                kit_.prop("House " + intText(++n) + " street", city, b.centre, b.size, b.colour,
+                          Shape::Look::House, Shape::Kind::Box, yaw);
             solid(house);
             kit_.prop("Roof edge", house, b.centre + Vector3(0.0f, b.size.y * 0.5f + 0.3f, 0.0f),
-                      {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.colour * 0.6f, Shape::Kind::Box,
-                      yaw);
+                      {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.colour * 0.6f, Shape::Look::Plain,
+                      Shape::Kind::Box, yaw);
         }
     }
 
@@ -180,18 +182,21 @@ class GameplayBuilder {
             stop->speed = w.passengerSpeed;
             stop->leftside = s.leftside;
             // The shelter faces the road, its length along the kerb, and is solid for the bus.
-            GameObject* shelter = kit_.prop(
-                "Shelter", stopObject, s.position - towardsRoad * 2.5f, {6.0f, 3.0f, 1.5f}, kWhite,
-                Shape::Kind::Box, std::atan2(towardsRoad.x, towardsRoad.z) * 180.0f / math::kPi);
+            GameObject* shelter =
+                kit_.prop("Shelter", stopObject, s.position - towardsRoad * 2.5f,
+                          {6.0f, 3.0f, 1.5f}, kWhite, Shape::Look::Shelter, Shape::Kind::Box,
+                          std::atan2(towardsRoad.x, towardsRoad.z) * 180.0f / math::kPi);
             kit_.volume(*shelter, {6.6f, 2.7f, 2.2f}, false, {0.0f, 1.35f, 0.1f});
             // The stop's sign turns on its pole above the shelter, so it catches the eye.
             kit_.prop("SignPole", stopObject, s.position - towardsRoad * 3.8f + Vector3(0, 2.0f, 0),
-                      {0.15f, 4.0f, 0.15f}, {0.5f, 0.5f, 0.55f}, Shape::Kind::Cylinder);
+                      {0.15f, 4.0f, 0.15f}, {0.5f, 0.5f, 0.55f}, Shape::Look::Plain,
+                      Shape::Kind::Cylinder);
             kit_.prop("StopSign", stopObject, s.position - towardsRoad * 3.8f + Vector3(0, 4.4f, 0),
-                      {1.2f, 0.8f, 0.08f}, {0.15f, 0.35f, 0.85f}, Shape::Kind::Box, s.yaw)
+                      {1.2f, 0.8f, 0.08f}, {0.15f, 0.35f, 0.85f}, Shape::Look::Sign,
+                      Shape::Kind::Box, s.yaw)
                 ->addComponent<Rotate>();
             stop->arrow = kit_.prop("Arrow", stopObject, s.position + Vector3(0.0f, 6.0f, 0.0f),
-                                    {1.0f, 2.0f, 1.0f}, kHighlight);
+                                    {1.0f, 2.0f, 1.0f}, kHighlight, Shape::Look::StopMarker);
             // The open-door prompt carries the door button.
             ui_->build(stopDoorPrompt(s.name), stop);
             for (int i = 0; i < s.passengers; ++i) {
@@ -202,7 +207,7 @@ class GameplayBuilder {
                     s.position + stopObject->transform().forward() * along - towardsRoad * 0.5f;
                 GameObject* passenger =
                     kit_.prop("Passenger " + intText(i + 1), stopObject, at, {0.6f, 1.7f, 0.6f},
-                              passengerColour(i), Shape::Kind::Cylinder);
+                              passengerColour(i), Shape::Look::Passenger, Shape::Kind::Cylinder);
                 passenger->transform().setRotation(math::lookRotation(towardsRoad));
                 passenger->addComponent<Animator>();
                 SphereCollider* body = passenger->addComponent<SphereCollider>();
@@ -255,19 +260,21 @@ class GameplayBuilder {
             const Vector3 side = pump->transform().right();
             solid(kit_.prop("Pump", pump,
                             p.position + side * 15.0f - ahead * 6.0f + Vector3(0, 1.2f, 0),
-                            {1.2f, 2.4f, 0.8f}, {0.85f, 0.15f, 0.15f}, Shape::Kind::Box, p.yaw));
+                            {1.2f, 2.4f, 0.8f}, {0.85f, 0.15f, 0.15f}, Shape::Look::Pump,
+                            Shape::Kind::Box, p.yaw));
             // Solid too: the bus passes under it, and the camera is kept below it.
             solid(kit_.prop("Canopy", pump, p.position + ahead * 2.5f + Vector3(0, 5.0f, 0),
-                            {28.0f, 0.4f, 33.0f}, kWhite, Shape::Kind::Box, p.yaw));
+                            {28.0f, 0.4f, 33.0f}, kWhite, Shape::Look::Canopy, Shape::Kind::Box,
+                            p.yaw));
             for (float across : {-13.0f, 13.0f})
                 for (float along : {-13.0f, 18.0f})
                     solid(
                         kit_.prop("CanopyPost", pump,
                                   p.position + side * across + ahead * along + Vector3(0, 2.4f, 0),
-                                  {0.5f, 4.8f, 0.5f}, {0.85f, 0.85f, 0.85f}));
+                                  {0.5f, 4.8f, 0.5f}, {0.85f, 0.85f, 0.85f}, Shape::Look::Plain));
             // A ceiling fan under the canopy.
             rotation1* fan = kit_.prop("Fan", pump, p.position + Vector3(0, 4.6f, 0),
-                                       {3.0f, 0.05f, 0.4f}, {0.3f, 0.3f, 0.3f})
+                                       {3.0f, 0.05f, 0.4f}, {0.3f, 0.3f, 0.3f}, Shape::Look::Plain)
                                  ->addComponent<rotation1>();
             fan->y = true;
             fan->speed = 180.0f;
@@ -280,9 +287,9 @@ class GameplayBuilder {
     GameObject* barrierArm(const std::string& name, GameObject* parent, const Vector3& pivot,
                            float yaw) {
         GameObject* arm = kit_.object(name, parent, pivot, yaw);
-        GameObject* beam = kit_.prop(name + " beam", arm,
-                                     pivot + arm->transform().right() * -2.0f + Vector3(0, 1.1f, 0),
-                                     {4.5f, 0.3f, 0.3f}, {0.9f, 0.2f, 0.2f}, Shape::Kind::Box, yaw);
+        GameObject* beam = kit_.prop(
+            name + " beam", arm, pivot + arm->transform().right() * -2.0f + Vector3(0, 1.1f, 0),
+            {4.5f, 0.3f, 0.3f}, {0.9f, 0.2f, 0.2f}, Shape::Look::Barrier, Shape::Kind::Box, yaw);
         BoxCollider* solid = kit_.volume(*beam, {4.5f, 2.2f, 0.6f}, false, {0.0f, -0.5f, 0.0f});
         Animator* animator = arm->addComponent<Animator>();
         PoseTrack track;
@@ -310,7 +317,7 @@ class GameplayBuilder {
         auto spot = [&](float distance) { return a + along * (w.tollEntryAt + distance) + lane; };
         GameObject* plaza = kit_.object("TollPlaza", nullptr, spot(0.0f), yaw);
         solid(kit_.prop("Booth", plaza, spot(8.0f) + right * 5.5f + Vector3(0, 1.5f, 0),
-                        {2.5f, 3.0f, 4.0f}, kWhite, Shape::Kind::Box, yaw));
+                        {2.5f, 3.0f, 4.0f}, kWhite, Shape::Look::TollBooth, Shape::Kind::Box, yaw));
 
         // A gate: the volume that asks or raises, its arm just past it, and the volume further on
         // that lowers the arm behind the bus.
@@ -347,11 +354,13 @@ class GameplayBuilder {
             // The destination's highlight carries its arrival: only the current level's is live.
             GameObject* glow = kit_.hidden(kit_.prop(
                 "DestinationGlow " + n, levelObject, l.destination.position + Vector3(0, 0.05f, 0),
-                {8.0f, 0.1f, 8.0f}, kHighlight, Shape::Kind::Box, l.destination.yaw));
+                {8.0f, 0.1f, 8.0f}, kHighlight, Shape::Look::Destination, Shape::Kind::Box,
+                l.destination.yaw));
             level_->desGlow.emplace_back(glow);
             GameObject* arrival =
                 kit_.prop("Arrival " + n, glow, l.destination.position + Vector3(0, 0.5f, 0),
-                          {3.5f, 1.0f, 0.6f}, kWhite, Shape::Kind::Box, l.destination.yaw);
+                          {3.5f, 1.0f, 0.6f}, kWhite, Shape::Look::Plain, Shape::Kind::Box,
+                          l.destination.yaw);
             kit_.volume(*arrival, {3.5f, 1.0f, 0.6f}, false);
             arrivals_.push_back(arrival->addComponent<TimeLineScript>());
         }
@@ -365,7 +374,7 @@ class GameplayBuilder {
         for (int i = 0; i < 6; ++i)
             kit_.prop("Waving " + intText(i + 1), characters,
                       {static_cast<float>(i) * 1.2f - 3.0f, 0.85f, 1004.0f}, {0.6f, 1.7f, 0.6f},
-                      passengerColour(i), Shape::Kind::Cylinder);
+                      passengerColour(i), Shape::Look::WavingPassenger, Shape::Kind::Cylinder);
         GameObject* animCamera =
             kit_.hidden(kit_.object("ArrivalCamera", scene, {0.0f, 3.0f, 985.0f}));
         animCamera->addComponent<Camera>(2);
@@ -380,9 +389,10 @@ class GameplayBuilder {
             const BusData& bus = data_.buses[i];
             // Standing on its floor, as the driven buses do, so its accessories sit where theirs
             // do.
-            GameObject* shown = kit_.hidden(
-                kit_.prop("ArrivalBus " + intText(static_cast<long long>(i) + 1), scene,
-                          {0.0f, 0.0f, 1000.0f}, bus.size, bus.colour, Shape::Kind::Box, 90.0f));
+            GameObject* shown =
+                kit_.hidden(kit_.prop("ArrivalBus " + intText(static_cast<long long>(i) + 1), scene,
+                                      {0.0f, 0.0f, 1000.0f}, bus.size, bus.colour, Shape::Look::Bus,
+                                      Shape::Kind::Box, 90.0f));
             shown->getComponent<Shape>()->offset = {0.0f, bus.size.y * 0.5f, 0.0f};
             arrivalAccessories_.push_back(
                 buildAccessoryModels(engine_, *shown, bus.size, data_.accessories));
@@ -392,7 +402,7 @@ class GameplayBuilder {
         GameObject* vanFrom = kit_.object("VanFrom", scene, {-25.0f, 0.0f, 1008.0f});
         GameObject* vanTo = kit_.object("VanTo", scene, {25.0f, 0.0f, 1008.0f});
         GameObject* van = kit_.prop("ServiceVan", scene, vanFrom->transform().position(),
-                                    {4.0f, 2.0f, 2.0f}, {0.95f, 0.60f, 0.10f}, Shape::Kind::Box);
+                                    {4.0f, 2.0f, 2.0f}, {0.95f, 0.60f, 0.10f}, Shape::Look::Van);
         van->getComponent<Shape>()->offset = {0.0f, 1.0f, 0.0f};
         MovementScript* shuttle = van->addComponent<MovementScript>();
         shuttle->StartPoint = &vanFrom->transform();
@@ -422,13 +432,14 @@ class GameplayBuilder {
             const float z = 1030.0f + static_cast<float>((i * 5) % 3) * 4.0f;
             const float shade = 0.07f + 0.02f * static_cast<float>(i % 3);
             kit_.prop("Tower " + intText(i + 1), skyline, {x, h * 0.5f, z}, {width - 1.0f, h, 8.0f},
-                      {shade, shade, shade + 0.04f});
+                      {shade, shade, shade + 0.04f}, Shape::Look::Tower);
             // Bands of lit windows on the side facing the kerb, not every floor lit.
             for (int floor = 0; 3.0f + static_cast<float>(floor) * 4.0f < h - 3.0f; ++floor) {
                 if ((floor + i) % 3 == 2) continue;
                 kit_.prop("Windows " + intText(i + 1) + "-" + intText(floor + 1), skyline,
                           {x, 3.0f + static_cast<float>(floor) * 4.0f, z - 4.05f},
-                          {width - 5.0f, 1.2f, 0.1f}, {0.95f, 0.78f, 0.38f});
+                          {width - 5.0f, 1.2f, 0.1f}, {0.95f, 0.78f, 0.38f},
+                          Shape::Look::LitWindows);
             }
         }
         return skyline;
@@ -451,7 +462,7 @@ class GameplayBuilder {
             GameObject* figure = engine_.createTemplate("AlightingPassenger " + intText(i + 1));
             figure
                 ->addComponent<Shape>(Shape::Kind::Cylinder, Vector3(0.6f, 1.7f, 0.6f),
-                                      passengerColour(i + 3))
+                                      passengerColour(i + 3), Shape::Look::Passenger)
                 ->offset = {0.0f, 0.85f, 0.0f};
             figure->transform().setLocalPosition(
                 {static_cast<float>(i) * 0.9f, 0.0f, -0.4f * static_cast<float>(i)});
@@ -475,7 +486,7 @@ class GameplayBuilder {
             GameObject* parent = kit_.object("CutSceneBus " + intText(k + 1), container, stage,
                                              45.0f * static_cast<float>(k));
             kit_.prop("Stage", container, stage + Vector3(0, -0.04f, 0), {40.0f, 0.1f, 40.0f},
-                      kRoadGrey);
+                      kRoadGrey, Shape::Look::Paving);
             GameObject* camera = kit_.object("CutSceneCamera " + intText(k + 1), container,
                                              stage + Vector3(0, 3, -15));
             camera->addComponent<Camera>(1);
@@ -512,14 +523,14 @@ class GameplayBuilder {
             const std::string n = intText(static_cast<long long>(i) + 1);
 
             GameObject* model = engine_.createTemplate("BusModel " + n);
-            model->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour)->offset = {
-                0.0f, b.size.y * 0.5f, 0.0f};
+            model->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour, Shape::Look::Bus)
+                ->offset = {0.0f, b.size.y * 0.5f, 0.0f};
             level_->busesModels.emplace_back(model);
 
             GameObject* bus = kit_.hidden(kit_.object("Bus " + n, drivable));
             bus->setTag("Player");
-            bus->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour)->offset = {
-                0.0f, b.size.y * 0.5f, 0.0f};
+            bus->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour, Shape::Look::Bus)
+                ->offset = {0.0f, b.size.y * 0.5f, 0.0f};
             bus->addComponent<Rigidbody>();
             kit_.volume(*bus, b.size, false, {0.0f, b.size.y * 0.5f, 0.0f});
             VehicleController* vehicle = bus->addComponent<VehicleController>();
@@ -550,8 +561,9 @@ class GameplayBuilder {
             doorLeft->setTag("BusDoor");
             kit_.volume(*doorLeft, {1.6f, 2.4f, 1.6f}, true, {0.0f, 1.2f, 0.0f});
 
-            GameObject* leaf = kit_.prop("DoorLeaf", bus, b.rightDoor + Vector3(0.0f, 1.2f, 0.0f),
-                                         {0.1f, 2.2f, 1.1f}, {0.2f, 0.2f, 0.25f});
+            GameObject* leaf =
+                kit_.prop("DoorLeaf", bus, b.rightDoor + Vector3(0.0f, 1.2f, 0.0f),
+                          {0.1f, 2.2f, 1.1f}, {0.2f, 0.2f, 0.25f}, Shape::Look::Plain);
             Animator* doors = bus->addComponent<Animator>();
             PoseTrack swing;
             swing.raiseParameter = "OpenDoors";

@@ -60,9 +60,10 @@ class MenuBuilder {
     // The buses on display: only the selected one is shown on the turntable.
     void buildGarageDisplay() {
         GameObject* stage = kit_.object("GarageStage");
-        kit_.prop("GarageFloor", stage, {0.0f, -0.05f, 0.0f}, {30.0f, 0.1f, 30.0f}, kFloor);
+        kit_.prop("GarageFloor", stage, {0.0f, -0.05f, 0.0f}, {30.0f, 0.1f, 30.0f}, kFloor,
+                  Shape::Look::Floor);
         kit_.prop("Turntable", stage, {0.0f, 0.02f, 0.0f}, {16.0f, 0.04f, 16.0f},
-                  {0.55f, 0.55f, 0.60f}, Shape::Kind::Cylinder);
+                  {0.55f, 0.55f, 0.60f}, Shape::Look::Floor, Shape::Kind::Cylinder);
         GameObject* display = kit_.hidden(kit_.object("AllGuns"));
         menu_->AllGuns = display;
         for (std::size_t i = 0; i < data_.buses.size(); ++i) {
@@ -70,8 +71,8 @@ class MenuBuilder {
             // The same body the levels drive: the bus's own size and colour, standing on the floor.
             GameObject* bus = kit_.hidden(
                 kit_.object("GarageBus " + intText(i + 1), display, Vector3(0.0f), 30.0f));
-            bus->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour)->offset = {
-                0.0f, b.size.y * 0.5f, 0.0f};
+            bus->addComponent<Shape>(Shape::Kind::Box, b.size, b.colour, Shape::Look::Bus)
+                ->offset = {0.0f, b.size.y * 0.5f, 0.0f};
             wireAccessories(*menu_, static_cast<int>(i),
                             buildAccessoryModels(kit_.engine(), *bus, b.size, data_.accessories));
             buildViewpoints(*bus, b.size);

@@ -11,10 +11,10 @@ GameObject* SceneKit::object(const std::string& name, GameObject* parent, const 
 }
 
 GameObject* SceneKit::prop(const std::string& name, GameObject* parent, const Vector3& position,
-                           const Vector3& size, const Vector3& colour, Shape::Kind kind,
-                           float yaw) {
+                           const Vector3& size, const Vector3& colour, Shape::Look look,
+                           Shape::Kind kind, float yaw) {
     GameObject* o = object(name, parent, position, yaw);
-    o->addComponent<Shape>(kind, size, colour);
+    o->addComponent<Shape>(kind, size, colour, look);
     return o;
 }
 

@@ -26,9 +26,9 @@ class SceneKit {
     // An empty object at a world position and heading (degrees about the vertical).
     GameObject* object(const std::string& name, GameObject* parent = nullptr,
                        const Vector3& position = Vector3(0.0f), float yaw = 0.0f);
-    // A drawn solid.
+    // A drawn solid, looking like what look says.
     GameObject* prop(const std::string& name, GameObject* parent, const Vector3& position,
-                     const Vector3& size, const Vector3& colour,
+                     const Vector3& size, const Vector3& colour, Shape::Look look,
                      Shape::Kind kind = Shape::Kind::Box, float yaw = 0.0f);
     // A box volume around an object: a trigger unless solid.
     BoxCollider* volume(GameObject& owner, const Vector3& size, bool trigger,

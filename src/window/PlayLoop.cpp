@@ -6,13 +6,14 @@
 #include <ostream>
 #include <random>
 
-#include "automation/GameRun.h"
-#include "automation/RunOptions.h"
-#include "automation/StopSignals.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/web/StorePageOpener.h"
+#include "run/GameRun.h"
+#include "run/RunOptions.h"
+#include "run/StopSignals.h"
+#include "window/PlatformWindow.h"
 #include "window/WindowFrontEnd.h"
 #include "window/audio/SdlAudio.h"
 
@@ -67,12 +68,14 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
-    while (frontEnd.handleEvents(engine)) {
+    // One frame of the target's main loop; false once the game ends.
+    PlatformWindow::runMainLoop([&] {
+        if (!frontEnd.handleEvents(engine)) return false;
         if (frontEnd.minimised()) {
             // Nothing to draw: the game was paused as it went away and waits for the player.
-            if (!frontEnd.waitUntilShown(engine)) break;
+            if (!frontEnd.waitUntilShown(engine)) return false;
             last = Clock::now();
-            continue;
+            return true;
         }
         const Clock::time_point now = Clock::now();
         // A stall (a dragged window, a debugger) is not game time; the engine caps it as well.
@@ -83,7 +86,8 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         engine.runFrame(dt);
         frontEnd.render(engine, static_cast<float>(engine.gameClock() - before));
         frontEnd.present();
-    }
+        return true;
+    });
     engine.shutdown();
     int status = 0;
     if (const int signal = StopSignals::received()) {

@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <optional>
 
-#include "automation/GameSceneSet.h"
+#include "run/GameSceneSet.h"
 
 namespace corvel {
 class Engine;

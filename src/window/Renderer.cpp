@@ -212,7 +212,7 @@ void Renderer::drawInto(DrawList& list, const View& v, const Atmosphere& air, in
     glFrontFace(mirrored ? GL_CCW : GL_CW);
     glDepthMask(GL_TRUE);
     // Every pixel is drawn (solids, then the sky), so only the depth needs clearing.
-    glClearDepth(1.0);
+    glClearDepthf(1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
     const glm::mat4 viewProjection = v.projection * v.view;
 

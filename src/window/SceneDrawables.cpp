@@ -29,19 +29,27 @@ glm::vec4 solid(const glm::vec3& colour, float mat = material::kPlain) {
     return {colour, mat};
 }
 
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-const GameObject* childNamed(const GameObject& parent, const char* name) {
+// The first child of parent drawn with a look.
+const GameObject* childLooking(const GameObject& parent, Shape::Look look) {
     for (const Transform* child : parent.transform().children())
-        if (child->gameObject().name() == name) return &child->gameObject();
+        if (const Shape* s = child->gameObject().getComponent<Shape>(); s && s->look == look)
+            return &child->gameObject();
     return nullptr;
+}
+
+// The surface a solid drawn as a single mesh shows.
+float materialOf(Shape::Look look) {
+    switch (look) {
+        case Shape::Look::Ground:
+            return material::kGrass;
+        case Shape::Look::Road:
+        case Shape::Look::Paving:
+            return material::kAsphalt;
+        case Shape::Look::House:
+            return material::kFacade;
+        default:
+            return material::kPlain;
+    }
 }
 
 // A frame on the ground under a point, turned about the vertical only, local z along forward.
@@ -87,24 +95,21 @@ void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, flo
 
 void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList& list, float dt,
                                float time) {
-    const std::string& name = o.name();
     const glm::mat4 world = o.transform().localToWorld();
     const glm::vec3 size = shape.size;
     const glm::vec3 colour = shape.colour;
 
-    if (shape.kind == Shape::Kind::Box &&
-        (o.getComponent<VehicleController>() ||
-         (name.find("Bus") != std::string::npos && size.z > 6.0f && size.y > 2.0f))) {
+    if (shape.look == Shape::Look::Bus) {
         drawBus(o, shape, list, dt);
         return;
     }
-    if (shape.kind == Shape::Kind::Cylinder && size.y > 1.2f && size.y < 2.2f && size.x < 1.0f) {
+    if (shape.look == Shape::Look::Passenger || shape.look == Shape::Look::WavingPassenger) {
         drawFigure(o, shape, list, time);
         return;
     }
     const glm::mat4 frame = glm::translate(world, shape.offset);
 
-    if (name == "Shelter") {
+    if (shape.look == Shape::Look::Shelter) {
         // A shelter with a roof, a glass back, a bench and the stop's sign, standing on the
         // pavement with its open side to the road; the stop's volume glows while it waits.
         const GameObject* stop = o.parent();
@@ -135,7 +140,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
         list.add(MeshId::Box, part(f, {3.8f, 3.1f, 1.34f}, {0.5f, 0.18f, 0.02f}),
                  solid({1, 1, 1}, 0.5f));
         if (stop) {
-            const GameObject* arrow = childNamed(*stop, "Arrow");
+            const GameObject* arrow = childLooking(*stop, Shape::Look::StopMarker);
             const BoxCollider* volume = stop->getComponent<BoxCollider>();
             if (arrow && arrow->activeInHierarchy() && volume) {
                 const glm::mat4 v =
@@ -148,7 +153,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
         }
         return;
     }
-    if (name == "Arrow") {
+    if (shape.look == Shape::Look::StopMarker) {
         // The stop's marker: a glowing arrow bobbing and turning above it.
         const glm::vec3 at = glm::vec3(frame[3]) + glm::vec3(0, 0.5f * std::sin(time * 2.5f), 0);
         const glm::mat4 f =
@@ -160,7 +165,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
                  solid(colour, 0.8f));
         return;
     }
-    if (startsWith(name, "DestinationGlow")) {
+    if (shape.look == Shape::Look::Destination) {
         // The end of the level: a glowing pad and a tall beam of light seen from afar.
         list.add(MeshId::Box, part(frame, {0, 0, 0}, size), solid(colour, 0.9f));
         const float pulse = 1.0f + 0.08f * std::sin(time * 3.0f);
@@ -173,7 +178,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
                            {0.3f, 1.0f, 0.5f, 0.22f});
         return;
     }
-    if (name == "Booth") {
+    if (shape.look == Shape::Look::TollBooth) {
         // A toll booth: white walls, a glass band, a flat roof over a wide canopy across the lanes.
         list.add(MeshId::Box, part(frame, {0, -0.3f, 0}, {size.x, size.y - 0.6f, size.z}),
                  solid(colour));
@@ -190,7 +195,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
                  solid({0.6f, 0.6f, 0.6f}));
         return;
     }
-    if (endsWith(name, " beam")) {
+    if (shape.look == Shape::Look::Barrier) {
         // A barrier arm in red and white stripes, on a post at its pivot.
         for (int i = 0; i < 6; ++i) {
             const float x = (static_cast<float>(i) + 0.5f) / 6.0f * size.x - size.x * 0.5f;
@@ -206,7 +211,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
         }
         return;
     }
-    if (name == "Pump") {
+    if (shape.look == Shape::Look::Pump) {
         list.add(MeshId::Box, part(frame, {0, -size.y * 0.5f + 0.1f, 0}, {3.0f, 0.2f, 2.2f}),
                  solid({0.7f, 0.7f, 0.68f}));
         list.add(MeshId::Box, part(frame, {0, 0.05f, 0}, size), solid(colour));
@@ -220,7 +225,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
                  solid({0.1f, 0.1f, 0.1f}));
         return;
     }
-    if (name == "Canopy") {
+    if (shape.look == Shape::Look::Canopy) {
         list.add(MeshId::Box, part(frame, {0, 0, 0}, size), solid(colour));
         list.add(MeshId::Box, part(frame, {0, 0.1f, 0}, {size.x + 0.2f, 0.8f, size.z + 0.2f}),
                  solid({0.15f, 0.55f, 0.30f}));
@@ -231,13 +236,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
         return;
     }
 
-    float mat = material::kPlain;
-    if (name == "Ground")
-        mat = material::kGrass;
-    else if (startsWith(name, "Road ") || name == "Stage")
-        mat = material::kAsphalt;
-    else if (startsWith(name, "House"))
-        mat = material::kFacade;
+    const float mat = materialOf(shape.look);
     const MeshId mesh = shape.kind == Shape::Kind::Box        ? MeshId::Box
                         : shape.kind == Shape::Kind::Cylinder ? MeshId::Cylinder
                                                               : MeshId::Sphere;
@@ -377,7 +376,7 @@ void SceneDrawables::drawFigure(const GameObject& o, const Shape& shape, DrawLis
     const float k = height / 1.7f;
     const Animator* animator = o.getComponent<Animator>();
     const bool walking = animator && animator->getBool("isWalking");
-    const bool waving = o.name().rfind("Waving", 0) == 0;
+    const bool waving = shape.look == Shape::Look::WavingPassenger;
     const float phase = static_cast<float>(reinterpret_cast<std::uintptr_t>(&o) % 97) * 0.3f;
     const float swing = walking ? std::sin(time * 9.0f + phase) * 0.6f : 0.0f;
     const glm::vec3 trousers{0.20f, 0.22f, 0.30f};

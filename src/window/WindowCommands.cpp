@@ -11,9 +11,9 @@
 #include "automation/PathResolver.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptRunner.h"
-#include "automation/StopSignals.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Widget.h"
+#include "run/StopSignals.h"
 #include "window/WindowFrontEnd.h"
 #include "window/controls/OnScreenControls.h"
 

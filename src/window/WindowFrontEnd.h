@@ -23,6 +23,10 @@ struct Picture {
     std::vector<unsigned char> rgb;
 };
 
+// The picture of a frame as GL reads it back: rows from the bottom, four bytes (red, green,
+// blue, alpha) a pixel. Empty when the bytes are fewer than the size needs.
+Picture pictureOfGlRows(int width, int height, const std::vector<unsigned char>& rgba);
+
 // How the window is opened.
 struct WindowOptions {
     int width = 1280;

@@ -81,12 +81,11 @@ void WorldDressing::build(const Engine& engine, std::uint32_t seed) {
     std::vector<ClearSpot> clear;
     engine.forEachObject([&](const GameObject& o) {
         const Shape* shape = o.getComponent<Shape>();
-        const std::string& name = o.name();
-        if (shape && name == "Ground") {
+        if (shape && shape->look == Shape::Look::Ground) {
             groundColour = shape->colour;
             return;
         }
-        if (shape && name.rfind("Road ", 0) == 0) {
+        if (shape && shape->look == Shape::Look::Road) {
             roadWidth = shape->size.x;
             return;
         }

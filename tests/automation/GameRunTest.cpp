@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "ScriptOutput.h"
-#include "automation/GameRun.h"
-#include "automation/GameSceneSet.h"
 #include "automation/ScriptRunner.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
+#include "run/GameRun.h"
+#include "run/GameSceneSet.h"
 
 using namespace corvel;
 

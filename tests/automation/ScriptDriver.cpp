@@ -9,8 +9,8 @@
 
 #include "TestScene.h"
 #include "automation/DriveToCommand.h"
-#include "automation/GameSceneSet.h"
 #include "automation/ScriptRunner.h"
+#include "run/GameSceneSet.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "automation/StopSignals.h"
 #include "platform/store/Store.h"
+#include "run/StopSignals.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;

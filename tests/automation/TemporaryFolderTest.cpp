@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "automation/TemporaryFolder.h"
+#include "run/TemporaryFolder.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;

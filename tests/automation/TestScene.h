@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "automation/SceneSet.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
+#include "run/SceneSet.h"
 
 // A small bench of scenes for the automation runner's own tests: "Lab" holds gauges with every
 // kind of inspectable field, a console with widgets and buttons, a hidden panel and an object

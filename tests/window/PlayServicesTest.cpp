@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "automation/GameRun.h"
-#include "automation/GameSceneSet.h"
 #include "menu/CorvelMainMenu.h"
 #include "platform/core/Engine.h"
+#include "run/GameRun.h"
+#include "run/GameSceneSet.h"
 #include "window/PlayLoop.h"
 
 using namespace corvel;

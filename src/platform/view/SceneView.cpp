@@ -52,6 +52,7 @@ std::vector<SceneView::Drawable> SceneView::drawables() const {
             Drawable d;
             d.shape = shape;
             d.kind = shape->kind;
+            d.look = shape->look;
             d.size = shape->size;
             d.colour = shape->colour;
             d.world = glm::translate(t.localToWorld(), shape->offset);

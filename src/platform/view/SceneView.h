@@ -23,6 +23,7 @@ class SceneView {
     struct Drawable {
         const Shape* shape = nullptr;
         Shape::Kind kind = Shape::Kind::Box;
+        Shape::Look look = Shape::Look::Unset;  // what it is drawn as
         Vector3 size{1.0f};
         Vector3 colour{1.0f};
         // The solid's centre and turn in the world, and the matrix from the solid's own space

@@ -112,7 +112,7 @@ TEST_F(SceneViewTest, DrawablesCarryTheirShapeAndWorldPlacement) {
     bus->transform().setPosition({10.0f, 0.0f, 5.0f});
     bus->transform().setRotation(math::euler({0.0f, 90.0f, 0.0f}));
     Shape* body = bus->addComponent<Shape>(Shape::Kind::Box, Vector3(2.0f, 3.0f, 10.0f),
-                                           Vector3(1.0f, 0.5f, 0.0f));
+                                           Vector3(1.0f, 0.5f, 0.0f), Shape::Look::Bus);
     body->offset = {0.0f, 1.5f, 2.0f};
     GameObject* hidden = engine.createObject("Hidden");
     hidden->addComponent<Shape>();
@@ -124,6 +124,7 @@ TEST_F(SceneViewTest, DrawablesCarryTheirShapeAndWorldPlacement) {
     const SceneView::Drawable& d = drawn[0];
     EXPECT_EQ(d.shape, body);
     EXPECT_EQ(d.kind, Shape::Kind::Box);
+    EXPECT_EQ(d.look, Shape::Look::Bus);
     EXPECT_EQ(d.size, Vector3(2.0f, 3.0f, 10.0f));
     EXPECT_EQ(d.colour, Vector3(1.0f, 0.5f, 0.0f));
     // The offset turns with the bus: 2 m forward of it is 2 m along +x once it faces +x.

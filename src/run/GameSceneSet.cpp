@@ -1,4 +1,4 @@
-#include "automation/GameSceneSet.h"
+#include "run/GameSceneSet.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "automation/GameRun.h"
+#include "run/GameRun.h"
 
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"

@@ -1,4 +1,4 @@
-#include "automation/TemporaryFolder.h"
+#include "run/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "automation/RunOptions.h"
-#include "automation/SceneSet.h"
-#include "automation/TemporaryFolder.h"
+#include "run/RunOptions.h"
+#include "run/SceneSet.h"
+#include "run/TemporaryFolder.h"
 
 namespace corvel {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "automation/RunOptions.h"
+#include "run/RunOptions.h"
 
 namespace corvel {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "automation/SceneSet.h"
 #include "platform/ads/AdConfig.h"
 #include "platform/ads/AdService.h"
+#include "run/SceneSet.h"
 #include "scenes/GameData.h"
 
 namespace corvel {

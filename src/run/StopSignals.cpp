@@ -1,4 +1,4 @@
-#include "automation/StopSignals.h"
+#include "run/StopSignals.h"
 
 #include <signal.h>
 
