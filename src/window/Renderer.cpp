@@ -102,8 +102,9 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
     glGenVertexArrays(1, &skyVao_);
 
     glGenBuffers(1, &instanceBuffer_);
-    const MeshData data[kMeshCount] = {unitBox(),    unitCylinder(14), unitSphere(12, 8),
-                                       unitCone(10), unitCylinder(7),  unitSphere(8, 6)};
+    const MeshData data[kMeshCount] = {unitBox(),          unitCylinder(14), unitSphere(12, 8),
+                                       unitCone(10),       unitCylinder(7),  unitSphere(8, 6),
+                                       sphereImpostor(16), coneImpostor(),   cylinderImpostor()};
     for (std::size_t i = 0; i < kMeshCount; ++i) {
         GpuMesh& m = meshes_[i];
         glGenVertexArrays(1, &m.vao);
