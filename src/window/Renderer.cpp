@@ -170,16 +170,19 @@ void Renderer::drawInstances(const GpuMesh& mesh, std::size_t first, std::size_t
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(count));
     ++drawCalls_;
+    triangles_ += count * static_cast<std::size_t>(mesh.indexCount / 3);
 }
 
 void Renderer::draw(DrawList& list, const View& v, const Atmosphere& air, int width, int height,
                     float time) {
+    // A frame starts here; the mirrors drawn into it afterwards add to its figures.
+    drawCalls_ = 0;
+    triangles_ = 0;
     drawInto(list, v, air, 0, 0, width, height, time, false);
 }
 
 void Renderer::drawInto(DrawList& list, const View& v, const Atmosphere& air, int x, int y,
                         int width, int height, float time, bool mirrored) {
-    drawCalls_ = 0;
     list.sortForDrawing();
     // One upload a frame: every group's instances one after another, in drawing order.
     frame_.clear();

@@ -771,4 +771,8 @@ std::size_t WindowFrontEnd::lastDrawCalls() const {
     return state_->renderer ? state_->renderer->lastDrawCalls() : 0;
 }
 
+std::size_t WindowFrontEnd::lastTriangles() const {
+    return state_->renderer ? state_->renderer->lastTriangles() : 0;
+}
+
 }  // namespace corvel::window
