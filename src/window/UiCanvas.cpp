@@ -403,8 +403,8 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
 
 void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const CanvasRect& rect,
                            float time) {
-    window::drawMinimap(engine, list, canvas_.left(rect), canvas_.top(rect), canvas_.right(rect),
-                        canvas_.bottom(rect), canvas_.scale(), time,
+    window::drawMinimap(minimapSources_, engine, list, canvas_.left(rect), canvas_.top(rect),
+                        canvas_.right(rect), canvas_.bottom(rect), canvas_.scale(), time,
                         [&](const std::string& s, float tx0, float ty0, float tx1, float ty1,
                             float size, unsigned colour, bool centred) {
                             text(list, s, tx0, ty0, tx1, ty1, size, colour, centred, false);

@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasPoint.h"
 #include "platform/ui/ScreenLayout.h"
 #include "platform/ui/Widget.h"
+#include "window/MinimapSources.h"
 
 struct ImDrawList;
 struct ImFont;
@@ -117,6 +118,7 @@ class UiCanvas {
     float pointerX_ = -1.0f;
     float pointerY_ = -1.0f;
     Ref<Slider> dragging_;
+    MinimapSources minimapSources_;
 };
 
 // Where a draggable slider's knob and number go in its track (window pixels): the knob at the
