@@ -107,7 +107,11 @@ void drawMinimap(const Engine& engine, ImDrawList& list, float x0, float y0, flo
 void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list, float x0,
                  float y0, float x1, float y1, float scale, float time, const MinimapText& text) {
     const float rounding = 10.0f * scale;
+    // The frame drawn last covers the background's edge, which needs no anti-aliased rim.
+    const ImDrawListFlags flags = list.Flags;
+    list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
     list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.16f, 0.30f, 0.16f, 0.92f), rounding);
+    list.Flags = flags;
     sources.refresh(engine);
     const Minimap* map = sources.map();
     const Transform* player = map ? map->player() : nullptr;
