@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <imgui.h>
 
@@ -195,6 +196,13 @@ std::vector<Widget*> shownWidgets(const Engine& engine) {
     return widgets;
 }
 
+std::string UiCanvas::measureKey(const std::string& s, const std::array<float, 4>& box) {
+    std::string key(sizeof box, '\0');
+    std::memcpy(key.data(), box.data(), sizeof box);
+    key += s;
+    return key;
+}
+
 void UiCanvas::layout(float windowWidth, float windowHeight) {
     canvas_ = CanvasBox::fit(windowWidth, windowHeight, kAspect);
 }
@@ -204,11 +212,20 @@ void UiCanvas::text(ImDrawList& list, const std::string& s, float x0, float y0, 
     if (s.empty() || !font_) return;
     const float width = std::max(x1 - x0, 1.0f);
     const float height = std::max(y1 - y0, 1.0f);
-    ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, wrap ? width : 0.0f, s.c_str());
-    // Shrinks until the text fits its box.
-    for (int i = 0; i < 8 && (extent.x > width * 1.02f || extent.y > height * 1.05f); ++i) {
-        size *= 0.85f;
+    const std::string key = measureKey(s, {size, width, height, wrap ? 1.0f : 0.0f});
+    ImVec2 extent;
+    if (auto known = fitted_.find(key); known != fitted_.end()) {
+        size = known->second.size;
+        extent = ImVec2(known->second.width, known->second.height);
+    } else {
         extent = font_->CalcTextSizeA(size, FLT_MAX, wrap ? width : 0.0f, s.c_str());
+        // Shrinks until the text fits its box.
+        for (int i = 0; i < 8 && (extent.x > width * 1.02f || extent.y > height * 1.05f); ++i) {
+            size *= 0.85f;
+            extent = font_->CalcTextSizeA(size, FLT_MAX, wrap ? width : 0.0f, s.c_str());
+        }
+        if (fitted_.size() >= kMeasuredKept) fitted_.clear();
+        fitted_.emplace(key, Fitted{size, extent.x, extent.y});
     }
     const float x = centred ? x0 + (width - extent.x) * 0.5f : x0;
     const float y = y0 + (height - extent.y) * 0.5f;
@@ -217,14 +234,19 @@ void UiCanvas::text(ImDrawList& list, const std::string& s, float x0, float y0, 
     list.AddText(font_, size, ImVec2(x, y), colour, s.c_str(), nullptr, wrap ? width : 0.0f);
 }
 
-std::string UiCanvas::oneLine(const std::string& s, float size, float width, bool keepEnd) const {
+std::string UiCanvas::oneLine(const std::string& s, float size, float width, bool keepEnd) {
     if (!font_) return s;
-    return cutToFit(
+    const std::string key = measureKey(s, {size, width, keepEnd ? 1.0f : 0.0f, 0.0f});
+    if (auto known = cut_.find(key); known != cut_.end()) return known->second;
+    std::string cut = cutToFit(
         s, width,
         [&](const std::string& t) {
             return font_->CalcTextSizeA(size, FLT_MAX, 0.0f, t.c_str()).x;
         },
         keepEnd);
+    if (cut_.size() >= kMeasuredKept) cut_.clear();
+    cut_.emplace(key, cut);
+    return cut;
 }
 
 void UiCanvas::draw(const Engine& engine, ImDrawList& list, float time) {
