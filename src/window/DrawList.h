@@ -99,8 +99,8 @@ class DrawList {
     // True when a sphere may be seen at all (the same test add makes), for culling whole groups.
     bool visible(const glm::vec3& centre, float radius) const;
 
-    // A solid whose bounding sphere looks smaller than this (its radius over its distance, about
-    // 20 pixels on a 720-pixel screen) is drawn coarse.
+    // A round solid whose bounding sphere looks smaller than this (its radius over its distance,
+    // about 20 pixels on a 720-pixel screen) is drawn cheaper: coarse, or upright as a stand-in.
     static constexpr float kCoarseBelow = 0.032f;
     // An upright cylinder whose width over its distance is below this (about 1.2 pixels on a
     // 720-pixel screen) is left out: far trunks and poles are only a flicker of pixels.
