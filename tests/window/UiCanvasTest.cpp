@@ -261,6 +261,7 @@ TEST(UiCanvasText, ALabelIsMeasuredAgainWhenItsTextChanges) {
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1280, 720);
+    io.IniFilename = nullptr;  // no settings file left behind
     ImFont* font = io.Fonts->AddFontDefault();
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
