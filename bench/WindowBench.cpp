@@ -25,9 +25,10 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// The first level in the window at 1280x720 on whatever GL the machine has (Mesa's software
-// renderer here, off-screen when there is no display), its opening cutscene over and the bus
-// driving down the road; the first frames (shader compilation, the world's dressing) are done.
+// The first level in the window (1280x720 or 1920x1080, the benchmark's arguments) on whatever GL
+// the machine has (Mesa's software renderer here, off-screen when there is no display), its opening
+// cutscene over and the bus driving down the road; the first frames (shader compilation, the
+// world's dressing) are done.
 class DrivingInWindow {
   public:
     bool open(benchmark::State& state) {
@@ -37,6 +38,9 @@ class DrivingInWindow {
         window::WindowOptions options;
         options.vsync = false;
         options.pauseWhenAway = false;
+        // The window's size in pixels from the benchmark's arguments.
+        options.width = static_cast<int>(state.range(0));
+        options.height = static_cast<int>(state.range(1));
         std::string failure;
         if (!frontEnd.open(options, failure)) {
             state.SkipWithError(failure.c_str());
@@ -80,7 +84,9 @@ double millisecondsSince(Clock::time_point start) {
 // the panels drawn, and the GL finished. The figures are over 400 frames; the CPU time is the
 // whole process's, the software renderer's threads included, so it shows the work a frame costs
 // whatever else the machine is doing.
-// Target: a median of at most 8.3 ms (120 frames a second).
+// Targets: a median of at most 4 ms at 1280x720 and 6 ms at 1920x1080; on two cores (taskset -c
+// 0,1 with LP_NUM_THREADS=2, the smallest machine the game runs on) a 99th percentile of at most
+// 16.7 ms (60 frames a second) at 1280x720.
 static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     DrivingInWindow run;
     if (!run.open(state)) return;
@@ -105,9 +111,12 @@ static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     state.counters["solids"] = static_cast<double>(run.frontEnd.lastSolids());
     state.counters["culled"] = static_cast<double>(run.frontEnd.lastCulled());
     state.counters["draw_calls"] = static_cast<double>(run.frontEnd.lastDrawCalls());
+    state.counters["triangles"] = static_cast<double>(run.frontEnd.lastTriangles());
     state.counters["kmh"] = run.bus->speedKmh();
 }
 BENCHMARK(BM_WindowFrameWhileDriving)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
     ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
@@ -134,4 +143,8 @@ static void BM_WindowPassesWhileDriving(benchmark::State& state) {
     state.counters["panels_median_ms"] = percentile(panels, 0.5);
     state.counters["panels_p99_ms"] = percentile(panels, 0.99);
 }
-BENCHMARK(BM_WindowPassesWhileDriving)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowPassesWhileDriving)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -29,10 +29,13 @@ bool Frustum::mayContain(const glm::vec3& centre, float radius) const {
     return true;
 }
 
-void DrawList::begin(const glm::mat4& viewProjection, const glm::vec3& eye, float farDistance) {
+void DrawList::begin(const glm::mat4& viewProjection, const glm::vec3& eye, float farDistance,
+                     float fogDensity) {
     frustum_ = Frustum(viewProjection);
     eye_ = eye;
     farDistance_ = farDistance;
+    // exp(-x^2) < 1/256 from x = sqrt(ln 256) on.
+    if (fogDensity > 0.0f) farDistance_ = std::min(farDistance_, 2.3548f / fogDensity);
     for (auto& surface : solids_)
         for (auto& list : surface) list.clear();
     for (auto& list : seeThrough_) list.clear();
@@ -60,16 +63,66 @@ float DrawList::keep(const glm::mat4& model) {
     return -1.0f;
 }
 
+namespace {
+
+bool standsUpright(const glm::mat4& model) {
+    const glm::vec3 up(model[1]);
+    return up.y > 0.0f && up.y * up.y >= 0.998f * glm::dot(up, up);
+}
+
+// The stand-in's matrix for an upright round solid: as wide as the solid's widest side, as high
+// as the solid, turned about the vertical to face the eye and brought forward by `forward` of its
+// width, so that what stands inside the solid (a trunk in a crown) stays hidden behind it.
+glm::mat4 facing(const glm::mat4& model, const glm::vec3& eye, float forward) {
+    const glm::vec3 centre(model[3]);
+    const float width = std::sqrt(std::max(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                           glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))));
+    glm::vec3 toEye(eye.x - centre.x, 0.0f, eye.z - centre.z);
+    const float away = glm::length(toEye);
+    toEye = away > 1e-4f ? toEye / away : glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 side = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), toEye);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(side * width, 0.0f);
+    m[1] = model[1];
+    m[2] = glm::vec4(toEye * width, 0.0f);
+    m[3] = glm::vec4(centre + toEye * (width * forward), 1.0f);
+    return m;
+}
+
+}  // namespace
+
 bool DrawList::add(MeshId mesh, const glm::mat4& model, const glm::vec4& colour) {
     const float size = keep(model);
     if (size < 0.0f) return false;
-    ++kept_;
+    glm::mat4 drawn = model;
     if (size < kCoarseBelow) {
-        if (mesh == MeshId::Cylinder) mesh = MeshId::CoarseCylinder;
-        if (mesh == MeshId::Sphere) mesh = MeshId::CoarseSphere;
+        const bool round =
+            mesh == MeshId::Cylinder || mesh == MeshId::Sphere || mesh == MeshId::Cone;
+        if (round && standsUpright(model)) {
+            if (mesh == MeshId::Cylinder) {
+                const float thin =
+                    std::sqrt(std::min(glm::dot(model[0], model[0]), glm::dot(model[2], model[2])));
+                if (thin < kThinBelow * glm::length(glm::vec3(model[3]) - eye_)) {
+                    ++culled_;
+                    return false;
+                }
+            }
+            const float forward = mesh == MeshId::Sphere ? 0.3f
+                                  : mesh == MeshId::Cone ? 0.25f
+                                                         : 0.0f;
+            drawn = facing(model, eye_, forward);
+            mesh = mesh == MeshId::Sphere ? MeshId::SphereImpostor
+                   : mesh == MeshId::Cone ? MeshId::ConeImpostor
+                                          : MeshId::CylinderImpostor;
+        } else if (mesh == MeshId::Cylinder) {
+            mesh = MeshId::CoarseCylinder;
+        } else if (mesh == MeshId::Sphere) {
+            mesh = MeshId::CoarseSphere;
+        }
     }
+    ++kept_;
     solids_[static_cast<std::size_t>(surfaceOf(colour.a))][static_cast<std::size_t>(mesh)]
-        .push_back({model, colour});
+        .push_back({drawn, colour});
     return true;
 }
 

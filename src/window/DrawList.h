@@ -10,11 +10,22 @@ namespace corvel::window {
 
 // The meshes every solid is drawn with; each is a unit solid centred on the origin (a box of
 // 1 m sides, a cylinder and a cone 1 m high and 1 m across, a sphere 1 m across), scaled and
-// turned by its instance's matrix. The round ones come in a coarser version too, which the draw
-// list puts in for those small on screen: the triangles are what a software GL pays for on a
-// single thread.
-enum class MeshId : std::size_t { Box, Cylinder, Sphere, Cone, CoarseCylinder, CoarseSphere };
-inline constexpr std::size_t kMeshCount = 6;
+// turned by its instance's matrix. The round ones come in cheaper versions too, which the draw
+// list puts in for those small on screen: a coarser mesh, and for those standing upright (the
+// trees' crowns and trunks, poles) a flat stand-in turned to face the camera. The triangles are
+// what a software GL pays for on a single thread.
+enum class MeshId : std::size_t {
+    Box,
+    Cylinder,
+    Sphere,
+    Cone,
+    CoarseCylinder,
+    CoarseSphere,
+    SphereImpostor,
+    ConeImpostor,
+    CylinderImpostor
+};
+inline constexpr std::size_t kMeshCount = 9;
 
 // The surface an instance shows, carried in its colour's alpha: 0..1 plain with that share of
 // glow (emissive), 2 + glow grass, 4 + glow a facade with windows, 6 + glow asphalt.
@@ -59,11 +70,14 @@ class Frustum {
 class DrawList {
   public:
     // Starts a new frame seen from eye through viewProjection, drawing nothing beyond
-    // farDistance metres.
-    void begin(const glm::mat4& viewProjection, const glm::vec3& eye, float farDistance);
+    // farDistance metres, nor beyond where a fog of that density (exp(-(d * density)^2), none
+    // when 0) leaves less than a level of 8-bit colour of what stands there.
+    void begin(const glm::mat4& viewProjection, const glm::vec3& eye, float farDistance,
+               float fogDensity = 0.0f);
 
-    // Adds a solid (colour's alpha: its material); returns false when culled. A cylinder or a
-    // sphere small on screen is drawn with its coarse mesh.
+    // Adds a solid (colour's alpha: its material); returns false when culled. A round solid
+    // small on screen is drawn with a cheaper mesh: upright, as a stand-in facing the camera
+    // (a cylinder thinner than kThinBelow not at all); lying or tilted, coarse.
     bool add(MeshId mesh, const glm::mat4& model, const glm::vec4& colour);
     // Adds a see-through glow (colour's alpha: its opacity).
     bool addSeeThrough(MeshId mesh, const glm::mat4& model, const glm::vec4& colour);
@@ -85,9 +99,14 @@ class DrawList {
     // True when a sphere may be seen at all (the same test add makes), for culling whole groups.
     bool visible(const glm::vec3& centre, float radius) const;
 
-    // A solid whose bounding sphere looks smaller than this (its radius over its distance, about
-    // 20 pixels on a 720-pixel screen) is drawn coarse.
+    // A round solid whose bounding sphere looks smaller than this (its radius over its distance,
+    // about 20 pixels on a 720-pixel screen) is drawn cheaper: coarse, or upright as a stand-in.
     static constexpr float kCoarseBelow = 0.032f;
+    // An upright cylinder whose width over its distance is below this (about 1.2 pixels on a
+    // 720-pixel screen) is left out: far trunks and poles are only a flicker of pixels.
+    static constexpr float kThinBelow = 0.002f;
+    // The frame's draw distance: the one begin was given, or less where the fog is thick.
+    float farDistance() const { return farDistance_; }
 
   private:
     // The solid's bounding sphere's radius over its distance when it may be seen, or a negative

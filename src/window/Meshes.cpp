@@ -99,4 +99,46 @@ MeshData unitCone(int sides) {
     return m;
 }
 
+MeshData sphereImpostor(int sides) {
+    MeshData m;
+    m.vertices.push_back({{0, 0, 0}, {0, 0, 1}});
+    for (int i = 0; i < sides; ++i) {
+        const float a = kTwoPi * static_cast<float>(i) / static_cast<float>(sides);
+        const glm::vec3 rim{std::cos(a), std::sin(a), 0.0f};
+        m.vertices.push_back({rim * 0.5f, rim});
+    }
+    for (int i = 0; i < sides; ++i) {
+        const auto next = static_cast<unsigned>((i + 1) % sides + 1);
+        m.indices.insert(m.indices.end(), {0u, static_cast<unsigned>(i + 1), next});
+    }
+    return m;
+}
+
+MeshData coneImpostor() {
+    const float slope = 0.5f;  // as unitCone
+    const glm::vec3 front = glm::normalize(glm::vec3(0.0f, slope, 1.0f));
+    MeshData m;
+    m.vertices = {{{-0.5f, -0.5f, 0}, glm::normalize(glm::vec3(-1.0f, slope, 0.0f))},
+                  {{0.0f, -0.5f, 0}, front},
+                  {{0.5f, -0.5f, 0}, glm::normalize(glm::vec3(1.0f, slope, 0.0f))},
+                  {{0.0f, 0.5f, 0}, front}};
+    m.indices = {0, 1, 3, 1, 2, 3};
+    return m;
+}
+
+MeshData cylinderImpostor() {
+    MeshData m;
+    const glm::vec3 normals[] = {{-1, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    for (int column = 0; column < 3; ++column) {
+        const float x = -0.5f + 0.5f * static_cast<float>(column);
+        m.vertices.push_back({{x, -0.5f, 0}, normals[column]});
+        m.vertices.push_back({{x, 0.5f, 0}, normals[column]});
+    }
+    for (unsigned column = 0; column < 2; ++column) {
+        const unsigned b = column * 2;
+        m.indices.insert(m.indices.end(), {b, b + 2, b + 3, b, b + 3, b + 1});
+    }
+    return m;
+}
+
 }  // namespace corvel::window

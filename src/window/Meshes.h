@@ -22,4 +22,13 @@ MeshData unitCylinder(int sides);
 MeshData unitSphere(int slices, int stacks);
 MeshData unitCone(int sides);
 
+// Flat stand-ins for the round solids seen far away, in the plane z = 0 and facing +z (the draw
+// list turns them to the camera): they have the outline the solid shows from the side and the
+// normals of the surface seen there, so that the light falls on them as on the solid. A disc
+// for the sphere (a fan of `sides` triangles), a triangle for the cone, a strip of two columns
+// for the cylinder.
+MeshData sphereImpostor(int sides);
+MeshData coneImpostor();
+MeshData cylinderImpostor();
+
 }  // namespace corvel::window

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/roads/Minimap.h"
 #include "platform/roads/RoadNavigator.h"
@@ -69,11 +70,50 @@ unsigned markColour(Minimap::MarkKind kind) {
     return rgba(look.r, look.g, look.b);
 }
 
+void MinimapSources::refresh(const Engine& engine) {
+    const bool newScene =
+        !searched_ || engine.activeSceneName() != scene_ || engine.sceneFrames() < sceneFrames_;
+    sceneFrames_ = engine.sceneFrames();
+    if (newScene) {
+        scene_ = engine.activeSceneName();
+        searched_ = true;
+        roads_ = RoadNetwork::find(engine);
+        navigator_ = engine.findObjectOfType<RoadNavigator>(true);
+        map_ = engine.findObjectOfType<Minimap>();
+        hadRoads_ = roads_.alive();
+        hadNavigator_ = navigator_.alive();
+        return;
+    }
+    // Within a scene, only what went away is looked for again: a scene without a network or a
+    // navigator is not searched every frame for one.
+    if (hadRoads_ && !roads_) {
+        roads_ = RoadNetwork::find(engine);
+        hadRoads_ = roads_.alive();
+    }
+    if (hadNavigator_ && !navigator_) {
+        navigator_ = engine.findObjectOfType<RoadNavigator>(true);
+        hadNavigator_ = navigator_.alive();
+    }
+    const Minimap* map = map_.get();
+    if (!map || !map->gameObject().activeInHierarchy()) map_ = engine.findObjectOfType<Minimap>();
+}
+
 void drawMinimap(const Engine& engine, ImDrawList& list, float x0, float y0, float x1, float y1,
                  float scale, float time, const MinimapText& text) {
+    MinimapSources sources;
+    drawMinimap(sources, engine, list, x0, y0, x1, y1, scale, time, text);
+}
+
+void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list, float x0,
+                 float y0, float x1, float y1, float scale, float time, const MinimapText& text) {
     const float rounding = 10.0f * scale;
+    // The frame drawn last covers the background's edge, which needs no anti-aliased rim.
+    const ImDrawListFlags flags = list.Flags;
+    list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
     list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.16f, 0.30f, 0.16f, 0.92f), rounding);
-    const Minimap* map = engine.findObjectOfType<Minimap>();
+    list.Flags = flags;
+    sources.refresh(engine);
+    const Minimap* map = sources.map();
     const Transform* player = map ? map->player() : nullptr;
     if (map && player) {
         // The map keeps north (+z) up and shows viewSize metres across its shorter side.
@@ -92,7 +132,7 @@ void drawMinimap(const Engine& engine, ImDrawList& list, float x0, float y0, flo
             return p.x != was.x || p.y != was.y;
         };
         list.PushClipRect(ImVec2(x0, y0), ImVec2(x1, y1), true);
-        if (const RoadNetwork* roads = RoadNetwork::find(engine)) {
+        if (const RoadNetwork* roads = sources.roads()) {
             const RoadGraph& g = roads->graph;
             for (const auto& road : g.roads())
                 list.AddLine(toMap(g.nodePosition(road.a)), toMap(g.nodePosition(road.b)),
@@ -131,7 +171,7 @@ void drawMinimap(const Engine& engine, ImDrawList& list, float x0, float y0, flo
         if (objective) drawMark(*objective);
 
         // Without marks (a scene without a guide), the navigator's goal alone.
-        const RoadNavigator* navigator = engine.findObjectOfType<RoadNavigator>(true);
+        const RoadNavigator* navigator = sources.navigator();
         if (!objective && navigator && navigator->hasTarget()) {
             ImVec2 goal = toMap(navigator->goal());
             clampToMap(goal, 6 * scale);

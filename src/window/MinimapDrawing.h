@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/roads/Minimap.h"
+#include "window/MinimapSources.h"
 
 struct ImDrawList;
 
@@ -25,6 +26,9 @@ unsigned markColour(Minimap::MarkKind kind);
 // map's edge, the way they lie), the bus as an arrow, and above it the way to go along the route
 // with the next goal's name and distance along the roads. scale is window pixels per pixel of a
 // 1280 x 720 screen.
+void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list, float x0,
+                 float y0, float x1, float y1, float scale, float time, const MinimapText& text);
+// The same, its sources searched for on this call.
 void drawMinimap(const Engine& engine, ImDrawList& list, float x0, float y0, float x1, float y1,
                  float scale, float time, const MinimapText& text);
 

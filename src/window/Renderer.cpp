@@ -102,8 +102,9 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
     glGenVertexArrays(1, &skyVao_);
 
     glGenBuffers(1, &instanceBuffer_);
-    const MeshData data[kMeshCount] = {unitBox(),    unitCylinder(14), unitSphere(12, 8),
-                                       unitCone(10), unitCylinder(7),  unitSphere(8, 6)};
+    const MeshData data[kMeshCount] = {unitBox(),          unitCylinder(14), unitSphere(12, 8),
+                                       unitCone(10),       unitCylinder(7),  unitSphere(8, 6),
+                                       sphereImpostor(16), coneImpostor(),   cylinderImpostor()};
     for (std::size_t i = 0; i < kMeshCount; ++i) {
         GpuMesh& m = meshes_[i];
         glGenVertexArrays(1, &m.vao);
@@ -169,16 +170,19 @@ void Renderer::drawInstances(const GpuMesh& mesh, std::size_t first, std::size_t
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(count));
     ++drawCalls_;
+    triangles_ += count * static_cast<std::size_t>(mesh.indexCount / 3);
 }
 
 void Renderer::draw(DrawList& list, const View& v, const Atmosphere& air, int width, int height,
                     float time) {
+    // A frame starts here; the mirrors drawn into it afterwards add to its figures.
+    drawCalls_ = 0;
+    triangles_ = 0;
     drawInto(list, v, air, 0, 0, width, height, time, false);
 }
 
 void Renderer::drawInto(DrawList& list, const View& v, const Atmosphere& air, int x, int y,
                         int width, int height, float time, bool mirrored) {
-    drawCalls_ = 0;
     list.sortForDrawing();
     // One upload a frame: every group's instances one after another, in drawing order.
     frame_.clear();

@@ -54,8 +54,10 @@ class Renderer {
     void drawInto(DrawList& list, const View& view, const Atmosphere& air, int x, int y, int width,
                   int height, float time, bool mirrored);
 
-    // Triangles and draw calls of the last frame, for the benchmark.
+    // Triangles and draw calls of the last frame (draw and the drawInto calls after it), for the
+    // benchmark.
     std::size_t lastDrawCalls() const { return drawCalls_; }
+    std::size_t lastTriangles() const { return triangles_; }
 
   private:
     struct GpuMesh {
@@ -87,6 +89,7 @@ class Renderer {
     std::size_t instanceCapacity_ = 0;
     std::vector<Instance> frame_;
     std::size_t drawCalls_ = 0;
+    std::size_t triangles_ = 0;
 };
 
 // Compiles and links a program; 0 with a message naming the program and the compiler's first

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <imgui.h>
 
@@ -22,6 +23,25 @@
 namespace corvel::window {
 
 namespace {
+
+// Fills made while one of these lives are drawn without ImGui's anti-aliased rim: for a shape
+// whose outline is drawn over its edge next, the rim would only be covered, and it is two thirds
+// of a rounded fill's triangles.
+class FillsUnderOutline {
+  public:
+    // Only while `outlined` holds; otherwise the fills keep their rim.
+    explicit FillsUnderOutline(ImDrawList& list, bool outlined = true)
+        : list_(list), was_(list.Flags) {
+        if (outlined) list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    }
+    ~FillsUnderOutline() { list_.Flags = was_; }
+    FillsUnderOutline(const FillsUnderOutline&) = delete;
+    FillsUnderOutline& operator=(const FillsUnderOutline&) = delete;
+
+  private:
+    ImDrawList& list_;
+    ImDrawListFlags was_;
+};
 
 unsigned rgba(float r, float g, float b, float a = 1.0f) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a));
@@ -177,6 +197,13 @@ std::vector<Widget*> shownWidgets(const Engine& engine) {
     return widgets;
 }
 
+std::string UiCanvas::measureKey(const std::string& s, const std::array<float, 4>& box) {
+    std::string key(sizeof box, '\0');
+    std::memcpy(key.data(), box.data(), sizeof box);
+    key += s;
+    return key;
+}
+
 void UiCanvas::layout(float windowWidth, float windowHeight) {
     canvas_ = CanvasBox::fit(windowWidth, windowHeight, kAspect);
 }
@@ -186,11 +213,20 @@ void UiCanvas::text(ImDrawList& list, const std::string& s, float x0, float y0, 
     if (s.empty() || !font_) return;
     const float width = std::max(x1 - x0, 1.0f);
     const float height = std::max(y1 - y0, 1.0f);
-    ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, wrap ? width : 0.0f, s.c_str());
-    // Shrinks until the text fits its box.
-    for (int i = 0; i < 8 && (extent.x > width * 1.02f || extent.y > height * 1.05f); ++i) {
-        size *= 0.85f;
+    const std::string key = measureKey(s, {size, width, height, wrap ? 1.0f : 0.0f});
+    ImVec2 extent;
+    if (auto known = fitted_.find(key); known != fitted_.end()) {
+        size = known->second.size;
+        extent = ImVec2(known->second.width, known->second.height);
+    } else {
         extent = font_->CalcTextSizeA(size, FLT_MAX, wrap ? width : 0.0f, s.c_str());
+        // Shrinks until the text fits its box.
+        for (int i = 0; i < 8 && (extent.x > width * 1.02f || extent.y > height * 1.05f); ++i) {
+            size *= 0.85f;
+            extent = font_->CalcTextSizeA(size, FLT_MAX, wrap ? width : 0.0f, s.c_str());
+        }
+        if (fitted_.size() >= kMeasuredKept) fitted_.clear();
+        fitted_.emplace(key, Fitted{size, extent.x, extent.y});
     }
     const float x = centred ? x0 + (width - extent.x) * 0.5f : x0;
     const float y = y0 + (height - extent.y) * 0.5f;
@@ -199,14 +235,19 @@ void UiCanvas::text(ImDrawList& list, const std::string& s, float x0, float y0, 
     list.AddText(font_, size, ImVec2(x, y), colour, s.c_str(), nullptr, wrap ? width : 0.0f);
 }
 
-std::string UiCanvas::oneLine(const std::string& s, float size, float width, bool keepEnd) const {
+std::string UiCanvas::oneLine(const std::string& s, float size, float width, bool keepEnd) {
     if (!font_) return s;
-    return cutToFit(
+    const std::string key = measureKey(s, {size, width, keepEnd ? 1.0f : 0.0f, 0.0f});
+    if (auto known = cut_.find(key); known != cut_.end()) return known->second;
+    std::string cut = cutToFit(
         s, width,
         [&](const std::string& t) {
             return font_->CalcTextSizeA(size, FLT_MAX, 0.0f, t.c_str()).x;
         },
         keepEnd);
+    if (cut_.size() >= kMeasuredKept) cut_.clear();
+    cut_.emplace(key, cut);
+    return cut;
 }
 
 void UiCanvas::draw(const Engine& engine, ImDrawList& list, float time) {
@@ -258,11 +299,14 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
             list.AddRectFilled(ImVec2(x0 + 2 * scale, y0 + 3 * scale),
                                ImVec2(x1 + 2 * scale, y1 + 3 * scale), rgba(0, 0, 0, 0.35f),
                                rounding);
-        list.AddRectFilled(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift), bottom,
-                           rounding);
-        list.AddRectFilled(ImVec2(x0 + shift, y0 + shift),
-                           ImVec2(x1 + shift, y0 + shift + (y1 - y0) * 0.55f), top, rounding,
-                           ImDrawFlags_RoundCornersTop);
+        {
+            const FillsUnderOutline plain(list);
+            list.AddRectFilled(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
+                               bottom, rounding);
+            list.AddRectFilled(ImVec2(x0 + shift, y0 + shift),
+                               ImVec2(x1 + shift, y0 + shift + (y1 - y0) * 0.55f), top, rounding,
+                               ImDrawFlags_RoundCornersTop);
+        }
         list.AddRect(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
                      rgba(1, 1, 1, b->interactable ? 0.55f : 0.2f), rounding, 0, 1.5f * scale);
         text(list, b->label, x0 + shift + 4 * scale, y0 + shift, x1 + shift - 4 * scale, y1 + shift,
@@ -285,7 +329,10 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         const float share =
             range != 0.0f ? std::clamp((s->value() - s->minValue) / range, 0.0f, 1.0f) : 0.0f;
         const float r = (y1 - y0) * 0.5f;
-        list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.1f, 0.1f, 0.12f, 0.85f), r);
+        {
+            const FillsUnderOutline plain(list);
+            list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.1f, 0.1f, 0.12f, 0.85f), r);
+        }
         const unsigned fill =
             s->gameObject().name() == "fuelSlider"
                 ? (share < 0.2f ? rgba(0.95f, 0.3f, 0.2f) : rgba(0.95f, 0.7f, 0.2f))
@@ -307,7 +354,10 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         const ImVec2 knob(look.knobX, (y0 + y1) * 0.5f);
         list.AddCircleFilled(ImVec2(knob.x + 1.5f * scale, knob.y + 2.0f * scale), look.knobRadius,
                              rgba(0, 0, 0, 0.35f));
-        list.AddCircleFilled(knob, look.knobRadius, rgba(0.96f, 0.96f, 0.96f));
+        {
+            const FillsUnderOutline plain(list);
+            list.AddCircleFilled(knob, look.knobRadius, rgba(0.96f, 0.96f, 0.96f));
+        }
         list.AddCircle(knob, look.knobRadius, rgba(0.25f, 0.8f, 0.4f), 0, 2.0f * scale);
         text(list, value, look.textLeft, y0, look.textRight, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1),
              true, false);
@@ -315,8 +365,11 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
     }
     if (const auto* field = dynamic_cast<const InputField*>(&w)) {
         const bool focused = focusedField(engine) == field;
-        list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.96f, 0.96f, 0.96f),
-                           shorter * 0.15f);
+        {
+            const FillsUnderOutline plain(list);
+            list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.96f, 0.96f, 0.96f),
+                               shorter * 0.15f);
+        }
         list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1),
                      focused ? rgba(0.25f, 0.6f, 1.0f) : rgba(0.4f, 0.4f, 0.4f), shorter * 0.15f, 0,
                      (focused ? 3.0f : 1.5f) * scale);
@@ -374,13 +427,22 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
             const float radius = shorter * 0.45f;
             const ImVec2 c((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
             list.AddCircleFilled(c, radius * 1.25f, rgba(red, green, blue, 0.25f));
-            list.AddCircleFilled(c, radius, rgba(red, green, blue, alpha));
+            {
+                const FillsUnderOutline plain(list);
+                list.AddCircleFilled(c, radius, rgba(red, green, blue, alpha));
+            }
             list.AddCircle(c, radius, rgba(1, 1, 1, 0.6f), 0, 1.5f * scale);
             text(list, look->caption, x0, y0, x1, y1, shorter * 0.4f, rgba(1, 1, 1), true, false);
             return;
         }
         const float rounding = shorter * (look ? look->rounding : 0.1f);
-        list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(red, green, blue, alpha), rounding);
+        const bool outlined =
+            isPanel(w) || image->sprite == "dashboard" || image->sprite.rfind("mirror", 0) == 0;
+        {
+            const FillsUnderOutline plain(list, outlined);
+            list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(red, green, blue, alpha),
+                               rounding);
+        }
         if (isPanel(w) || image->sprite == "dashboard")
             list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.55f, 0.70f, 1.0f, 0.6f), rounding,
                          0, 2.0f * scale);
@@ -404,8 +466,8 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
 
 void UiCanvas::drawMinimap(const Engine& engine, ImDrawList& list, const CanvasRect& rect,
                            float time) {
-    window::drawMinimap(engine, list, canvas_.left(rect), canvas_.top(rect), canvas_.right(rect),
-                        canvas_.bottom(rect), canvas_.scale(), time,
+    window::drawMinimap(minimapSources_, engine, list, canvas_.left(rect), canvas_.top(rect),
+                        canvas_.right(rect), canvas_.bottom(rect), canvas_.scale(), time,
                         [&](const std::string& s, float tx0, float ty0, float tx1, float ty1,
                             float size, unsigned colour, bool centred) {
                             text(list, s, tx0, ty0, tx1, ty1, size, colour, centred, false);
@@ -442,7 +504,11 @@ void UiCanvas::drawHelp(ImDrawList& list,
     const float fontScale = lineHeight / (30.0f * s);
     const float y0 = c.y + c.height * 0.05f;
     const float y1 = y0 + lineHeight * (static_cast<float>(keys.size()) + 2.2f);
-    list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.03f, 0.05f, 0.10f, 0.94f), 16.0f * s);
+    {
+        const FillsUnderOutline plain(list);
+        list.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), rgba(0.03f, 0.05f, 0.10f, 0.94f),
+                           16.0f * s);
+    }
     list.AddRect(ImVec2(x0, y0), ImVec2(x1, y1), rgba(1.0f, 0.8f, 0.2f, 0.8f), 16.0f * s, 0,
                  2.0f * s);
     text(list, "Keys (F1 closes)", x0, y0 + 6 * s, x1, y0 + lineHeight + 6 * s, 28.0f * s,

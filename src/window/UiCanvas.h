@@ -1,14 +1,17 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Ref.h"
 #include "platform/ui/CanvasPoint.h"
 #include "platform/ui/ScreenLayout.h"
 #include "platform/ui/Widget.h"
+#include "window/MinimapSources.h"
 
 struct ImDrawList;
 struct ImFont;
@@ -68,7 +71,11 @@ class UiCanvas {
 
     static constexpr float kAspect = 16.0f / 9.0f;
 
-    void setFont(ImFont* font) { font_ = font; }
+    void setFont(ImFont* font) {
+        font_ = font;
+        fitted_.clear();
+        cut_.clear();
+    }
     void layout(float windowWidth, float windowHeight);
     const CanvasBox& canvas() const { return canvas_; }
 
@@ -108,15 +115,29 @@ class UiCanvas {
     void drawWidget(const Engine& engine, ImDrawList& list, const Widget& widget, float time);
     void drawMinimap(const Engine& engine, ImDrawList& list, const CanvasRect& rect, float time);
     // A text cut to fit a width at a size on one line (cutToFit with the canvas's font).
-    std::string oneLine(const std::string& s, float size, float width, bool keepEnd) const;
+    std::string oneLine(const std::string& s, float size, float width, bool keepEnd);
+    // The key a text is kept under: the box's four figures' bytes, then the text.
+    static std::string measureKey(const std::string& s, const std::array<float, 4>& box);
     void text(ImDrawList& list, const std::string& s, float x0, float y0, float x1, float y1,
               float size, unsigned colour, bool centred, bool wrap);
 
     ImFont* font_ = nullptr;
+    // What measuring the labels found, kept while a label and its box stay the same: measuring
+    // walks every glyph, a few times for a text shrunk to fit, and most labels change seldom.
+    // The key holds the text and its box; emptied when it grows past kMeasuredKept.
+    struct Fitted {
+        float size;
+        float width;
+        float height;
+    };
+    static constexpr std::size_t kMeasuredKept = 512;
+    std::unordered_map<std::string, Fitted> fitted_;
+    std::unordered_map<std::string, std::string> cut_;
     CanvasBox canvas_;
     float pointerX_ = -1.0f;
     float pointerY_ = -1.0f;
     Ref<Slider> dragging_;
+    MinimapSources minimapSources_;
 };
 
 // Where a draggable slider's knob and number go in its track (window pixels): the knob at the

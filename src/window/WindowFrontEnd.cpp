@@ -216,7 +216,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
                                              static_cast<float>(w) / static_cast<float>(h), 0.5f,
                                              v.farDistance);
     }
-    s.list.begin(v.projection * v.view, v.eye, v.farDistance);
+    s.list.begin(v.projection * v.view, v.eye, v.farDistance, s.air.fogDensity);
     // The scene's own solids first: its ground then hides the far ground of the dressing.
     s.scene.collect(engine, s.list, gameDt, time);
     s.dressing.draw(s.list);
@@ -275,6 +275,10 @@ std::size_t WindowFrontEnd::lastCulled() const {
 }
 std::size_t WindowFrontEnd::lastDrawCalls() const {
     return state_->renderer ? state_->renderer->lastDrawCalls() : 0;
+}
+
+std::size_t WindowFrontEnd::lastTriangles() const {
+    return state_->renderer ? state_->renderer->lastTriangles() : 0;
 }
 
 }  // namespace corvel::window

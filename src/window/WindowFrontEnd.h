@@ -122,6 +122,7 @@ class WindowFrontEnd {
     double lastPanelsMs() const;
     std::size_t lastCulled() const;
     std::size_t lastDrawCalls() const;
+    std::size_t lastTriangles() const;
 
   private:
     struct State;

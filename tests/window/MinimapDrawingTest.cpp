@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/roads/Minimap.h"
 #include "platform/roads/RoadNavigator.h"
+#include "platform/roads/RoadNetwork.h"
 #include "window/MinimapDrawing.h"
 
 namespace corvel::window {
@@ -116,6 +117,55 @@ TEST_F(MinimapDrawingTest, PlacesAreMarkedWhereTheyLieAndTheObjectiveIsNamed) {
         for (const std::string& t : texts) named = named || t == c.heading;
         EXPECT_TRUE(named) << "the heading says " << (texts.empty() ? "nothing" : texts.back());
     }
+}
+
+// The roads drawn are those of the scene shown, though the sources are found once per scene and
+// kept from frame to frame: a network destroyed is no longer drawn from, and the next scene's
+// (each scene with its road in another place) is found when that scene is loaded.
+TEST_F(MinimapDrawingTest, TheRoadsDrawnAreThoseOfTheSceneShown) {
+    const unsigned roadColour = ImGui::ColorConvertFloat4ToU32(ImVec4(0.55f, 0.55f, 0.58f, 1.0f));
+    // A road running east-west 20 m north (scene A) or 20 m south (scene B) of the bus.
+    for (const char* scene : {"A", "B"}) {
+        const float north = scene[0] == 'A' ? 20.0f : -20.0f;
+        engine_.registerScene(scene, [north](Engine& e) {
+            GameObject* bus = e.createObject("Bus");
+            Minimap* map = e.createObject("Minimap")->addComponent<Minimap>();
+            map->viewSize = 120.0f;
+            map->follow(&bus->transform());
+            RoadGraph graph;
+            graph.addRoad(graph.addNode("west", {-200, 0, north}),
+                          graph.addNode("east", {200, 0, north}));
+            e.createObject("Roads")->addComponent<RoadNetwork>(std::move(graph));
+        });
+    }
+    MinimapSources sources;
+    auto roadDrawnAt = [&](int& count) {
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        list._ResetForNewFrame();
+        list.PushClipRectFullScreen();
+        drawMinimap(sources, engine_, list, 0.0f, 0.0f, 240.0f, 240.0f, 1.0f, 0.0f,
+                    [](const std::string&, float, float, float, float, float, unsigned, bool) {});
+        return centreOf(list, roadColour, count);
+    };
+    int count = 0;
+    engine_.loadScene("A");
+    engine_.runFrame(1.0 / 60.0);
+    for (int frame = 0; frame < 3; ++frame) {
+        const ImVec2 at = roadDrawnAt(count);
+        ASSERT_GT(count, 0) << "scene A, frame " << frame;
+        EXPECT_NEAR(at.y, 120.0f - 40.0f, 1.0f) << "scene A, frame " << frame;
+        engine_.runFrame(1.0 / 60.0);
+    }
+    engine_.destroy(engine_.findObject("Roads"));
+    engine_.runFrame(1.0 / 60.0);
+    roadDrawnAt(count);
+    EXPECT_EQ(count, 0) << "the destroyed network is not drawn";
+
+    engine_.loadScene("B");
+    engine_.runFrame(1.0 / 60.0);
+    const ImVec2 at = roadDrawnAt(count);
+    ASSERT_GT(count, 0) << "scene B";
+    EXPECT_NEAR(at.y, 120.0f + 40.0f, 1.0f) << "scene B";
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <imgui.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -9,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/TextLabel.h"
 #include "window/UiCanvas.h"
 
 namespace corvel::window {
@@ -248,6 +252,69 @@ TEST(UiCanvasConfirm, EnterPressesOnlyAButtonOfThePanelOnTop) {
             EXPECT_EQ(log->pressed, std::vector<std::string>{want});
         }
     }
+}
+
+// The labels' measurements are kept from frame to frame, yet a label whose text changes is drawn
+// as a canvas that never saw it draws it: placed, shrunk to its box and cut to one line the same,
+// whichever texts it showed before.
+TEST(UiCanvasText, ALabelIsMeasuredAgainWhenItsTextChanges) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280, 720);
+    io.IniFilename = nullptr;  // no settings file left behind
+    ImFont* font = io.Fonts->AddFontDefault();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ImGui::NewFrame();
+
+    Engine engine;
+    auto* centred = engine.createObject("Heading")->addComponent<TextLabel>("Stop 142 m");
+    centred->rect = {0.40f, 0.10f, 0.20f, 0.08f};
+    centred->centred = true;
+    auto* cut = engine.createObject("Name")->addComponent<TextLabel>("Ada");
+    cut->rect = {0.40f, 0.30f, 0.10f, 0.06f};
+    cut->oneLine = true;
+    engine.runFrame(0.0);
+
+    // The white glyphs' extent across the screen, and how many vertices they have.
+    auto drawn = [&](UiCanvas& canvas) {
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        list._ResetForNewFrame();
+        list.PushClipRectFullScreen();
+        canvas.draw(engine, list, 0.0f);
+        float left = 1e9f, right = -1e9f;
+        int count = 0;
+        for (const ImDrawVert& v : list.VtxBuffer)
+            if (v.col == IM_COL32_WHITE) {
+                left = std::min(left, v.pos.x);
+                right = std::max(right, v.pos.x);
+                ++count;
+            }
+        return std::vector<float>{left, right, static_cast<float>(count)};
+    };
+    UiCanvas kept;
+    kept.setFont(font);
+    kept.layout(1280, 720);
+    const char* texts[][2] = {
+        {"Stop 142 m", "Ada"},
+        {"Stop 9 m", "Ada Lovelace of the long road"},
+        {"Stop 142 m", "Ada"},
+        {"The end of the line, far beyond the last stop", "Bo"},
+        {"Stop 9 m", "Ada Lovelace of the long road"},
+    };
+    for (const auto& t : texts) {
+        centred->text = t[0];
+        cut->text = t[1];
+        UiCanvas fresh;
+        fresh.setFont(font);
+        fresh.layout(1280, 720);
+        const std::vector<float> expected = drawn(fresh);
+        ASSERT_GT(expected[2], 0.0f) << t[0];
+        EXPECT_EQ(drawn(kept), expected) << t[0] << " / " << t[1];
+    }
+    ImGui::EndFrame();
+    ImGui::DestroyContext(context);
 }
 
 }  // namespace
