@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/web/StorePageOpener.h"
+#include "window/PlayProbe.h"
 #include "window/WindowFrontEnd.h"
 #include "window/audio/SdlAudio.h"
 
@@ -29,6 +30,8 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
     // Every stop signal (the terminal closed, Ctrl-C, kill) ends the game as closing the window
     // does, saving; caught from before the store opens.
     StopSignals::install();
+    PlayProbe probe;
+    probe.step(err, "game data read");
     WindowFrontEnd frontEnd;
     WindowOptions windowOptions;
     windowOptions.width = options.width;
@@ -39,6 +42,7 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         err << "corvelbus play: " << failure << '\n';
         return 1;
     }
+    probe.step(err, "window open");
 
     RunOptions runOptions;
     runOptions.storePath = options.storePath.value_or(Store::defaultPath());
@@ -59,11 +63,14 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         engine.shutdown();
         return 1;
     }
+    probe.step(err, "game run open");
     // The synthesised sounds through the default device; without one the game plays without
-    // sound (one line says so).
-    installSdlAudio(engine);
+    // sound (one line says so). Both are made ready in the background: the menu shows at once.
+    startSdlAudio(engine);
+    probe.step(err, "audio started");
     preparePlayServices(engine);
     if (!run.requestStart()) engine.loadScene("GameScene");
+    probe.step(err, "start scene loaded");
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -83,6 +90,7 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         engine.runFrame(dt);
         frontEnd.render(engine, static_cast<float>(engine.gameClock() - before));
         frontEnd.present();
+        if (probe.presented(err)) break;
     }
     engine.shutdown();
     int status = 0;
