@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -97,6 +98,9 @@ std::string inputKeyName(SDL_Keycode code) {
 
 }  // namespace
 
+// The longest present() waits for the frame before (a GL that stalls does not freeze the game).
+constexpr GLuint64 kFrameWaitNs = 250'000'000;
+
 struct WindowFrontEnd::State {
     WindowOptions options;
     bool sdlUp = false;
@@ -134,8 +138,13 @@ struct WindowFrontEnd::State {
     bool timePasses = false;
     double worldMs = 0.0;
     double panelsMs = 0.0;
+    // The fences after the last frames shown (see present()).
+    std::array<GLsync, 2> framesDone{};
+    std::uint64_t nextFrame = 0;
 
     ~State() {
+        for (GLsync done : framesDone)
+            if (done) glDeleteSync(done);
         renderer.reset();
         if (imguiUp) {
             ImGui_ImplOpenGL3_Shutdown();
@@ -594,7 +603,19 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
 }
 
 void WindowFrontEnd::present() {
-    SDL_GL_SwapWindow(state_->window);
+    State& s = *state_;
+    // At most two frames wait behind the one being shown: the frame two before is done before
+    // this one goes out. A GL that never blocks on a swap (off-screen, software) would otherwise
+    // queue frames without end, each holding its draws' memory, and show input later and later.
+    GLsync& oldest = s.framesDone[s.nextFrame % s.framesDone.size()];
+    if (oldest) {
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+        glDeleteSync(oldest);
+        oldest = nullptr;
+    }
+    SDL_GL_SwapWindow(s.window);
+    oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ++s.nextFrame;
 }
 
 void WindowFrontEnd::finish() {
