@@ -1,5 +1,7 @@
 #include "window/audio/ClipBank.h"
 
+#include <system_error>
+
 namespace corvel {
 
 ClipBank::ClipBank(std::map<std::string, SynthClip> clips) {
@@ -22,7 +24,12 @@ std::unique_ptr<ClipBank> ClipBank::makeInBackground() {
         entry->seconds = recipe.seconds;
         bank->entries_.push_back(std::move(entry));
     }
-    bank->maker_ = std::thread([raw = bank.get()] { raw->makeAll(); });
+    try {
+        bank->maker_ = std::thread([raw = bank.get()] { raw->makeAll(); });
+    } catch (const std::system_error&) {
+        // A platform without threads (or none to spare) makes them here and now.
+        bank->makeAll();
+    }
     return bank;
 }
 

@@ -30,7 +30,8 @@ class ClipBank {
 
     // Clips already made (a mixer's tests, or a set of one's own).
     explicit ClipBank(std::map<std::string, SynthClip> clips);
-    // Starts making every clip of ClipSynth::recipes() on a thread of its own, in their order.
+    // Starts making every clip of ClipSynth::recipes() on a thread of its own, in their order
+    // (where no thread can be started, makes them before returning).
     static std::unique_ptr<ClipBank> makeInBackground();
     ClipBank(const ClipBank&) = delete;
     ClipBank& operator=(const ClipBank&) = delete;
