@@ -36,6 +36,7 @@ std::unique_ptr<ClipBank> ClipBank::makeInBackground() {
 void ClipBank::makeAll() {
     const std::vector<ClipRecipe>& recipes = ClipSynth::recipes();
     for (std::size_t i = 0; i < recipes.size() && i < entries_.size(); ++i) {
+        if (stop_.load(std::memory_order_relaxed)) return;
         Entry& entry = *entries_[i];
         entry.clip = recipes[i].make();
         entry.ready.store(true, std::memory_order_release);
@@ -46,6 +47,8 @@ void ClipBank::makeAll() {
 }
 
 ClipBank::~ClipBank() {
+    // A game closed at once does not wait for clips nobody will hear.
+    stop_.store(true, std::memory_order_relaxed);
     if (maker_.joinable()) maker_.join();
 }
 

@@ -35,7 +35,7 @@ class ClipBank {
     static std::unique_ptr<ClipBank> makeInBackground();
     ClipBank(const ClipBank&) = delete;
     ClipBank& operator=(const ClipBank&) = delete;
-    // Waits for the clip being made, so the thread never outlives the bank.
+    // Stops after the clip being made and waits for it, so the thread never outlives the bank.
     ~ClipBank();
 
     // The clip of that name, made or not; nullptr for a clip the synthesiser does not make.
@@ -53,6 +53,7 @@ class ClipBank {
     mutable std::mutex mutex_;
     mutable std::condition_variable made_;
     bool allMade_ = false;
+    std::atomic<bool> stop_{false};
     std::thread maker_;
 };
 
