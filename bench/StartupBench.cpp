@@ -106,7 +106,7 @@ double median(std::vector<double> values) {
 
 // Cold start: launch to the first presented menu frame, each launch a fresh process and store.
 // Target: a median of at most 150 ms.
-static void BM_PlayColdStart(benchmark::State& state) {
+static void BM_LaunchToTheFirstMenuFrame(benchmark::State& state) {
     std::vector<double> launch, own;
     for (auto _ : state) {
         const PlayFigures figures = launchPlay(1);
@@ -122,11 +122,14 @@ static void BM_PlayColdStart(benchmark::State& state) {
     state.counters["min_ms"] = *std::min_element(launch.begin(), launch.end());
     state.counters["own_median_ms"] = median(own);
 }
-BENCHMARK(BM_PlayColdStart)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToTheFirstMenuFrame)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Play's memory after 600 frames on the main menu (ten seconds of it at 60 frames a second).
 // Target: at most 150 MB resident.
-static void BM_PlayMenuMemory(benchmark::State& state) {
+static void BM_LaunchMemoryAfterMenuFrames(benchmark::State& state) {
     PlayFigures figures;
     for (auto _ : state) {
         figures = launchPlay(600);
@@ -138,4 +141,4 @@ static void BM_PlayMenuMemory(benchmark::State& state) {
     state.counters["resident_mb"] = figures.residentMb;
     state.counters["peak_mb"] = figures.peakMb;
 }
-BENCHMARK(BM_PlayMenuMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchMemoryAfterMenuFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
