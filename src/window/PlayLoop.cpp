@@ -14,6 +14,7 @@
 #include "run/RunOptions.h"
 #include "run/StopSignals.h"
 #include "window/PlatformWindow.h"
+#include "window/PlayProbe.h"
 #include "window/WindowFrontEnd.h"
 #include "window/audio/SdlAudio.h"
 
@@ -30,6 +31,8 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
     // Every stop signal (the terminal closed, Ctrl-C, kill) ends the game as closing the window
     // does, saving; caught from before the store opens.
     StopSignals::install();
+    PlayProbe probe;
+    probe.step(err, "game data read");
     WindowFrontEnd frontEnd;
     WindowOptions windowOptions;
     windowOptions.width = options.width;
@@ -40,6 +43,7 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         err << "corvelbus play: " << failure << '\n';
         return 1;
     }
+    probe.step(err, "window open");
 
     RunOptions runOptions;
     runOptions.storePath = options.storePath.value_or(Store::defaultPath());
@@ -60,11 +64,14 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         engine.shutdown();
         return 1;
     }
+    probe.step(err, "game run open");
     // The synthesised sounds through the default device; without one the game plays without
-    // sound (one line says so).
-    installSdlAudio(engine);
+    // sound (one line says so). Both are made ready in the background: the menu shows at once.
+    startSdlAudio(engine);
+    probe.step(err, "audio started");
     preparePlayServices(engine);
     if (!run.requestStart()) engine.loadScene("GameScene");
+    probe.step(err, "start scene loaded");
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -86,7 +93,7 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
         engine.runFrame(dt);
         frontEnd.render(engine, static_cast<float>(engine.gameClock() - before));
         frontEnd.present();
-        return true;
+        return !probe.presented(err);
     });
     engine.shutdown();
     int status = 0;

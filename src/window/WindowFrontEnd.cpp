@@ -35,6 +35,8 @@
 namespace corvel::window {
 
 WindowFrontEnd::State::~State() {
+    for (GLsync done : framesDone)
+        if (done) glDeleteSync(done);
     renderer.reset();
     if (imguiUp) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -250,8 +252,23 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     }
 }
 
+// The longest present() waits for the frame before (a GL that stalls does not freeze the game).
+constexpr GLuint64 kFrameWaitNs = 250'000'000;
+
 void WindowFrontEnd::present() {
-    state_->platform.present();
+    State& s = *state_;
+    // At most two frames wait behind the one being shown: the frame two before is done before
+    // this one goes out. A GL that never blocks on a swap (off-screen, software) would otherwise
+    // queue frames without end, each holding its draws' memory, and show input later and later.
+    GLsync& oldest = s.framesDone[s.nextFrame % s.framesDone.size()];
+    if (oldest) {
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+        glDeleteSync(oldest);
+        oldest = nullptr;
+    }
+    s.platform.present();
+    oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ++s.nextFrame;
 }
 
 void WindowFrontEnd::finish() {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "window/DrawList.h"
+#include "window/Gl.h"
 #include "window/KeyboardControls.h"
 #include "window/PlatformWindow.h"
 #include "window/Renderer.h"
@@ -66,6 +68,9 @@ struct WindowFrontEnd::State {
     bool timePasses = false;
     double worldMs = 0.0;
     double panelsMs = 0.0;
+    // The fences after the last frames shown (see present()).
+    std::array<GLsync, 2> framesDone{};
+    std::uint64_t nextFrame = 0;
 
     ~State();
 

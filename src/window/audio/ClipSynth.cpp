@@ -36,9 +36,11 @@ class WaveTables {
   public:
     static constexpr std::size_t kSize = 4096;
 
+    // Never destroyed: clips may still be in the making on another thread while the program
+    // ends.
     static const WaveTables& get() {
-        static const WaveTables tables;
-        return tables;
+        static const WaveTables* tables = new WaveTables();
+        return *tables;
     }
     double at(Wave wave, double phase) const {
         const std::vector<double>& t = tables_[static_cast<std::size_t>(wave)];
@@ -96,6 +98,19 @@ double midiFreq(int note) {
 
 std::size_t samplesFor(double seconds) {
     return static_cast<std::size_t>(seconds * kRate);
+}
+
+// The length of a buffer of samplesFor(seconds) samples, as SynthClip::seconds() gives it.
+double exactly(double seconds) {
+    return static_cast<double>(samplesFor(seconds)) / kRate;
+}
+
+// The loops' bars: 64 sixteenth steps at each tempo.
+constexpr int kLoopSteps = 64;
+constexpr double kMenuBpm = 104.0;
+constexpr double kLevelBpm = 128.0;
+double stepSeconds(double bpm) {
+    return 60.0 / bpm / 4.0;
 }
 
 // A note's loudness over its life: a linear attack, an exponential decay, a short release at
@@ -213,7 +228,7 @@ struct Track {
 std::vector<float> sequence(int totalSteps, double bpm, const std::vector<Track>& tracks,
                             const std::vector<int>& kicks, const std::vector<int>& hats,
                             std::uint32_t seed) {
-    const double step = 60.0 / bpm / 4.0;
+    const double step = stepSeconds(bpm);
     std::vector<float> buf(samplesFor(totalSteps * step), 0.0f);
     for (const Track& track : tracks)
         for (const Step& s : track.steps)
@@ -402,7 +417,8 @@ SynthClip ClipSynth::menuMusic() {
         kicks.push_back(beat * 4);
         hats.push_back(beat * 4 + 2);
     }
-    return clipOf(sequence(64, 104.0, chordLoop(chords, -36, Wave::Triangle, 0.22), kicks, hats, 3),
+    return clipOf(sequence(kLoopSteps, kMenuBpm, chordLoop(chords, -36, Wave::Triangle, 0.22),
+                           kicks, hats, 3),
                   0.6f);
 }
 
@@ -417,26 +433,34 @@ SynthClip ClipSynth::levelMusic() {
         hats.push_back(beat * 4 + 2);
         hats.push_back(beat * 4 + 3);
     }
-    return clipOf(sequence(64, 128.0, chordLoop(chords, -36, Wave::Square, 0.12), kicks, hats, 5),
-                  0.6f);
+    return clipOf(
+        sequence(kLoopSteps, kLevelBpm, chordLoop(chords, -36, Wave::Square, 0.12), kicks, hats, 5),
+        0.6f);
+}
+
+const std::vector<ClipRecipe>& ClipSynth::recipes() {
+    static const std::vector<ClipRecipe> all = {
+        {"click", exactly(0.03), &ClipSynth::click},
+        {"complete", exactly(0.3), &ClipSynth::shortGood},
+        {"fail", exactly(0.35), &ClipSynth::shortBad},
+        {"music", exactly(kLoopSteps * stepSeconds(kMenuBpm)), &ClipSynth::menuMusic},
+        {"engine-start", exactly(1.3), &ClipSynth::engineStart},
+        {"engine-running", exactly(1.0), &ClipSynth::engineRunning},
+        {"engine-stop", exactly(0.9), &ClipSynth::engineStop},
+        {"horn", exactly(0.7), &ClipSynth::horn},
+        {"doors", exactly(0.9), &ClipSynth::doors},
+        {"coins", exactly(0.4), &ClipSynth::coins},
+        {"toll-barrier", exactly(1.2), &ClipSynth::tollBarrier},
+        {"level-complete", exactly(1.5), &ClipSynth::levelComplete},
+        {"level-failed", exactly(1.6), &ClipSynth::levelFailed},
+        {"level-music", exactly(kLoopSteps * stepSeconds(kLevelBpm)), &ClipSynth::levelMusic},
+    };
+    return all;
 }
 
 std::map<std::string, SynthClip> ClipSynth::makeAll() {
     std::map<std::string, SynthClip> clips;
-    clips["music"] = menuMusic();
-    clips["level-music"] = levelMusic();
-    clips["click"] = click();
-    clips["fail"] = shortBad();
-    clips["complete"] = shortGood();
-    clips["engine-start"] = engineStart();
-    clips["engine-stop"] = engineStop();
-    clips["engine-running"] = engineRunning();
-    clips["horn"] = horn();
-    clips["doors"] = doors();
-    clips["coins"] = coins();
-    clips["level-complete"] = levelComplete();
-    clips["level-failed"] = levelFailed();
-    clips["toll-barrier"] = tollBarrier();
+    for (const ClipRecipe& recipe : recipes()) clips[recipe.name] = recipe.make();
     return clips;
 }
 

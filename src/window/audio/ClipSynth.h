@@ -15,14 +15,25 @@ struct SynthClip {
     double seconds() const;
 };
 
-// Makes every sound the game plays, at start-up, from oscillators, noise and envelopes, so the
-// game ships no sound files. Music comes from a tiny step sequencer and loops seamlessly.
+// How one clip is made: the name the scenes give their audio sources, its exact length (known
+// before it is made, so that the audio system can time it at once) and its maker.
+struct ClipRecipe {
+    std::string name;
+    double seconds = 0.0;
+    SynthClip (*make)() = nullptr;
+};
+
+// Makes every sound the game plays from oscillators, noise and envelopes, so the game ships no
+// sound files. Music comes from a tiny step sequencer and loops seamlessly.
 class ClipSynth {
   public:
     static constexpr int kSampleRate = 44100;
 
     // Every clip by the name the scenes give their audio sources.
     static std::map<std::string, SynthClip> makeAll();
+    // The same clips as recipes, the menu's own sounds first and the level's music last: the
+    // order in which a start that makes them in the background has them ready.
+    static const std::vector<ClipRecipe>& recipes();
 
     // The clips one by one (the names in makeAll()).
     static SynthClip click();

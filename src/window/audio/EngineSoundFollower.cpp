@@ -10,10 +10,28 @@
 
 namespace corvel {
 
+namespace {
+SdlAudioBackend* backendOf(Engine& engine) {
+    AudioSystem* audio = engine.findService<AudioSystem>();
+    return audio ? dynamic_cast<SdlAudioBackend*>(audio->backend()) : nullptr;
+}
+}  // namespace
+
+void EngineSoundFollower::reportMissingDevice() {
+    SdlAudioBackend* backend = backendOf(engine());
+    if (!backend || backend->device() != SdlAudioBackend::Device::Missing) return;
+    engine().log().info("audio: no sound device (" + backend->deviceError() +
+                        "); the game plays without sound");
+    engine().service<AudioSystem>().setBackend(nullptr);
+}
+
 void EngineSoundFollower::frameUpdate(double) {
-    AudioSystem* audio = engine().findService<AudioSystem>();
-    auto* backend = audio ? dynamic_cast<SdlAudioBackend*>(audio->backend()) : nullptr;
+    SdlAudioBackend* backend = backendOf(engine());
     if (!backend) return;
+    if (backend->device() == SdlAudioBackend::Device::Missing) {
+        reportMissingDevice();
+        return;
+    }
     float speedShare = 0.0f;
     float throttle = 0.0f;
     if (const VehicleController* bus = VehicleController::activePlayer()) {

@@ -1,38 +1,50 @@
 #include "window/audio/SdlAudio.h"
 
-#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
-#include "window/audio/ClipSynth.h"
+#include "window/audio/ClipBank.h"
 #include "window/audio/EngineSoundFollower.h"
 #include "window/audio/SdlAudioBackend.h"
 
 namespace corvel {
 
 namespace {
-// The clips are made once per process and shared by every run (they never change).
-const std::map<std::string, SynthClip>& synthesisedClips() {
-    static const std::map<std::string, SynthClip> clips = ClipSynth::makeAll();
-    return clips;
+
+// The clips are made once per process, in the background from the first run that asks, and
+// shared by every run (they never change).
+const ClipBank& synthesisedClips() {
+    static const std::unique_ptr<ClipBank> clips = ClipBank::makeInBackground();
+    return *clips;
 }
+
+SdlAudioBackend& plugIn(Engine& engine) {
+    const ClipBank& clips = synthesisedClips();
+    AudioSystem& audio = engine.service<AudioSystem>();
+    // The audio system ends one-shot voices by their clip's length, silent or not; the lengths
+    // are known before the clips are made.
+    for (const auto& entry : clips.entries()) audio.setClipLength(entry->name, entry->seconds);
+    std::unique_ptr<SdlAudioBackend> backend = SdlAudioBackend::open(clips);
+    SdlAudioBackend& plugged = *backend;
+    audio.setBackend(std::move(backend));
+    // It also says, in the frame that finds out, when there is no device.
+    engine.service<EngineSoundFollower>();
+    return plugged;
+}
+
 }  // namespace
 
+void startSdlAudio(Engine& engine) {
+    plugIn(engine);
+}
+
 bool installSdlAudio(Engine& engine) {
-    const std::map<std::string, SynthClip>& clips = synthesisedClips();
-    AudioSystem& audio = engine.service<AudioSystem>();
-    // The audio system ends one-shot voices by their clip's length, silent or not.
-    for (const auto& [name, clip] : clips) audio.setClipLength(name, clip.seconds());
-    std::string error;
-    auto backend = SdlAudioBackend::open(clips, error);
-    if (!backend) {
-        engine.log().info("audio: no sound device (" + error + "); the game plays without sound");
-        return false;
-    }
-    audio.setBackend(std::move(backend));
-    engine.service<EngineSoundFollower>();
-    return true;
+    SdlAudioBackend& backend = plugIn(engine);
+    if (backend.waitForDevice()) return true;
+    engine.service<EngineSoundFollower>().reportMissingDevice();
+    return false;
 }
 
 }  // namespace corvel

@@ -4,15 +4,27 @@
 
 namespace corvel {
 
-std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(
-    const std::map<std::string, SynthClip>& clips, std::string& error) {
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(const ClipBank& clips) {
+    std::unique_ptr<SdlAudioBackend> backend(new SdlAudioBackend(clips));
+    backend->opener_ = SDL_CreateThread(
+        [](void* raw) {
+            static_cast<SdlAudioBackend*>(raw)->openDevice();
+            return 0;
+        },
+        "corvel audio", backend.get());
+    // Without a thread to spare, the device is opened here and now.
+    if (!backend->opener_) backend->openDevice();
+    return backend;
+}
+
+void SdlAudioBackend::openDevice() {
     // A missing device is reported once, by the caller, in the game's words.
     quietAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
+        error_ = SDL_GetError();
+        state_.store(Device::Missing, std::memory_order_release);
+        return;
     }
-    std::unique_ptr<SdlAudioBackend> backend(new SdlAudioBackend(clips));
     SDL_AudioSpec want{};
     want.freq = ClipSynth::kSampleRate;
     want.format = AUDIO_F32SYS;
@@ -20,22 +32,35 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(
     // About 12 ms a buffer: short enough that a horn sounds when pressed.
     want.samples = 512;
     want.callback = &SdlAudioBackend::fill;
-    want.userdata = backend.get();
+    want.userdata = this;
     SDL_AudioSpec have{};
     // SDL converts to whatever the device takes, so the mixer always writes mono floats.
-    backend->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (backend->device_ == 0) {
-        error = SDL_GetError();
+    deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (deviceId_ == 0) {
+        error_ = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        state_.store(Device::Missing, std::memory_order_release);
+        return;
     }
-    SDL_PauseAudioDevice(backend->device_, 0);
-    return backend;
+    SDL_PauseAudioDevice(deviceId_, 0);
+    state_.store(Device::Open, std::memory_order_release);
+}
+
+void SdlAudioBackend::joinOpener() {
+    if (!opener_) return;
+    SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
+}
+
+bool SdlAudioBackend::waitForDevice() {
+    joinOpener();
+    return device() == Device::Open;
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
+    joinOpener();
+    if (deviceId_ == 0) return;
+    SDL_CloseAudioDevice(deviceId_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -14,7 +14,7 @@ constexpr float kEngineEase = 0.25f;
 constexpr float kMasterGain = 0.8f;
 }  // namespace
 
-SynthMixer::SynthMixer(const std::map<std::string, SynthClip>& clips) : clips_(clips) {}
+SynthMixer::SynthMixer(const ClipBank& clips) : clips_(clips) {}
 
 float SynthMixer::engineRate(float speedShare, float throttle) {
     const float speed = std::clamp(speedShare, 0.0f, 1.0f);
@@ -26,13 +26,13 @@ float SynthMixer::engineGain(float throttle) {
 }
 
 void SynthMixer::start(const AudioVoice& voice) {
-    auto it = clips_.find(voice.clip);
+    const ClipBank::Entry* entry = clips_.find(voice.clip);
     // A clip the synthesiser does not make stays silent; the audio system still times it.
-    if (it == clips_.end() || it->second.samples.empty()) return;
+    if (!entry || entry->seconds <= 0.0) return;
     std::lock_guard lock(mutex_);
     Voice v;
     v.id = voice.id;
-    v.clip = &it->second;
+    v.entry = entry;
     v.volume = std::clamp(voice.volume, 0.0f, 1.0f);
     v.gain = v.volume;
     v.loop = voice.loop;
@@ -76,10 +76,14 @@ void SynthMixer::mix(float* out, int frames) {
     rate_ += (targetRate_ - rate_) * kEngineEase;
     gain_ += (targetGain_ - gain_) * kEngineEase;
     for (Voice& v : voices_) {
-        const std::vector<float>& samples = v.clip->samples;
+        // Not made yet: the voice waits at its start.
+        if (!v.entry->ready.load(std::memory_order_acquire)) continue;
+        const SynthClip& clip = v.entry->clip;
+        const std::vector<float>& samples = clip.samples;
+        if (samples.empty()) continue;
         const double length = static_cast<double>(samples.size());
-        const double step = v.clip->followsEngine ? rate_ : 1.0;
-        const float shape = v.clip->followsEngine ? gain_ : 1.0f;
+        const double step = clip.followsEngine ? rate_ : 1.0;
+        const float shape = clip.followsEngine ? gain_ : 1.0f;
         for (int i = 0; i < frames; ++i) {
             if (v.position >= length) {
                 if (!v.loop) break;
@@ -97,7 +101,8 @@ void SynthMixer::mix(float* out, int frames) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) {
-        return !v.loop && v.position >= static_cast<double>(v.clip->samples.size());
+        return !v.loop && v.entry->ready.load(std::memory_order_acquire) &&
+               v.position >= static_cast<double>(v.entry->clip.samples.size());
     });
     for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i] * kMasterGain, -1.0f, 1.0f);
 }

@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
-#include "window/audio/ClipSynth.h"
+#include "window/audio/ClipBank.h"
 
 namespace corvel {
 
 // Mixes the voices the audio system starts into one mono stream of synthesised clips: each at
 // its source's volume, looping or once, all held in place while the global pause is on. The
 // running engine's clip is played faster and louder as the bus speeds up and the throttle opens.
-// The game thread changes the voices while the device's thread mixes, so every call locks.
+// The game thread changes the voices while the device's thread mixes, so every call locks. A voice
+// whose clip the bank is still making starts sounding, from its beginning, once it is made.
 class SynthMixer {
   public:
-    explicit SynthMixer(const std::map<std::string, SynthClip>& clips);
+    explicit SynthMixer(const ClipBank& clips);
 
     void start(const AudioVoice& voice);
     void stop(std::uint64_t id);
@@ -40,14 +41,14 @@ class SynthMixer {
   private:
     struct Voice {
         std::uint64_t id = 0;
-        const SynthClip* clip = nullptr;
+        const ClipBank::Entry* entry = nullptr;
         double position = 0.0;  // in samples of the clip
         float volume = 1.0f;
         float gain = 0.0f;  // the volume as heard, eased towards volume to avoid clicks
         bool loop = false;
     };
 
-    const std::map<std::string, SynthClip>& clips_;
+    const ClipBank& clips_;
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     bool paused_ = false;

@@ -72,3 +72,28 @@ TEST(ClipSynth, LoopsJoinWithoutASeamAndOnlyTheEngineFollowsTheBus) {
     EXPECT_GT(clips.at("music").seconds(), 4.0);
     EXPECT_GT(clips.at("level-music").seconds(), 4.0);
 }
+
+// The audio system times a clip by the length its recipe gives before the clip is made: that
+// length is the made clip's to the sample, for every clip, and the recipes name each clip once.
+TEST(ClipSynth, RecipesKnowTheirClipsLengthBeforeMakingThem) {
+    const auto clips = ClipSynth::makeAll();
+    std::set<std::string> named;
+    for (const ClipRecipe& recipe : ClipSynth::recipes()) {
+        EXPECT_TRUE(named.insert(recipe.name).second) << recipe.name << " twice";
+        const SynthClip made = recipe.make();
+        EXPECT_EQ(made.samples.size(),
+                  static_cast<std::size_t>(std::llround(recipe.seconds * ClipSynth::kSampleRate)))
+            << recipe.name;
+        EXPECT_DOUBLE_EQ(made.seconds(), recipe.seconds) << recipe.name;
+    }
+    EXPECT_EQ(named.size(), clips.size());
+    // The menu's own sounds come before the level's, so a start has them first.
+    const auto& recipes = ClipSynth::recipes();
+    auto place = [&](const char* name) {
+        return std::find_if(recipes.begin(), recipes.end(),
+                            [&](const ClipRecipe& r) { return r.name == name; }) -
+               recipes.begin();
+    };
+    for (const char* menu : {"click", "music", "complete", "fail"})
+        EXPECT_LT(place(menu), place("level-music")) << menu;
+}

@@ -147,23 +147,41 @@ TEST_F(SdlAudioTest, RunningEngineRisesInPitchWithTheBusSpeed) {
     EXPECT_GT(fast, town * 1.2);
 }
 
+// Waiting for the device or not (as play does, so its first frame comes at once), a run without
+// one logs the one line, in the frame that finds out at the latest, and stays silent but timed.
 TEST(SdlAudioNoDevice, PlaysSilentWithOneLogLine) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    Engine engine;
-    engine.log().setKeepLines(true);
-    EXPECT_FALSE(installSdlAudio(engine));
-    int lines = 0;
-    for (const std::string& line : engine.log().lines())
-        lines += line.rfind("audio: no sound device", 0) == 0;
-    EXPECT_EQ(lines, 1);
-    // The audio system still keeps time: a horn started without a device ends with its clip.
-    GameObject* object = engine.createObject("horn");
-    AudioSource* horn = object->addComponent<AudioSource>("horn", false);
-    engine.runFrame(0.0);
-    horn->play();
-    EXPECT_TRUE(horn->isPlaying());
-    for (int i = 0; i < 60; ++i) engine.runFrame(1.0 / 60.0);
-    EXPECT_FALSE(horn->isPlaying());
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "installSdlAudio" : "startSdlAudio");
+        Engine engine;
+        engine.log().setKeepLines(true);
+        auto lines = [&] {
+            int n = 0;
+            for (const std::string& line : engine.log().lines())
+                n += line.rfind("audio: no sound device", 0) == 0;
+            return n;
+        };
+        if (waits) {
+            EXPECT_FALSE(installSdlAudio(engine));
+            EXPECT_EQ(lines(), 1);
+        } else {
+            startSdlAudio(engine);
+            for (int i = 0; i < 500 && lines() == 0; ++i) {
+                engine.runFrame(1.0 / 60.0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        // The audio system still keeps time: a horn started without a device ends with its clip.
+        GameObject* object = engine.createObject("horn");
+        AudioSource* horn = object->addComponent<AudioSource>("horn", false);
+        engine.runFrame(0.0);
+        horn->play();
+        EXPECT_TRUE(horn->isPlaying());
+        for (int i = 0; i < 60; ++i) engine.runFrame(1.0 / 60.0);
+        EXPECT_FALSE(horn->isPlaying());
+        EXPECT_EQ(lines(), 1);
+        EXPECT_EQ(engine.service<AudioSystem>().backend(), nullptr);
+    }
 }
 
 // The ALSA driver with no card behind its default device: alsa-lib's own lines ("ALSA lib

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,8 @@ using namespace corvel;
 
 namespace {
 
-const std::map<std::string, SynthClip>& clips() {
-    static const std::map<std::string, SynthClip> all = ClipSynth::makeAll();
+const ClipBank& clips() {
+    static const ClipBank all(ClipSynth::makeAll());
     return all;
 }
 
@@ -122,4 +124,36 @@ TEST(SynthMixer, RunningEngineRisesInPitchWithSpeedAndInLoudnessWithThrottle) {
     slow.start(voice(1, "horn"));
     fast.start(voice(1, "horn"));
     EXPECT_EQ(render(slow, 0.3), render(fast, 0.3));
+}
+
+// Clips made in the background: a voice started before its clip is made is held, and starts
+// from the clip's beginning once it is; the bank made that way holds the same sounds.
+TEST(SynthMixer, AVoiceAskedForBeforeItsClipIsMadeStartsFromItsBeginning) {
+    const std::unique_ptr<ClipBank> bank = ClipBank::makeInBackground();
+    SynthMixer mixer(*bank);
+    // The level's music is made last: asked for at once, it is not there yet.
+    mixer.start(voice(1, "level-music", 1.0f, true));
+    mixer.start(voice(2, "click"));
+    EXPECT_EQ(mixer.voiceCount(), 2u);
+    bank->waitUntilMade();
+    const ClipBank::Entry* music = bank->find("level-music");
+    const ClipBank::Entry* click = bank->find("click");
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(click, nullptr);
+    ASSERT_TRUE(music->ready.load());
+    std::vector<float> out(512);
+    mixer.mix(out.data(), static_cast<int>(out.size()));
+    // Both from their first sample, at full volume, under the master gain.
+    for (std::size_t i = 0; i < out.size(); i += 7) {
+        float expected = music->clip.samples[i];
+        if (i < click->clip.samples.size()) expected += click->clip.samples[i];
+        ASSERT_NEAR(out[i], std::clamp(expected * 0.8f, -1.0f, 1.0f), 1e-5f) << i;
+    }
+    // The same sounds as made at once.
+    for (const auto& entry : bank->entries()) {
+        const ClipBank::Entry* same = clips().find(entry->name);
+        ASSERT_NE(same, nullptr) << entry->name;
+        EXPECT_EQ(entry->clip.samples, same->clip.samples) << entry->name;
+        EXPECT_EQ(entry->clip.followsEngine, same->clip.followsEngine) << entry->name;
+    }
 }
