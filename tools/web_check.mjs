@@ -1,0 +1,125 @@
+// The browser build's checks, in Debian's headless Chromium (WebGL 2 on SwiftShader), driven
+// through its DevTools protocol by playwright-core. Serves build/web on 127.0.0.1 itself.
+//
+//   node tools/web_check.mjs PAGE_DIR OUT_DIR [--script PATH]...
+//
+// Every check fails on an error on the page's console or an uncaught exception. A script check
+// opens the page with ?script=PATH and waits for the runner's own "N passed, M failed" line; it
+// fails unless M is 0. On a failure the page's console is printed with a screenshot's path.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import process from 'node:process';
+import { createRequire } from 'node:module';
+
+const require = createRequire(process.env.CORVEL_WEB_TOOLS + '/node_modules/');
+const { chromium } = require('playwright-core');
+
+const [pageDir, outDir, ...rest] = process.argv.slice(2);
+if (!pageDir || !outDir) {
+  console.error('usage: node tools/web_check.mjs PAGE_DIR OUT_DIR [--script PATH]...');
+  process.exit(2);
+}
+const scripts = [];
+for (let i = 0; i < rest.length; ++i) {
+  if (rest[i] === '--script' && i + 1 < rest.length) scripts.push(rest[++i]);
+  else { console.error('web_check: unknown argument ' + rest[i]); process.exit(2); }
+}
+fs.mkdirSync(outDir, { recursive: true });
+
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.css': 'text/css', '.png': 'image/png',
+};
+
+// The page's folder over HTTP, as ./corvel web --serve gives it.
+function serve(dir) {
+  const root = path.resolve(dir);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
+    if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
+    fs.readFile(file, (err, body) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const server = await serve(pageDir);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+              '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await chromium.launch({ executablePath: process.env.CORVEL_CHROMIUM || '/usr/bin/chromium',
+                                        args, headless: true });
+
+let failures = 0;
+
+// Opens a fresh page that records its console; returns it with its log.
+async function openPage(context) {
+  const page = await context.newPage();
+  const log = [];
+  const errors = [];
+  page.on('console', (msg) => {
+    const line = `[${msg.type()}] ${msg.text()}`;
+    log.push(line);
+    if (msg.type() === 'error') errors.push(line);
+  });
+  page.on('pageerror', (err) => {
+    const line = `[uncaught] ${err.message}`;
+    log.push(line);
+    errors.push(line);
+  });
+  return { page, log, errors };
+}
+
+async function fail(name, opened, why) {
+  failures += 1;
+  const shot = path.join(outDir, name.replace(/[^A-Za-z0-9_.-]+/g, '_') + '.png');
+  try { await opened.page.screenshot({ path: shot }); } catch (e) { /* the page is gone */ }
+  console.log(`FAIL ${name}: ${why}`);
+  console.log('  the page\'s console:');
+  for (const line of opened.log) console.log('    ' + line);
+  console.log('  screenshot: ' + shot);
+}
+
+// Runs a script of tests/scripts/ inside the page to the runner's summary line.
+async function scriptCheck(script) {
+  const name = 'script ' + script;
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const opened = await openPage(context);
+  const started = Date.now();
+  const summary = new Promise((resolve) => {
+    opened.page.on('console', (msg) => {
+      const m = /^(\d+) passed, (\d+) failed$/.exec(msg.text());
+      if (m) resolve({ passed: Number(m[1]), failed: Number(m[2]) });
+    });
+  });
+  const timeout = new Promise((resolve) => setTimeout(() => resolve(null), 300000));
+  await opened.page.goto(base + 'index.html?script=' + encodeURIComponent(script));
+  const result = await Promise.race([summary, timeout]);
+  // The loader's last line, with the runner's exit code, follows the summary.
+  await opened.page.waitForFunction(() => document.title.includes('script finished'),
+                                    null, { timeout: 10000 }).catch(() => {});
+  const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  if (!result) await fail(name, opened, 'no "N passed, M failed" line within 300 s');
+  else if (opened.errors.length) await fail(name, opened, 'errors on the console: ' + opened.errors[0]);
+  else if (result.failed !== 0 || result.passed === 0)
+    await fail(name, opened, `${result.passed} passed, ${result.failed} failed`);
+  else console.log(`PASS ${name}: ${result.passed} passed, 0 failed (${seconds} s)`);
+  await context.close();
+}
+
+try {
+  for (const script of scripts) await scriptCheck(script);
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(failures ? `web checks: ${failures} failed` : 'web checks: all passed');
+process.exit(failures ? 1 : 0);
