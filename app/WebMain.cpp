@@ -12,6 +12,7 @@
 #include "automation/GameSceneSet.h"
 #include "automation/RunOptions.h"
 #include "automation/ScriptRunner.h"
+#include "window/web/WebPlayLoop.h"
 
 namespace {
 
@@ -38,11 +39,21 @@ int runScript(const std::string& path) {
     return code;
 }
 
+// The player's save: in the folder the page keeps in the browser's storage.
+constexpr const char* kSaveFile = "/save/corvelbus.db";
+
+int play() {
+    std::optional<corvel::GameContent> content = loadContent(corvel::RunOptions::defaultDataDir());
+    if (!content) return 1;
+    return corvel::window::playInBrowser(std::move(*content), kSaveFile) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "run" && argc == 3) return runScript(argv[2]);
+    if (command == "play" && argc == 2) return play();
     std::cout << "error: the page's program takes run SCRIPT or play, not " << command << std::endl;
     return corvel::ScriptRunner::kScriptError;
 }

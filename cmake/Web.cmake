@@ -41,15 +41,68 @@ target_compile_options(corvel_web_sqlite PRIVATE -w -Wno-error)
 add_library(PkgConfig::SQLITE3 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::SQLITE3 PROPERTIES INTERFACE_LINK_LIBRARIES corvel_web_sqlite)
 
+# The panels' font, packed at the path the desktop reads it from.
+set(corvel_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+
 # The game's data, found in the packed file system.
 set(CORVEL_DATA_DIR "/data")
 set(CORVEL_TESTS_DIR "/tests")
 
 add_subdirectory(src)
 
+# The window's shared parts (renderer, panels, controls, sound) compiled for the browser against
+# SDL2 for Emscripten, Dear ImGui's sources and WebGL 2's GLES 3.0 header: the ground the page's
+# own platform part (window, context, main loop, in src/window/web) stands on.
+add_library(corvel_web_imgui STATIC
+  ${CORVEL_WEB_DEPS}/imgui/imgui.cpp
+  ${CORVEL_WEB_DEPS}/imgui/imgui_draw.cpp
+  ${CORVEL_WEB_DEPS}/imgui/imgui_tables.cpp
+  ${CORVEL_WEB_DEPS}/imgui/imgui_widgets.cpp
+  ${CORVEL_WEB_DEPS}/imgui/backends/imgui_impl_sdl.cpp
+  ${CORVEL_WEB_DEPS}/imgui/backends/imgui_impl_opengl3.cpp)
+target_include_directories(corvel_web_imgui SYSTEM PUBLIC ${CORVEL_WEB_DEPS}/imgui
+                           ${CORVEL_WEB_DEPS}/imgui/backends
+                           ${CORVEL_WEB_DEPS}/prefix/include/SDL2)
+target_compile_options(corvel_web_imgui PRIVATE -w -Wno-error)
+set(window_dir ${CMAKE_SOURCE_DIR}/src/window)
+add_library(corvel_web_window STATIC
+  ${window_dir}/WindowFrontEnd.cpp
+  ${window_dir}/PlayLoop.cpp
+  ${window_dir}/web/WebGraphicsStartGuard.cpp
+  ${window_dir}/web/WebPlayLoop.cpp
+  ${window_dir}/web/WebQuietAlsa.cpp
+  ${window_dir}/web/WebStb.cpp
+  ${window_dir}/audio/SdlAudio.cpp
+  ${window_dir}/DrawList.cpp
+  ${window_dir}/Meshes.cpp
+  ${window_dir}/MinimapDrawing.cpp
+  ${window_dir}/Renderer.cpp
+  ${window_dir}/SceneDrawables.cpp
+  ${window_dir}/Shaders.cpp
+  ${window_dir}/UiCanvas.cpp
+  ${window_dir}/WorldDressing.cpp
+  ${window_dir}/KeyboardControls.cpp
+  ${window_dir}/controls/ControlsOverlay.cpp
+  ${window_dir}/controls/GamepadControls.cpp
+  ${window_dir}/controls/OnScreenControls.cpp
+  ${window_dir}/controls/SdlControls.cpp
+  ${window_dir}/audio/ClipSynth.cpp
+  ${window_dir}/audio/EngineSoundFollower.cpp
+  ${window_dir}/audio/SdlAudioBackend.cpp
+  ${window_dir}/audio/SynthMixer.cpp)
+target_include_directories(corvel_web_window BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/web/include-gl)
+# The page has no X server to guard against: its guard keeps none of the desktop's fields.
+set_source_files_properties(${window_dir}/web/WebGraphicsStartGuard.cpp PROPERTIES
+                            COMPILE_OPTIONS -Wno-unused-private-field)
+set_source_files_properties(${window_dir}/web/WebStb.cpp PROPERTIES COMPILE_OPTIONS "-w;-Wno-error")
+target_link_libraries(corvel_web_window PUBLIC platform automation automation_game corvel_web_imgui
+                      corvel_web_stb
+                      ${CORVEL_WEB_DEPS}/prefix/lib/libSDL2.a)
+target_compile_definitions(corvel_web_window PRIVATE CORVEL_FONT_FILE="${corvel_font}")
+
 # The page's program: the game and its script runner (?script= runs a script of tests/scripts/).
 add_executable(corvelbus_web app/WebMain.cpp)
-target_link_libraries(corvelbus_web PRIVATE automation automation_game platform)
+target_link_libraries(corvelbus_web PRIVATE automation automation_game platform corvel_web_window)
 target_compile_definitions(corvelbus_web PRIVATE CORVELBUS_VERSION="${PROJECT_VERSION}")
 set_target_properties(corvelbus_web PROPERTIES OUTPUT_NAME corvelbus SUFFIX ".js"
                                                RUNTIME_OUTPUT_DIRECTORY ${CORVEL_WEB_OUT})
@@ -63,7 +116,10 @@ target_link_options(corvelbus_web PRIVATE
   -lidbfs.js
   # (SHELL: keeps CMake from folding the repeated option words into one.)
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/scripts@/tests/scripts")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/scripts@/tests/scripts"
+  "SHELL:--preload-file ${corvel_font}@${corvel_font}"
+  -sMIN_WEBGL_VERSION=2
+  -sMAX_WEBGL_VERSION=2)
 set_property(TARGET corvelbus_web APPEND PROPERTY LINK_DEPENDS
              ${CMAKE_SOURCE_DIR}/data/levels.json)
 
@@ -71,3 +127,4 @@ set_property(TARGET corvelbus_web APPEND PROPERTY LINK_DEPENDS
 foreach(file index.html loader.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CORVEL_WEB_OUT}/${file} COPYONLY)
 endforeach()
+

@@ -6,7 +6,7 @@
   'use strict';
   const params = new URLSearchParams(window.location.search);
   const script = params.get('script');
-  const canvas = document.getElementById('game');
+  const canvas = document.getElementById('canvas');
   const loading = document.getElementById('loading');
   const barFill = document.getElementById('bar-fill');
   const statusLine = document.getElementById('status');
@@ -39,6 +39,32 @@
     return '/tests/scripts/' + path;
   }
 
+  // The save's folder, kept in the browser's IndexedDB; read back before the game opens it.
+  function startPlay() {
+    const FS = Module.FS;
+    try { FS.mkdir('/save', 0o700); } catch (e) { /* already there */ }
+    FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, '/save');
+    // The store keeps its save only in a folder that is the player's alone.
+    FS.chmod('/save', 0o700);
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('corvel: the saved game cannot be read from this browser: ' + err);
+      Module.callMain(['play']);
+    });
+  }
+
+  // SDL's Web Audio output hands its audio context to the page: browsers start sound only after
+  // a touch, click or key, so the first of those resumes it; a hidden page is muted.
+  window.autoResumeAudioContext = function (context) {
+    const resume = function () {
+      if (context.state === 'suspended' && !document.hidden) context.resume();
+    };
+    for (const type of ['touchstart', 'touchend', 'mousedown', 'keydown'])
+      document.addEventListener(type, resume, true);
+    document.addEventListener('visibilitychange', function () {
+      if (document.hidden) context.suspend(); else resume();
+    });
+  };
+
   let started = false;
   window.Module = {
     canvas: canvas,
@@ -55,6 +81,11 @@
       } else if (text) {
         statusLine.textContent = text;
       }
+    },
+    // The game's first picture is on the canvas: the loading screen goes.
+    onFirstFrame: function () {
+      loading.style.display = 'none';
+      console.log('corvel: first frame ' + Math.round(performance.now()) + ' ms after the page opened');
     },
     onRuntimeInitialized: function () {
       if (started) return;
@@ -77,9 +108,9 @@
           document.title = 'Corvel Bus: script finished (' + code + ')';
         }, 0);
       } else {
+        statusLine.textContent = 'Starting…';
         document.body.classList.add('playing');
-        Module.callMain(['play']);
-        loading.style.display = 'none';
+        startPlay();
       }
     },
   };

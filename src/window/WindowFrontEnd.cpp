@@ -283,6 +283,10 @@ WindowFrontEnd::WindowFrontEnd() : state_(std::make_unique<State>()) {}
 WindowFrontEnd::~WindowFrontEnd() = default;
 
 std::string WindowFrontEnd::missingDisplay() {
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas is always there.
+    return {};
+#endif
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return {};
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -334,9 +338,22 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     s.controls.onNextView = [&s] {
         if (s.handling) s.nextView(*s.handling);
     };
+#if defined(__EMSCRIPTEN__)
+    // The browser: WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    constexpr int kNeededMinor = 0;
+    constexpr GlslDialect kDialect = GlslDialect::Es300;
+    constexpr const char* kImguiGlsl = "#version 300 es";
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    constexpr int kNeededMinor = 3;
+    constexpr GlslDialect kDialect = GlslDialect::Core330;
+    constexpr const char* kImguiGlsl = "#version 330 core";
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -351,7 +368,7 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3))
+    if (major < 3 || (major == 3 && minor < kNeededMinor))
         return graphicsFailed("the window's graphics cannot start: the driver gives OpenGL " +
                               std::to_string(major) + "." + std::to_string(minor) +
                               ", the game needs 3.3 core");
@@ -360,7 +377,7 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
     s.renderer = std::make_unique<Renderer>();
-    if (!s.renderer->init(GlslDialect::Core330, error)) return false;
+    if (!s.renderer->init(kDialect, error)) return false;
 
     const char* fontFile = CORVEL_FONT_FILE;
     if (SDL_RWops* probe = SDL_RWFromFile(fontFile, "rb")) {
@@ -383,7 +400,7 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     s.canvas.setFont(font);
     s.font = font;
     ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(kImguiGlsl);
     // Text input runs only while an input field is being typed into.
     SDL_StopTextInput();
     return true;
