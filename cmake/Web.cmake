@@ -113,6 +113,9 @@ target_link_options(corvelbus_web PRIVATE
   -sINVOKE_RUN=0
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
+  # dynCall, which SDL's Web Audio output calls from its own script.
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_corvel.js"
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=corvel_keep_dyncall
   -lidbfs.js
   # (SHELL: keeps CMake from folding the repeated option words into one.)
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
@@ -121,7 +124,7 @@ target_link_options(corvelbus_web PRIVATE
   -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2)
 set_property(TARGET corvelbus_web APPEND PROPERTY LINK_DEPENDS
-             ${CMAKE_SOURCE_DIR}/data/levels.json)
+             ${CMAKE_SOURCE_DIR}/data/levels.json ${CMAKE_SOURCE_DIR}/web/library_corvel.js)
 
 # The page and its loader, copied beside the program.
 foreach(file index.html loader.js)

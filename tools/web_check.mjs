@@ -1,11 +1,13 @@
 // The browser build's checks, in Debian's headless Chromium (WebGL 2 on SwiftShader), driven
 // through its DevTools protocol by playwright-core. Serves build/web on 127.0.0.1 itself.
 //
-//   node tools/web_check.mjs PAGE_DIR OUT_DIR [--script PATH]...
+//   node tools/web_check.mjs PAGE_DIR OUT_DIR [--menu] [--script PATH]...
 //
 // Every check fails on an error on the page's console or an uncaught exception. A script check
 // opens the page with ?script=PATH and waits for the runner's own "N passed, M failed" line; it
-// fails unless M is 0. On a failure the page's console is printed with a screenshot's path.
+// fails unless M is 0. The menu check opens the page to play and looks at the main menu's
+// pixels: its title's white letters over the sky, and the grey road below. On a failure the
+// page's console is printed with a screenshot's path.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -21,8 +23,10 @@ if (!pageDir || !outDir) {
   process.exit(2);
 }
 const scripts = [];
+let menu = false;
 for (let i = 0; i < rest.length; ++i) {
   if (rest[i] === '--script' && i + 1 < rest.length) scripts.push(rest[++i]);
+  else if (rest[i] === '--menu') menu = true;
   else { console.error('web_check: unknown argument ' + rest[i]); process.exit(2); }
 }
 fs.mkdirSync(outDir, { recursive: true });
@@ -115,7 +119,71 @@ async function scriptCheck(script) {
   await context.close();
 }
 
+// The share of a region's pixels (fractions of the page) whose colour passes test, measured on a
+// screenshot of the page (decoded by the page itself).
+async function regionShare(page, shot, region, test) {
+  const data = 'data:image/png;base64,' + shot.toString('base64');
+  const pixels = await page.evaluate(async ({ data, region }) => {
+    const img = new Image();
+    img.src = data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const x = Math.round(region[0] * img.width), y = Math.round(region[1] * img.height);
+    const w = Math.max(1, Math.round(region[2] * img.width));
+    const h = Math.max(1, Math.round(region[3] * img.height));
+    return Array.from(g.getImageData(x, y, w, h).data);
+  }, { data, region });
+  let hits = 0, count = 0;
+  for (let i = 0; i + 3 < pixels.length; i += 4, ++count)
+    if (test(pixels[i], pixels[i + 1], pixels[i + 2])) ++hits;
+  return count ? hits / count : 0;
+}
+
+// The game in the page: the first frame comes, then the main menu is drawn.
+async function menuCheck() {
+  const name = 'menu';
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const opened = await openPage(context);
+  const firstFrame = new Promise((resolve) => {
+    opened.page.on('console', (msg) => {
+      const m = /^corvel: first frame (\d+) ms/.exec(msg.text());
+      if (m) resolve(Number(m[1]));
+    });
+  });
+  await opened.page.goto(base + 'index.html');
+  const ms = await Promise.race([firstFrame,
+                                 new Promise((resolve) => setTimeout(() => resolve(null), 60000))]);
+  if (ms === null) { await fail(name, opened, 'no frame drawn within 60 s'); await context.close(); return; }
+  // The menu follows the loading screen; it is there once its title's letters are.
+  const white = (r, g, b) => r > 215 && g > 215 && b > 215;
+  const blue = (r, g, b) => b > r + 40 && b > 60;
+  const grey = (r, g, b) => Math.abs(r - g) < 16 && Math.abs(g - b) < 16 && r > 20 && r < 90;
+  let title = 0, sky = 0, road = 0, shot = null;
+  const deadline = Date.now() + 60000;
+  while (Date.now() < deadline) {
+    shot = await opened.page.screenshot();
+    title = await regionShare(opened.page, shot, [0.34, 0.06, 0.32, 0.09], white);
+    sky = await regionShare(opened.page, shot, [0.0, 0.05, 0.12, 0.2], blue);
+    road = await regionShare(opened.page, shot, [0.0, 0.9, 1.0, 0.08], grey);
+    if (title > 0.12 && sky > 0.8 && road > 0.8) break;
+    await opened.page.waitForTimeout(500);
+  }
+  if (opened.errors.length) await fail(name, opened, 'errors on the console: ' + opened.errors[0]);
+  else if (!(title > 0.12 && sky > 0.8 && road > 0.8))
+    await fail(name, opened, `no main menu: title letters ${title.toFixed(2)}, sky ${sky.toFixed(2)}, road ${road.toFixed(2)}`);
+  else {
+    fs.writeFileSync(path.join(outDir, 'menu.png'), shot);
+    console.log(`PASS ${name}: first frame ${ms} ms after the page opened; the menu drawn ` +
+                `(title ${title.toFixed(2)}, sky ${sky.toFixed(2)}, road ${road.toFixed(2)})`);
+  }
+  await context.close();
+}
+
 try {
+  if (menu) await menuCheck();
   for (const script of scripts) await scriptCheck(script);
 } finally {
   await browser.close();
