@@ -178,8 +178,40 @@ async function menuCheck() {
     fs.writeFileSync(path.join(outDir, 'menu.png'), shot);
     console.log(`PASS ${name}: first frame ${ms} ms after the page opened; the menu drawn ` +
                 `(title ${title.toFixed(2)}, sky ${sky.toFixed(2)}, road ${road.toFixed(2)})`);
+    await reloadCheck(opened, shot);
   }
   await context.close();
+}
+
+// A fresh save opens on the driver panel over the menu; the driver picked (its OK clicked) is
+// saved in the browser, so after a reload the menu shows without the panel.
+async function reloadCheck(opened, shot) {
+  const name = 'reload keeps the save';
+  const panel = [0.16, 0.2, 0.03, 0.08];
+  const dark = (r, g, b) => r < 40 && g < 45 && b < 60;
+  const before = await regionShare(opened.page, shot, panel, dark);
+  if (before < 0.8) { await fail(name, opened, `a fresh save shows no driver panel (${before.toFixed(2)})`); return; }
+  await opened.page.mouse.click(640, 557);
+  await opened.page.waitForTimeout(3000);
+  const firstFrame = new Promise((resolve) => {
+    opened.page.on('console', (msg) => { if (/^corvel: first frame/.test(msg.text())) resolve(true); });
+  });
+  await opened.page.reload();
+  await Promise.race([firstFrame, new Promise((resolve) => setTimeout(resolve, 60000))]);
+  const blue = (r, g, b) => b > r + 40 && b > 60;
+  const white = (r, g, b) => r > 215 && g > 215 && b > 215;
+  let after = 0;
+  const deadline = Date.now() + 60000;
+  while (Date.now() < deadline) {
+    shot = await opened.page.screenshot();
+    const title = await regionShare(opened.page, shot, [0.34, 0.06, 0.32, 0.09], white);
+    after = await regionShare(opened.page, shot, panel, blue);
+    if (title > 0.12 && after > 0.8) break;
+    await opened.page.waitForTimeout(500);
+  }
+  if (opened.errors.length) await fail(name, opened, 'errors on the console: ' + opened.errors[0]);
+  else if (after <= 0.8) await fail(name, opened, `the driver panel is back after a reload (sky ${after.toFixed(2)})`);
+  else console.log(`PASS ${name}: the menu comes back without the driver panel`);
 }
 
 try {

@@ -47,9 +47,50 @@
     // The store keeps its save only in a folder that is the player's alone.
     FS.chmod('/save', 0o700);
     FS.syncfs(true, function (err) {
-      if (err) console.warn('corvel: the saved game cannot be read from this browser: ' + err);
+      if (err) {
+        // Storage refused (a private window, a full disk): the game plays, without saving.
+        storageRefused = true;
+        tellOnce('This browser keeps no saved games here: your progress lasts until the page ' +
+                 'is closed.');
+      }
       Module.callMain(['play']);
     });
+    document.addEventListener('visibilitychange', function () {
+      if (document.hidden) Module.persistSave();
+    });
+    window.addEventListener('pagehide', function () { Module.persistSave(); });
+  }
+
+  // Copies the save's folder to IndexedDB; a copy asked for while one runs follows it.
+  let storageRefused = false;
+  let persisting = false;
+  let persistAgain = false;
+  function persistSave() {
+    if (storageRefused) return;
+    if (persisting) { persistAgain = true; return; }
+    persisting = true;
+    Module.FS.syncfs(false, function (err) {
+      persisting = false;
+      if (err) {
+        storageRefused = true;
+        tellOnce('Your progress cannot be saved in this browser: it lasts until the page is ' +
+                 'closed.');
+        return;
+      }
+      if (persistAgain) { persistAgain = false; persistSave(); }
+    });
+  }
+
+  // A notice at the bottom of the page, shown once for a few seconds.
+  let told = false;
+  function tellOnce(text) {
+    if (told) return;
+    told = true;
+    console.log('corvel: ' + text);
+    const notice = document.getElementById('notice');
+    notice.textContent = text;
+    notice.style.display = 'block';
+    setTimeout(function () { notice.style.display = 'none'; }, 8000);
   }
 
   // SDL's Web Audio output hands its audio context to the page: browsers start sound only after
@@ -83,6 +124,7 @@
       }
     },
     // The game's first picture is on the canvas: the loading screen goes.
+    persistSave: function () { persistSave(); },
     onFirstFrame: function () {
       loading.style.display = 'none';
       console.log('corvel: first frame ' + Math.round(performance.now()) + ' ms after the page opened');

@@ -648,6 +648,7 @@ bool Store::flush() {
     forgetPending();
     if (failing_) log("store: saving to " + path_.string() + " works again");
     failing_ = false;
+    if (afterWrite_) afterWrite_();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "automation/GameRun.h"
 #include "automation/RunOptions.h"
 #include "platform/core/Engine.h"
+#include "platform/store/Store.h"
 #include "window/PlayLoop.h"
 #include "window/WindowFrontEnd.h"
 #include "window/audio/SdlAudio.h"
@@ -88,6 +89,13 @@ bool playInBrowser(GameContent content, const std::filesystem::path& storePath) 
         std::cerr << "corvelbus: the game cannot start: " << e.what() << std::endl;
         return false;
     }
+    // The save's file lives in memory until the page copies its folder to IndexedDB: after
+    // every write, and when the page is hidden or closed (the loader).
+    engine.store().setAfterWrite([] {
+        EM_ASM({
+            if (Module.persistSave) Module.persistSave();
+        });
+    });
     installSdlAudio(engine);
     preparePlayServices(engine);
     if (!game->run->requestStart()) engine.loadScene("GameScene");
