@@ -480,7 +480,10 @@ void Engine::destroyMarked() {
 void Engine::endOfFrame() {
     destroyMarked();
     if (pendingLoad_) {
-        performLoad(*pendingLoad_);
+        // performLoad clears the request first: it gets a name of its own, not a reference into
+        // the request it is about to destroy.
+        const std::string name = *pendingLoad_;
+        performLoad(name);
     } else {
         ++sceneFrames_;
     }

@@ -74,10 +74,12 @@ std::string timestamp() {
 
 // Renames without ever replacing what is at the destination.
 bool renameNoReplace(const fs::path& from, const fs::path& to, int& error) {
+#if defined(RENAME_NOREPLACE)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     error = errno;
     if (error != EINVAL && error != ENOSYS) return false;
+#endif
     // A file system without RENAME_NOREPLACE: check, then rename.
     struct stat info {};
     if (::lstat(to.c_str(), &info) == 0) {
@@ -646,6 +648,7 @@ bool Store::flush() {
     forgetPending();
     if (failing_) log("store: saving to " + path_.string() + " works again");
     failing_ = false;
+    if (afterWrite_) afterWrite_();
     return true;
 }
 

@@ -68,6 +68,9 @@ class Store {
     // Makes every change durable now, in one transaction. Returns false (with a log line) when
     // the write failed; the changes stay pending and are tried again.
     bool flush();
+    // Called after each flush that wrote changes to the file (the browser copies the file to the
+    // browser's own storage from there).
+    void setAfterWrite(std::function<void()> afterWrite) { afterWrite_ = std::move(afterWrite); }
     // Called every frame with the unscaled clock: flushes at most once a second while dirty.
     void tick(double unscaledNow);
     // True while some change has not been made durable.
@@ -116,6 +119,7 @@ class Store {
     bool clearPending_ = false;                  // every key was deleted before the pending changes
     double lastFlush_ = -1e9;
     double lastTick_ = -1e9;
+    std::function<void()> afterWrite_;
     bool failing_ = false;  // the last flush failed (logged once per failing stretch)
     Backing backing_ = Backing::Memory;
     std::filesystem::path resolvedPath_;  // path_ with its folder's links resolved

@@ -1,9 +1,13 @@
 #include "platform/web/StorePageOpener.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -11,7 +15,9 @@
 
 #include "platform/core/Engine.h"
 
+#if !defined(__EMSCRIPTEN__)
 extern char** environ;
+#endif
 
 namespace corvel {
 
@@ -82,6 +88,21 @@ bool StorePageOpener::open(std::string_view address) {
     return true;
 }
 
+#if defined(__EMSCRIPTEN__)
+// In the browser the page opens in a new tab, cut off from ours; there is no program to start
+// and no child to collect.
+std::string StorePageOpener::spawn(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) return "no address";
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, arguments[1].c_str());
+    return {};
+}
+
+void StorePageOpener::frameUpdate(double unscaledDelta) {
+    (void)unscaledDelta;
+}
+
+void StorePageOpener::reap() {}
+#else
 std::string StorePageOpener::spawn(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -131,5 +152,6 @@ void StorePageOpener::reap() {
         return waitpid(child, &status, WNOHANG) != 0;
     });
 }
+#endif
 
 }  // namespace corvel

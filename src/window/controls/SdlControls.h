@@ -89,7 +89,6 @@ class SdlControls {
     OnScreenControls onScreen_;
     GamepadControls gamepad_;
     std::map<SDL_FingerID, Finger> fingers_;
-    int nextFingerId_ = 0;
     bool mouseOnControl_ = false;
     SDL_Sensor* accelerometer_ = nullptr;
     Uint32 subsystems_ = 0;

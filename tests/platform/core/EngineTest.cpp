@@ -344,6 +344,23 @@ TEST(Scenes, LoadReplacesObjectsKeepsSurvivorsAndStaticHandlesReadAbsent) {
     EXPECT_TRUE(Keeper::instance) << "the newly loaded scene registers its own instance";
 }
 
+// Scene names longer than a string keeps inline (ours are up to 22 letters): the load reads the
+// name after the request is cleared, so it must hold a name of its own. Under the sanitizers a
+// read of the cleared request fails here; without them the scene could silently not load.
+TEST(Scenes, LongSceneNamesLoadAndBecomeTheActiveScene) {
+    Engine engine;
+    const std::string first = "AScenesNameFarLongerThanAnyInlineStringKeeps";
+    const std::string second = first + "AndThenSomeMore";
+    engine.registerScene(first, [](Engine& e) { e.createObject("first"); });
+    engine.registerScene(second, [](Engine& e) { e.createObject("second"); });
+    for (const std::string& name : {first, second, first}) {
+        engine.loadScene(name);
+        engine.runFrame(0.0);
+        EXPECT_EQ(engine.activeSceneName(), name);
+        EXPECT_NE(engine.findObject(name == first ? "first" : "second"), nullptr) << name;
+    }
+}
+
 TEST(Scenes, StaticHandleReadsAbsentOnceItsEngineIsGone) {
     {
         Engine engine;

@@ -1,0 +1,59 @@
+// The page's program: the game compiled for the browser. The page's loader calls it with
+// "run SCRIPT" (the page's ?script=: a script of tests/scripts/, run by the same headless runner
+// as corvelbus run, its lines and its "N passed, M failed" summary on the console) or with
+// "play" (the game in the page's canvas).
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "automation/DriveToCommand.h"
+#include "run/GameSceneSet.h"
+#include "run/RunOptions.h"
+#include "automation/ScriptRunner.h"
+#include "window/web/WebPlayLoop.h"
+
+namespace {
+
+std::optional<corvel::GameContent> loadContent(const std::filesystem::path& dir) {
+    try {
+        return corvel::loadGameContent(dir);
+    } catch (const std::exception& failure) {
+        std::cout << "error: the game data cannot be used: " << failure.what() << std::endl;
+        return std::nullopt;
+    }
+}
+
+// Runs the script at path headless; the runner's own exit code (0 all passed, 1 a check failed,
+// 2 the script could not run).
+int runScript(const std::string& path) {
+    corvel::RunOptions options;
+    options.quiet = true;
+    std::optional<corvel::GameContent> content = loadContent(options.dataDir);
+    if (!content) return corvel::ScriptRunner::kScriptError;
+    corvel::ScriptRunner runner(corvel::gameSceneSet(std::move(*content)), options);
+    corvel::addDriveToCommand(runner);
+    const int code = runner.runFile(path, std::cout);
+    std::cout.flush();
+    return code;
+}
+
+// The player's save: in the folder the page keeps in the browser's storage.
+constexpr const char* kSaveFile = "/save/corvelbus.db";
+
+int play() {
+    std::optional<corvel::GameContent> content = loadContent(corvel::RunOptions::defaultDataDir());
+    if (!content) return 1;
+    return corvel::window::playInBrowser(std::move(*content), kSaveFile) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "run" && argc == 3) return runScript(argv[2]);
+    if (command == "play" && argc == 2) return play();
+    std::cout << "error: the page's program takes run SCRIPT or play, not " << command << std::endl;
+    return corvel::ScriptRunner::kScriptError;
+}
