@@ -9,9 +9,9 @@
 #include <string>
 
 #include "automation/DriveToCommand.h"
+#include "automation/ScriptRunner.h"
 #include "run/GameSceneSet.h"
 #include "run/RunOptions.h"
-#include "automation/ScriptRunner.h"
 #include "window/web/WebPlayLoop.h"
 
 namespace {

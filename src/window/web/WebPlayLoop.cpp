@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "run/GameRun.h"
-#include "run/RunOptions.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
+#include "run/GameRun.h"
+#include "run/RunOptions.h"
 #include "window/PlayLoop.h"
 #include "window/WindowFrontEnd.h"
 #include "window/audio/SdlAudio.h"
