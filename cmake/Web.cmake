@@ -71,6 +71,7 @@ add_library(corvel_web_window STATIC
   ${window_dir}/WindowTestHooks.cpp
   ${window_dir}/PlayLoop.cpp
   ${window_dir}/PlayProbe.cpp
+  ${window_dir}/SdlPlatformWindow.cpp
   ${window_dir}/web/WebPlatform.cpp
   ${window_dir}/web/WebPlayLoop.cpp
   ${window_dir}/web/WebQuietAlsa.cpp

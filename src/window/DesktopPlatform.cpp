@@ -11,22 +11,6 @@
 
 namespace corvel::window {
 
-namespace {
-
-std::string sdlError() {
-    const char* e = SDL_GetError();
-    return e && *e ? e : "no reason given";
-}
-
-}  // namespace
-
-PlatformWindow::PlatformWindow() = default;
-
-PlatformWindow::~PlatformWindow() {
-    closeWindow();
-    if (sdlUp_) SDL_Quit();
-}
-
 std::string PlatformWindow::missingDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return {};
@@ -84,23 +68,12 @@ bool PlatformWindow::open(const WindowOptions& options, std::string& error) {
     return true;
 }
 
-void PlatformWindow::closeWindow() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    context_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-}
-
 GlslDialect PlatformWindow::dialect() const {
     return GlslDialect::Core330;
 }
 
 const char* PlatformWindow::panelShaderVersion() const {
     return "#version 330 core";
-}
-
-void PlatformWindow::present() {
-    SDL_GL_SwapWindow(window_);
 }
 
 void PlatformWindow::waitForEvent(int milliseconds) {

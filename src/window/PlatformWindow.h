@@ -19,9 +19,10 @@ struct WindowOptions;
 // sound, and the hooks the scripts drive the window through.
 //
 // A target supplies this class's members in one source file of its own, linked in place of the
-// others: the desktop's is DesktopPlatform.cpp (SDL2 with an OpenGL 3.3 core context, a loop that
-// blocks until the game ends); a browser's makes an SDL2 window with a WebGL 2 (OpenGL ES 3.0)
-// context and hands the loop to the page's animation frames.
+// others (those every SDL target does alike are in SdlPlatformWindow.cpp): the desktop's is
+// DesktopPlatform.cpp (SDL2 with an OpenGL 3.3 core context, a loop that blocks until the game
+// ends); a browser's makes an SDL2 window with a WebGL 2 (OpenGL ES 3.0) context and hands the loop
+// to the page's animation frames.
 //
 // SDL is up for as long as an open PlatformWindow lives: the shared parts call SDL's event,
 // keyboard, mouse, finger and controller functions, which every target's SDL2 offers.
@@ -67,6 +68,9 @@ class PlatformWindow {
     static void runMainLoop(const std::function<bool()>& frame);
 
   private:
+    // SDL's text of its last failure.
+    static std::string sdlError();
+
     bool sdlUp_ = false;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

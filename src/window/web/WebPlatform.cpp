@@ -15,11 +15,6 @@ namespace corvel::window {
 
 namespace {
 
-std::string sdlError() {
-    const char* e = SDL_GetError();
-    return e && *e ? e : "no reason given";
-}
-
 // The frame the page calls; it lives as long as the page.
 std::function<bool()>& pageFrame() {
     static std::function<bool()> frame;
@@ -31,13 +26,6 @@ void callPageFrame() {
 }
 
 }  // namespace
-
-PlatformWindow::PlatformWindow() = default;
-
-PlatformWindow::~PlatformWindow() {
-    closeWindow();
-    if (sdlUp_) SDL_Quit();
-}
 
 std::string PlatformWindow::missingDisplay() {
     // The page's canvas is always there.
@@ -73,23 +61,12 @@ bool PlatformWindow::open(const WindowOptions& options, std::string& error) {
     return true;
 }
 
-void PlatformWindow::closeWindow() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    context_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-}
-
 GlslDialect PlatformWindow::dialect() const {
     return GlslDialect::Es300;
 }
 
 const char* PlatformWindow::panelShaderVersion() const {
     return "#version 300 es";
-}
-
-void PlatformWindow::present() {
-    SDL_GL_SwapWindow(window_);
 }
 
 void PlatformWindow::waitForEvent(int) {
