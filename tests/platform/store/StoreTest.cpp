@@ -998,6 +998,7 @@ TEST_F(StoreFiles, StorePathsThroughLinksWorkAndUntrustedFoldersAreRefused) {
         std::function<fs::path()> make;  // the store path
         const char* refusal;             // a part of the message; nullptr: the store is saved
         fs::path savedAt;                // where a saved store must land (empty: the path)
+        bool givesAway = false;          // gives a file to another user: only root can
     };
     const std::vector<Case> cases = {
         {"a link to a folder on the way",
@@ -1053,7 +1054,8 @@ TEST_F(StoreFiles, StorePathsThroughLinksWorkAndUntrustedFoldersAreRefused) {
              return shared / "corvel-bus" / "store.db";
          },
          "belongs to another user (uid 65534)",
-         {}},
+         {},
+         true},
         {"a link another user planted in a shared data folder",
          [&] {
              fs::create_directories(shared);
@@ -1064,7 +1066,8 @@ TEST_F(StoreFiles, StorePathsThroughLinksWorkAndUntrustedFoldersAreRefused) {
              return shared / "corvel-bus" / "store.db";
          },
          "the link",
-         {}},
+         {},
+         true},
         {"the user's own link to another user's folder in a shared data folder",
          [&] {
              fs::create_directories(shared);
@@ -1075,7 +1078,8 @@ TEST_F(StoreFiles, StorePathsThroughLinksWorkAndUntrustedFoldersAreRefused) {
              return shared / "corvel-bus" / "store.db";
          },
          "leads to a folder of another user",
-         {}},
+         {},
+         true},
         {"the user's folder open to everyone in a shared data folder",
          [&] {
              fs::create_directories(shared / "corvel-bus");
@@ -1088,6 +1092,9 @@ TEST_F(StoreFiles, StorePathsThroughLinksWorkAndUntrustedFoldersAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A normal user cannot make another user's file: those cases run where the suite runs
+        // as root (as in CI and the fresh-machine check's first pass).
+        if (c.givesAway && ::geteuid() != 0) continue;
         for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
         lines.clear();
         const fs::path path = c.make();
