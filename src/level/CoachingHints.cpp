@@ -72,13 +72,23 @@ std::string CoachingHints::hintFor(Cause cause) const {
         // The button the key presses now: the first of its buttons that is shown and enabled.
         for (const ControlKey& k : controlKeys()) {
             if (std::string_view(k.key) != words.key) continue;
+            auto usable = [](const Button* b) {
+                return b && b->interactable && b->isActiveAndEnabled();
+            };
             for (const std::string& name : k.buttons) {
-                for (Component* c : engine().liveComponents(classInfoOf<Button>())) {
-                    const auto* b = static_cast<const Button*>(c);
-                    if (b->interactable && b->isActiveAndEnabled() &&
-                        controlNameMatches(name, b->gameObject().name())) {
+                if (name.empty() || name.back() != '*') {
+                    // A button of its own name: found by it.
+                    const GameObject* o = engine().findObject(name);
+                    if (const Button* b = o ? o->getComponent<Button>() : nullptr; usable(b))
                         control = b->label;
-                        break;
+                } else {
+                    // A kind of button (the stops' own door buttons): the first one shown.
+                    for (Component* c : engine().liveComponents(classInfoOf<Button>())) {
+                        const auto* b = static_cast<const Button*>(c);
+                        if (usable(b) && controlNameMatches(name, b->gameObject().name())) {
+                            control = b->label;
+                            break;
+                        }
                     }
                 }
                 if (!control.empty()) break;
