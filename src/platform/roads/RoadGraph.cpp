@@ -56,6 +56,21 @@ const Vector3& RoadGraph::nodePosition(int node) const {
     return at(nodes_, node).position;
 }
 
+std::vector<Vector3> RoadGraph::centreLine(int road) const {
+    const Road& r = at(roads_, road);
+    return {position(r.a), position(r.b)};
+}
+
+int RoadGraph::lanesEachWay(int road) const {
+    (void)at(roads_, road);
+    return 1;
+}
+
+float RoadGraph::laneCentre(int road, int lane) const {
+    (void)lanesEachWay(road);
+    return laneOffset_ + 2.0f * laneOffset_ * static_cast<float>(std::max(lane, 0));
+}
+
 RoadGraph::Spot RoadGraph::nearest(const Vector3& point) const {
     Spot best;
     float bestDistance = std::numeric_limits<float>::max();

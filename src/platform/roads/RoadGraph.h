@@ -30,6 +30,14 @@ class RoadGraph {
     };
     const std::vector<Road>& roads() const { return roads_; }
 
+    // The centre line of a road from its end a to its end b: the two ends on a straight road,
+    // more points along a bend. What traffic, markings and buildings follow.
+    std::vector<Vector3> centreLine(int road) const;
+    // Lanes each way: 1 on a street, 2 on an avenue.
+    int lanesEachWay(int road) const;
+    // Distance from a road's centre line to the middle of its lane `lane` (0 the innermost).
+    float laneCentre(int road, int lane) const;
+
     // Where a point lies along the network: the nearest road, the fraction along it from a to b
     // and the distance from its centre line.
     struct Spot {
