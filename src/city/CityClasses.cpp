@@ -1,0 +1,7 @@
+#include "city/CityClasses.h"
+
+#include "city/TrafficLights.h"
+
+void registerCityClasses() {
+    corvel::classInfoOf<corvel::TrafficLights>();
+}
