@@ -488,6 +488,7 @@ GameData loadGameData(const std::filesystem::path& dir) {
     data.levels = loadLevels(dir, data.world, data.cutsceneSeconds);
     data.menu = loadMenu(dir);
     data.accessories = loadAccessories(dir);
+    data.people = loadPedestrianData(dir);
     return data;
 }
 

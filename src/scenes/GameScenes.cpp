@@ -8,6 +8,8 @@
 #include "accessories/AcessoriesManager.h"
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
+#include "city/PedestrianCrowd.h"
+#include "city/TrafficLights.h"
 #include "level/CoachingHints.h"
 #include "level/CutsceneSkip.h"
 #include "level/FuelManager.h"
@@ -29,6 +31,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Animator.h"
 #include "platform/core/Camera.h"
+#include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/Timeline.h"
 #include "platform/physics/Collider.h"
@@ -43,6 +46,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "progress/GameRules.h"
+#include "progress/_Player_Prefs.h"
 #include "scenes/AccessoryModels.h"
 #include "scenes/CityBlocks.h"
 #include "scenes/CoachingUi.h"
@@ -86,6 +90,7 @@ class GameplayBuilder {
         buildBuses();
         buildCameras();
         buildCity();
+        buildPedestrians();
         wireLevelTables();
     }
 
@@ -162,6 +167,70 @@ class GameplayBuilder {
                       {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.colour * 0.6f, Shape::Look::Plain,
                       Shape::Kind::Box, yaw);
         }
+    }
+
+    // ------------------------------------------------------------ people on the pavements
+
+    // The crowd walks the pavements of the roads once everything by the kerb stands: the
+    // pavements bend round it (the stops and their waiting passengers, shelters, volumes), so a
+    // person never comes near a stop's passengers or into any volume. The crossings follow the
+    // junctions' traffic lights, made here unless the roads already carry them.
+    void buildPedestrians() {
+        GameObject* roads = engine_.findObject("Roads");
+        if (!roads) return;
+        if (!roads->getComponent<TrafficLights>())
+            roads->addComponent<TrafficLights>()->signalJunctions(graph_);
+        const PedestrianData& p = data_.people;
+        for (const std::string& warning : p.warnings) Log::info(warning);
+        GameObject* people = kit_.object("Pedestrians");
+        PedestrianCrowd* crowd = people->addComponent<PedestrianCrowd>();
+        crowd->people =
+            p.countFor(_Player_Prefs::GetCurrentLevel(), variant_ == GameplayVariant::Practice);
+        crowd->minSpeed = p.minSpeed;
+        crowd->maxSpeed = p.maxSpeed;
+        crowd->liveRadius = p.liveRadius;
+        crowd->sightRange = p.sightRange;
+        crowd->seed = p.seed + static_cast<unsigned>(std::max(0, _Player_Prefs::GetCurrentLevel()));
+        PedestrianPaths::Settings settings;
+        settings.kerbBeyondLane = data_.world.roadWidth * 0.5f - data_.world.laneOffset;
+        PedestrianPaths paths;
+        paths.build(graph_, keepOutsForPeople(people), settings);
+        crowd->setPaths(std::move(paths));
+    }
+
+    // Everything standing in the scene that people keep out of, as boxes on the ground: every
+    // drawn solid but the ground and the roads, and every volume, shown or hidden (a level's end
+    // is shown only in its level); not the buses, which people dodge as they move.
+    std::vector<PedestrianPaths::KeepOut> keepOutsForPeople(const GameObject* people) const {
+        std::vector<PedestrianPaths::KeepOut> out;
+        auto add = [&](const GameObject& o, const Vector3& centre, const Vector3& size) {
+            PedestrianPaths::KeepOut k;
+            const Transform& t = o.transform();
+            k.centre = t.position() + t.rotation() * centre;
+            Vector3 axis = t.rotation() * Vector3{1.0f, 0.0f, 0.0f};
+            axis.y = 0.0f;
+            k.axisX = glm::length(axis) > 1e-4f ? glm::normalize(axis) : Vector3{1, 0, 0};
+            k.halfX = 0.5f * std::fabs(size.x);
+            k.halfZ = 0.5f * std::fabs(size.z);
+            out.push_back(k);
+        };
+        engine_.forEachObject([&](const GameObject& o) {
+            for (const GameObject* up = &o; up; up = up->parent())
+                if (up->compareTag("Player") || up == people) return;
+            if (const Shape* shape = o.getComponent<Shape>()) {
+                const Shape::Look look = shape->look;
+                if (look != Shape::Look::Ground && look != Shape::Look::Road &&
+                    look != Shape::Look::Paving)
+                    add(o, shape->offset, shape->size);
+            }
+            for (const auto& c : o.components()) {
+                if (const auto* box = dynamic_cast<const BoxCollider*>(c.get()))
+                    add(o, box->center, box->size);
+                else if (const auto* ball = dynamic_cast<const SphereCollider*>(c.get()))
+                    add(o, ball->center, Vector3{2.0f * ball->radius});
+            }
+        });
+        return out;
     }
 
     // ------------------------------------------------------------ boarding stops

@@ -89,6 +89,7 @@ void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, flo
         if (const FollowCamera* c = active->gameObject().getComponent<FollowCamera>();
             c && c->placedView() == FollowCamera::View::Cab)
             if (const Transform* bus = c->followed()) cab_ = &bus->gameObject();
+    if (throughActiveCamera) figures_.beginFrame();
     for (const SceneView::Drawable& d : SceneView(engine).drawables())
         drawShape(d.shape->gameObject(), *d.shape, list, dt, time);
 }
@@ -105,6 +106,10 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
     }
     if (shape.look == Shape::Look::Passenger || shape.look == Shape::Look::WavingPassenger) {
         drawFigure(o, shape, list, time);
+        return;
+    }
+    if (shape.look == Shape::Look::Pedestrian) {
+        figures_.draw(o, shape, list, dt);
         return;
     }
     const glm::mat4 frame = glm::translate(world, shape.offset);

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "window/DrawList.h"
+#include "window/PedestrianFigures.h"
 #include "window/Renderer.h"
 
 namespace corvel {
@@ -34,7 +35,10 @@ class SceneDrawables {
                  bool throughActiveCamera = true);
 
     // Forgets the wheels of the last scene.
-    void reset() { wheels_.clear(); }
+    void reset() {
+        wheels_.clear();
+        figures_.reset();
+    }
 
   private:
     void drawShape(const GameObject& object, const Shape& shape, DrawList& list, float dt,
@@ -48,6 +52,7 @@ class SceneDrawables {
         float spin = 0.0f;
     };
     std::unordered_map<const GameObject*, Wheels> wheels_;
+    PedestrianFigures figures_;        // the people of the pavements
     const GameObject* cab_ = nullptr;  // the bus looked out of from its driver's seat
 };
 

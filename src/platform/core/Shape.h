@@ -37,6 +37,7 @@ class Shape : public Component {
         Barrier,          // a striped barrier arm on its post
         Pump,             // a fuel pump on its island
         Canopy,           // the forecourt's canopy over its apron
+        Pedestrian,       // a person walking the pavements, in clothes of its own colours
     };
 
     Shape() = default;
