@@ -38,6 +38,7 @@ class Pedestrian : public Component {
     float waited = 0.0f;            // seconds at the kerb so far
     State resume = State::Walking;  // what it goes back to after stepping back
     int number = 0;                 // as in its name, "Pedestrian N"
+    bool placed = false;            // put there by hand: stays whatever the city's number
 };
 
 }  // namespace corvel

@@ -184,6 +184,7 @@ Pedestrian* PedestrianCrowd::place(int leg, float distance, int direction) {
     body->center = {0.0f, 0.9f, 0.0f};
     Pedestrian* person = o->addComponent<Pedestrian>();
     person->number = number;
+    person->placed = true;
     person->speed = uniform(std::min(minSpeed, maxSpeed), std::max(minSpeed, maxSpeed) + 1e-3f);
     person->sideOffset = uniform(0.15f, 0.65f);
     person->leg = leg;
@@ -226,7 +227,7 @@ void PedestrianCrowd::thinOut(int wanted) {
         const Vector3 at = person->transform().position();
         if (inView(at)) continue;
         const bool far = glm::length(ground(at) - centre) > liveRadius * 1.15f;
-        if (far || live() > wanted) remove(i);
+        if (far || (live() > wanted && !person->placed)) remove(i);
     }
 }
 
@@ -274,7 +275,8 @@ void PedestrianCrowd::fillUp(int wanted) {
         // Never where the player sees it, and never on or beside a vehicle.
         if (inView(at) || inView(at + Vector3{0.0f, 0.8f, 0.0f})) continue;
         if (gapToVehicles(at) < kSpawnClearOfVehicles) continue;
-        place(leg, distance, uniform(0.0f, 1.0f) < 0.5f ? 1 : -1);
+        if (Pedestrian* person = place(leg, distance, uniform(0.0f, 1.0f) < 0.5f ? 1 : -1))
+            person->placed = false;
     }
 }
 
@@ -372,7 +374,13 @@ bool PedestrianCrowd::mayCross(const Pedestrian& person) const {
             const Vector3 from = a + (b - a) * t + along * (way * 2.5f) + Vector3{0, 1.0f, 0};
             if (const auto hit = world.raycast(from, along * way, 30.0f)) {
                 const Rigidbody* body = hit->collider->attachedRigidbody();
-                if (body && !hit->collider->gameObject().getComponent<Pedestrian>()) return false;
+                // Coming this way, or standing close by.
+                if (body && !hit->collider->gameObject().getComponent<Pedestrian>()) {
+                    const float coming = -glm::dot(body->velocity, along * way);
+                    if (coming > 0.5f ||
+                        (glm::length(body->velocity) < 0.5f && hit->distance < 12.0f))
+                        return false;
+                }
             }
         }
     return true;

@@ -51,7 +51,8 @@ class PedestrianCrowd : public Component {
 
     // Whether a point can be seen from the scene's camera (in its view and not too far).
     bool inView(const Vector3& point) const;
-    // Puts a person on leg at distance, walking in direction (tests, and the crowd itself).
+    // Puts a person on leg at distance, walking in direction; kept whatever the number wanted
+    // (tests; the crowd's own people come and go with the number).
     Pedestrian* place(int leg, float distance, int direction);
 
     void start() override;

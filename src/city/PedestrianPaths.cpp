@@ -149,7 +149,7 @@ void PedestrianPaths::build(const RoadGraph& graph, const std::vector<KeepOut>& 
         const std::size_t degree = roadsAt[n].size();
         if (degree <= 1) return 0.0f;  // a dead end: the pavement runs to the road's end
         if (degree == 2) return widest[n] + settings.kerbWidth;
-        return widest[n] + settings.kerbWidth + settings.crossingBeyond;
+        return widest[n] + settings.crossingBeyond;
     };
 
     // The spot where each road's pavement on each side reaches each of its ends (-1: it does
