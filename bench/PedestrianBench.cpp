@@ -30,13 +30,14 @@ static void BM_PedestriansHeadlessFrame(benchmark::State& state) {
     Engine& engine = run.engine();
     engine.store().setInt("CurrentLevel", 0);
     engine.store().setInt("CurrentBus", 0);
+    // An empty city for the figure without people, a full one for the rest.
+    engine.service<CityLife>().density = state.range(0) > 0 ? 1.0f : 0.0f;
     engine.loadScene("GameScene");
     const double frame = 1.0 / 60.0;
     for (int i = 0; i < 60 * 16; ++i) engine.runFrame(frame);  // the opening cutscene
     GameManager& level = GameManager::gameInstance.require();
     level.ok();
     level.startEngine();
-    engine.service<CityLife>().density = 1.0f;
     PedestrianCrowd* crowd = engine.findObjectOfType<PedestrianCrowd>(true);
     if (!crowd) {
         state.SkipWithError("the level has no crowd");
