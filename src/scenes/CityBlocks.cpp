@@ -100,9 +100,12 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
         return d ? d->kind : DistrictKind::Centre;
     };
     // Free when no road passes within the pavement of the footprint's circle (its own road only
-    // up to the pavement, as the setback already keeps it there), no clearing is near and no
-    // building already stands there (the inside of a bend brings a row's plots together).
+    // up to the pavement, as the setback already keeps it there), it is not in the sea, no
+    // clearing is near and no building already stands there (the inside of a bend brings a row's
+    // plots together).
     auto freeAt = [&](const Vector3& p, float radius, std::size_t ownRoad) {
+        // Nothing stands in the sea, whatever the kerb it fronts.
+        if (kindAt(p) == DistrictKind::Sea) return false;
         for (std::size_t r = 0; r < lines.size(); ++r) {
             const float limit = roads.width(static_cast<int>(r)) * 0.5f + kPavement +
                                 (r == ownRoad ? 0.0f : radius);

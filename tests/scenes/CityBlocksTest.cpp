@@ -110,9 +110,9 @@ TEST(CityBlocks, EachDistrictBuildsItsOwnKindAlongABend) {
     const int south = roads.addNode("s", {700, 0, -300});
     roads.addRoad(east, south);
     roads.setDistricts({{"homes", DistrictKind::Residential, {-700, 0, -400}, {-150, 0, 400}},
-                        {"yards", DistrictKind::Industrial, {-150, 0, -400}, {450, 0, 400}},
+                        {"yards", DistrictKind::Industrial, {-150, 0, -400}, {680, 0, 400}},
                         {"sea", DistrictKind::Sea, {680, 0, -400}, {900, 0, 400}},
-                        {"front", DistrictKind::Seafront, {450, 0, -400}, {680, 0, 400}}});
+                        {"front", DistrictKind::Seafront, {560, 0, -400}, {680, 0, -40}}});
     const std::vector<BuildingSpot> blocks = layCityBlocks(roads, {}, 3u);
     struct Case {
         const char* district;
@@ -131,8 +131,10 @@ TEST(CityBlocks, EachDistrictBuildsItsOwnKindAlongABend) {
         const District* d = roads.districtAt(b.centre);
         ASSERT_NE(d, nullptr);
         EXPECT_NE(d->kind, DistrictKind::Sea) << "a building in the sea";
-        if (d->kind == DistrictKind::Residential) EXPECT_EQ(b.kind, BuildingSpot::Kind::House);
-        if (d->kind == DistrictKind::Residential) EXPECT_LT(b.size.y, 10.0f) << "low houses";
+        if (d->kind == DistrictKind::Residential) {
+            EXPECT_EQ(b.kind, BuildingSpot::Kind::House);
+            EXPECT_LT(b.size.y, 10.0f) << "low houses";
+        }
         if (d->kind == DistrictKind::Seafront) {
             const RoadGraph::Spot spot = roads.nearest(b.centre);
             EXPECT_LT(b.centre.x, roads.centreAt(spot.road, spot.along).x) << "on the land side";
