@@ -27,7 +27,8 @@ const Vector3 kPastels[] = {{0.93f, 0.88f, 0.76f}, {0.88f, 0.80f, 0.70f}, {0.80f
                             {0.92f, 0.84f, 0.84f}, {0.96f, 0.94f, 0.90f}, {0.78f, 0.60f, 0.48f}};
 const Vector3 kRoofTiles[] = {{0.55f, 0.24f, 0.18f}, {0.35f, 0.30f, 0.30f}, {0.45f, 0.30f, 0.22f}};
 const Vector3 kMetal[] = {
-    {0.62f, 0.64f, 0.64f}, {0.46f, 0.54f, 0.62f}, {0.52f, 0.60f, 0.50f}, {0.70f, 0.68f, 0.60f}};
+    {0.80f, 0.82f, 0.82f}, {0.62f, 0.72f, 0.84f}, {0.70f, 0.80f, 0.66f}, {0.88f, 0.84f, 0.74f}};
+const Vector3 kShedRoofs[] = {{0.55f, 0.22f, 0.18f}, {0.30f, 0.38f, 0.50f}, {0.45f, 0.47f, 0.50f}};
 const Vector3 kContainers[] = {{0.75f, 0.22f, 0.15f},
                                {0.18f, 0.38f, 0.68f},
                                {0.20f, 0.55f, 0.35f},
@@ -177,7 +178,7 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
                             break;
                         case BuildingSpot::Kind::Shed:
                             b.colour = pick(kMetal);
-                            b.roof = glm::min(b.colour * 1.25f, Vector3(1.0f));
+                            b.roof = pick(kShedRoofs);
                             break;
                         default:
                             b.colour = pick(kKiosks);

@@ -200,9 +200,13 @@ class GameplayBuilder {
                           {b.size.x * 0.72f, 1.8f, b.size.z + 0.6f}, b.roof, Shape::Look::Plain,
                           Shape::Kind::Box, yaw);
             } else if (b.kind == BuildingSpot::Kind::Shed) {
-                kit_.prop("Roof", house, b.centre + Vector3(0.0f, top + 0.25f, 0.0f),
-                          {b.size.x * 0.3f, 0.5f, b.size.z * 0.9f}, b.roof, Shape::Look::Plain,
+                // A shallow roof over the eaves, and its ridge.
+                kit_.prop("Roof", house, b.centre + Vector3(0.0f, top + 0.2f, 0.0f),
+                          {b.size.x + 0.8f, 0.4f, b.size.z + 0.8f}, b.roof, Shape::Look::Plain,
                           Shape::Kind::Box, yaw);
+                kit_.prop("Ridge", house, b.centre + Vector3(0.0f, top + 0.9f, 0.0f),
+                          {b.size.x * 0.5f, 1.0f, b.size.z + 0.8f}, b.roof * 0.85f,
+                          Shape::Look::Plain, Shape::Kind::Box, yaw);
             } else if (b.kind != BuildingSpot::Kind::Container) {
                 kit_.prop("Roof edge", house, b.centre + Vector3(0.0f, top + 0.3f, 0.0f),
                           {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.roof, Shape::Look::Plain,
