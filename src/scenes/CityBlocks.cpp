@@ -54,7 +54,7 @@ struct Rule {
 
 const Rule* ruleFor(DistrictKind kind) {
     static const Rule tower{BuildingSpot::Kind::Tower, 16, 26, 16, 24, 28, 70, 0, 2, 0.9f, 3, 6};
-    static const Rule house{BuildingSpot::Kind::House, 9, 13, 8, 11, 5, 8, 6, 9, 0.75f, 8, 14};
+    static const Rule house{BuildingSpot::Kind::House, 9, 14, 8, 12, 5.5f, 9, 2, 5, 0.85f, 4, 9};
     static const Rule shed{BuildingSpot::Kind::Shed, 22, 40, 18, 30, 7, 12, 2, 10, 0.7f, 6, 10};
     static const Rule kiosk{BuildingSpot::Kind::Kiosk, 6, 9, 5, 7, 3, 4.5f, 2, 4, 0.35f, 16, 30};
     switch (kind) {
@@ -169,7 +169,8 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
                     b.kind = rule->kind;
                     switch (rule->kind) {
                         case BuildingSpot::Kind::Tower:
-                            b.colour = pick(kGlass);
+                            // Glass and steel among older stone and brick.
+                            b.colour = uniform(0.0f, 1.0f) < 0.5f ? pick(kGlass) : pick(kFacades);
                             b.roof = b.colour * 0.6f;
                             break;
                         case BuildingSpot::Kind::House:

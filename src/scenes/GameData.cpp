@@ -21,7 +21,7 @@ namespace {
 using Json = nlohmann::json;
 
 // The largest distance from the world's origin a place may lie, in metres: far beyond the
-// shipped roads (under 500 m), and close enough for a float to keep centimetres.
+// shipped roads (within about a kilometre), and close enough for a float to keep centimetres.
 constexpr double kWorldLimit = 100000.0;
 // The largest size of a bus or of an accessory's part, and the farthest a door or a part lies from
 // its bus or its anchor, in metres (the longest shipped bus is 13.5 m).

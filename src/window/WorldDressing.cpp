@@ -163,10 +163,14 @@ void WorldDressing::build(const Engine& engine, std::uint32_t seed) {
     std::vector<std::vector<glm::vec3>> lines;
     for (std::size_t r = 0; r < graph.roads().size(); ++r)
         lines.push_back(graph.centreLine(static_cast<int>(r)));
-    auto freeOf = [&](const glm::vec2& p, float radius, int ownRoad) {
+    // Free when no road and nothing the scene stands there is near; something in the pavement
+    // (onPavement) may stand closer to its own road than the pavement's far edge.
+    auto freeOf = [&](const glm::vec2& p, float radius, int ownRoad, bool onPavement = false) {
         for (std::size_t r = 0; r < lines.size(); ++r) {
-            const float limit = graph.width(static_cast<int>(r)) * 0.5f + 4.5f +
-                                radius * (static_cast<int>(r) == ownRoad ? 0.0f : 1.0f);
+            const bool own = static_cast<int>(r) == ownRoad;
+            if (own && onPavement) continue;
+            const float limit =
+                graph.width(static_cast<int>(r)) * 0.5f + 4.5f + radius * (own ? 0.0f : 1.0f);
             const auto& line = lines[r];
             for (std::size_t i = 0; i + 1 < line.size(); ++i)
                 if (distanceToSegment(p, {line[i].x, line[i].z}, {line[i + 1].x, line[i + 1].z}) <
@@ -337,11 +341,12 @@ void WorldDressing::build(const Engine& engine, std::uint32_t seed) {
                     case DistrictKind::Centre: {
                         // Trees in the pavement and a bench now and then.
                         const glm::vec3 spot = at(t, side * (half + 2.6f), 0.0f);
-                        if (uniform(0.0f, 1.0f) < 0.5f)
+                        const bool free = freeOf({spot.x, spot.z}, 1.5f, road, true);
+                        if (free && uniform(0.0f, 1.0f) < 0.7f)
                             tree(spot, uniform(2.5f, 3.5f), false);
-                        else if (freeOf({spot.x, spot.z}, 1.0f, road))
+                        else if (free)
                             bench(at(t, side * (half + 2.9f), 0.05f), d);
-                        t += uniform(22.0f, 30.0f);
+                        t += uniform(12.0f, 18.0f);
                         break;
                     }
                     case DistrictKind::Residential: {
@@ -352,6 +357,11 @@ void WorldDressing::build(const Engine& engine, std::uint32_t seed) {
                         const glm::vec3 front = at(t + 4.0f, side * (half + 4.2f), 0.5f);
                         if (freeOf({front.x, front.z}, 2.0f, road))
                             add(MeshId::Box, placed(front, d, {0.8f, 1.0f, 7.0f}), hedge);
+                        // Every other plot a tree in the pavement too: the streets are lined.
+                        const glm::vec3 kerbTree = at(t + 8.0f, side * (half + 2.6f), 0.0f);
+                        if (uniform(0.0f, 1.0f) < 0.5f &&
+                            freeOf({kerbTree.x, kerbTree.z}, 1.0f, road, true))
+                            tree(kerbTree, uniform(2.6f, 3.6f), false);
                         t += uniform(8.0f, 13.0f);
                         break;
                     }

@@ -131,7 +131,7 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
         {"world.json", "\"kind\": \"seafront\"", "\"kind\": \"moon\"",
          "data/world.json: district Seafront: \"kind\" must be centre, residential, industrial, "
          "seafront, park or sea"},
-        {"world.json", "\"area\": [[950, -3000], [3000, 3000]]", "\"area\": [[950, -3000]]",
+        {"world.json", "\"area\": [[950, -900], [3000, 3000]]", "\"area\": [[950, -900]]",
          "data/world.json: district Sea: \"area\" must be [[x, z], [x, z]]"},
         // A stop renamed in world.json: the level whose route still names it says so.
         {"world.json", "{ \"name\": \"BusStop7\",", "{ \"name\": \"BusStop7b\",",

@@ -201,14 +201,14 @@ std::vector<Vector3> RoadGraph::drivenLine(int e) const {
     return line;
 }
 
-float RoadGraph::routeLane(int roadIndex) const {
-    return laneCentre(roadIndex, lanesEachWay(roadIndex) - 1);
+float RoadGraph::routeLane(int roadIndex, int lane) const {
+    return laneCentre(roadIndex, lane == kOuterLane ? lanesEachWay(roadIndex) - 1 : lane);
 }
 
 void RoadGraph::appendLane(std::vector<Vector3>& points, int e, float from, float to,
-                           bool withFirst, bool withLast) const {
+                           bool withFirst, bool withLast, int lane) const {
     const std::vector<Vector3> line = drivenLine(e);
-    const float offset = routeLane(e / 2);
+    const float offset = routeLane(e / 2, lane);
     const float total = edgeLength(e);
     std::vector<float> metres{0.0f};
     for (std::size_t i = 1; i < line.size(); ++i)
@@ -236,11 +236,12 @@ void RoadGraph::appendLane(std::vector<Vector3>& points, int e, float from, floa
 
 // The lane point where the lane arriving at a crossing meets the lane leaving it; a loop round
 // the end of a dead-end road.
-void RoadGraph::appendCorner(std::vector<Vector3>& points, int arriving, int leavingRoad) const {
+void RoadGraph::appendCorner(std::vector<Vector3>& points, int arriving, int leavingRoad,
+                             int lane) const {
     const std::vector<Vector3> in = drivenLine(arriving);
     const Vector3 v = in.back();
     const Vector3 d1 = glm::normalize(in.back() - in[in.size() - 2]);
-    const float o1 = routeLane(arriving / 2);
+    const float o1 = routeLane(arriving / 2, lane);
     if (leavingRoad == (arriving ^ 1)) {
         // Turn round at a road's end: a wide loop round the end, out to the right and back on
         // the other lane, wide enough for a bus's turning circle.
@@ -256,7 +257,7 @@ void RoadGraph::appendCorner(std::vector<Vector3>& points, int arriving, int lea
     }
     const std::vector<Vector3> out = drivenLine(leavingRoad);
     const Vector3 d2 = glm::normalize(out[1] - out[0]);
-    const float o2 = routeLane(leavingRoad / 2);
+    const float o2 = routeLane(leavingRoad / 2, lane);
     // Both lane lines are taken at the crossing itself, so that going straight on (parallel
     // lanes) gives the lane point at the crossing.
     const Vector3 p1 = v + rightOf(d1) * o1;
@@ -282,12 +283,13 @@ struct RoadGraph::Ends {
     int behind = -1;  // the one behind it
     int startEdge = -1;
     float startFraction = 0.0f;  // how far along the start road, in the way it is driven
+    int lane = kOuterLane;       // the lane kept to
 };
 
 std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& heading,
-                                      const Vector3& to) const {
+                                      const Vector3& to, int lane) const {
     if (roads_.empty()) return {};
-    const Ends ends = endsOf(from, heading, to);
+    const Ends ends = endsOf(from, heading, to, lane < 0 ? kOuterLane : lane);
     if (auto straight = straightAhead(ends)) return *straight;
 
     std::vector<int> previous;
@@ -299,9 +301,10 @@ std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& headin
     return lanePoints(ends, driven, arrival.goalEdge);
 }
 
-RoadGraph::Ends RoadGraph::endsOf(const Vector3& from, const Vector3& heading,
-                                  const Vector3& to) const {
+RoadGraph::Ends RoadGraph::endsOf(const Vector3& from, const Vector3& heading, const Vector3& to,
+                                  int lane) const {
     Ends ends;
+    ends.lane = lane;
     ends.start = nearest(from);
     ends.goal = nearest(to);
     const Road& sr = roads_[static_cast<std::size_t>(ends.start.road)];
@@ -322,7 +325,7 @@ std::optional<std::vector<Vector3>> RoadGraph::straightAhead(const Ends& ends) c
     const float g = ends.towardsB ? ends.goal.along : 1.0f - ends.goal.along;
     if (g < ends.startFraction) return std::nullopt;
     std::vector<Vector3> points;
-    appendLane(points, ends.startEdge, ends.startFraction, g, true, true);
+    appendLane(points, ends.startEdge, ends.startFraction, g, true, true, ends.lane);
     return points;
 }
 
@@ -399,13 +402,14 @@ std::vector<int> RoadGraph::roadsTo(int arriving, const std::vector<int>& previo
 std::vector<Vector3> RoadGraph::lanePoints(const Ends& ends, const std::vector<int>& driven,
                                            int goalEdge) const {
     std::vector<Vector3> points;
-    appendLane(points, ends.startEdge, ends.startFraction, 1.0f, true, false);
+    appendLane(points, ends.startEdge, ends.startFraction, 1.0f, true, false, ends.lane);
     for (std::size_t i = 0; i < driven.size(); ++i) {
-        if (i > 0) appendLane(points, driven[i], 0.0f, 1.0f, false, false);
-        appendCorner(points, driven[i], i + 1 < driven.size() ? driven[i + 1] : goalEdge);
+        if (i > 0) appendLane(points, driven[i], 0.0f, 1.0f, false, false, ends.lane);
+        appendCorner(points, driven[i], i + 1 < driven.size() ? driven[i + 1] : goalEdge,
+                     ends.lane);
     }
     const float g = goalEdge % 2 == 0 ? ends.goal.along : 1.0f - ends.goal.along;
-    appendLane(points, goalEdge, 0.0f, g, false, true);
+    appendLane(points, goalEdge, 0.0f, g, false, true, ends.lane);
     return points;
 }
 

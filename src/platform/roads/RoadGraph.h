@@ -97,10 +97,12 @@ class RoadGraph {
     // The lane points a vehicle at from, heading along heading, follows to reach to: along its
     // lane in the direction it faces (no turning round on the spot), round the bends of each road,
     // through the crossings of the shortest way, turning round only at a dead end, and ending on
-    // the lane beside to. It keeps to the outer lane of an avenue. Empty when the network is
+    // the lane beside to. It keeps to the outer lane of an avenue unless given the lane to keep
+    // to (0 the innermost; a road with fewer lanes uses its last). Empty when the network is
     // empty.
-    std::vector<Vector3> route(const Vector3& from, const Vector3& heading,
-                               const Vector3& to) const;
+    static constexpr int kOuterLane = -1;
+    std::vector<Vector3> route(const Vector3& from, const Vector3& heading, const Vector3& to,
+                               int lane = kOuterLane) const;
 
     // Length of a polyline.
     static float length(const std::vector<Vector3>& points);
@@ -134,16 +136,16 @@ class RoadGraph {
     Along locate(const RoadShape& shape, float along) const;
     // The centre line of a directed road, in driving order.
     std::vector<Vector3> drivenLine(int directedRoad) const;
-    // The lane a route keeps to on a road: the outer one.
-    float routeLane(int roadIndex) const;
+    // The lane a route keeps to on a road: the one asked for, or the outer one.
+    float routeLane(int roadIndex, int lane) const;
     // The lane points of a directed road between two fractions of its driving length (0 its
     // tail, 1 its head): the first and the last only when asked for, the bends between always.
     void appendLane(std::vector<Vector3>& points, int directedRoad, float from, float to,
-                    bool withFirst, bool withLast) const;
-    void appendCorner(std::vector<Vector3>& points, int arriving, int leavingRoad) const;
+                    bool withFirst, bool withLast, int lane) const;
+    void appendCorner(std::vector<Vector3>& points, int arriving, int leavingRoad, int lane) const;
 
     // The steps of route(), in the order it takes them.
-    Ends endsOf(const Vector3& from, const Vector3& heading, const Vector3& to) const;
+    Ends endsOf(const Vector3& from, const Vector3& heading, const Vector3& to, int lane) const;
     std::optional<std::vector<Vector3>> straightAhead(const Ends& ends) const;
     std::vector<float> costsFrom(const Ends& ends, std::vector<int>& previous) const;
     Arrival lastLeg(const std::vector<float>& cost, const Ends& ends) const;

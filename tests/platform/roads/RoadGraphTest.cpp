@@ -254,6 +254,15 @@ TEST_F(Town, RoutesTurnAtTheTKeepToTheAvenuesOuterLaneAndFollowTheBend) {
         expectNear(points.back(), c.end);
     }
 
+    // Told to keep to the inner lane: the avenue's inner lane, and a street's only lane.
+    const auto inner = graph.route({20, 0, -2}, {1, 0, 0}, {80, 0, 0}, 0);
+    ASSERT_EQ(inner.size(), 2u);
+    expectNear(inner.back(), {80, 0, -2});
+    const auto turning = graph.route({2, 0, -50}, {0, 0, 1}, {60, 0, 0}, 0);
+    ASSERT_GE(turning.size(), 2u);
+    expectNear(turning[1], {2, 0, -2});
+    expectNear(turning.back(), {60, 0, -2});
+
     // From the avenue round the bend: every point on the lane, 2 m from the curve's centre
     // line, up over the top of the curve and down to the lane beside the goal.
     const auto points = graph.route({50, 0, -6}, {1, 0, 0}, {190, 0, 0});
