@@ -21,7 +21,7 @@ namespace {
 using Json = nlohmann::json;
 
 // The largest distance from the world's origin a place may lie, in metres: far beyond the
-// shipped roads (under 500 m), and close enough for a float to keep centimetres.
+// shipped roads (within about a kilometre), and close enough for a float to keep centimetres.
 constexpr double kWorldLimit = 100000.0;
 // The largest size of a bus or of an accessory's part, and the farthest a door or a part lies from
 // its bus or its anchor, in metres (the longest shipped bus is 13.5 m).
@@ -285,16 +285,56 @@ WorldData loadWorld(const std::filesystem::path& dir) {
     for (const auto& [name, value] : nodes.items())
         world.nodes[name] = r.point(value, "node " + name, "position");
     for (const Json& s : r.array(roads, "segments", "roads")) {
-        if (!s.is_array() || s.size() != 2 || !s[0].is_string() || !s[1].is_string())
-            r.fail("roads", "each segment must be [\"from\", \"to\"]");
-        const std::array<std::string, 2> seg{s[0].get<std::string>(), s[1].get<std::string>()};
-        for (const std::string& end : seg)
-            if (!world.nodes.count(end))
-                r.fail("segment " + seg[0] + "-" + seg[1], "unknown node " + end);
+        // A street is ["from", "to"]; any other road says what it is:
+        // { "ends": ["from", "to"], "lanes": 2, "bends": [[x, z], ...] }.
+        const bool described = s.is_object();
+        const Json& ends = described ? r.member(s, "ends", "roads") : s;
+        if (!ends.is_array() || ends.size() != 2 || !ends[0].is_string() || !ends[1].is_string())
+            r.fail("roads", described ? "each segment's \"ends\" must be [\"from\", \"to\"]"
+                                      : "each segment must be [\"from\", \"to\"]");
+        SegmentData seg;
+        seg.ends = {ends[0].get<std::string>(), ends[1].get<std::string>()};
+        const std::string entry = "segment " + seg.ends[0] + "-" + seg.ends[1];
+        for (const std::string& end : seg.ends)
+            if (!world.nodes.count(end)) r.fail(entry, "unknown node " + end);
         // A road of no length has no direction to drive or to build along.
-        if (world.nodes.at(seg[0]) == world.nodes.at(seg[1]))
-            r.fail("segment " + seg[0] + "-" + seg[1], "the two ends must be different places");
+        if (world.nodes.at(seg.ends[0]) == world.nodes.at(seg.ends[1]))
+            r.fail(entry, "the two ends must be different places");
+        if (described) {
+            if (s.contains("lanes")) seg.lanes = r.integer(s, "lanes", entry, 1, 4);
+            if (s.contains("bends"))
+                for (const Json& bend : r.array(s, "bends", entry))
+                    seg.bends.push_back(r.point(bend, entry, "bends"));
+        }
         world.segments.push_back(seg);
+    }
+    // The parts of the town, each an area of the ground; the first that holds a place is its
+    // district. Optional: a town without them is all one kind.
+    if (r.root().contains("districts")) {
+        static const std::map<std::string, DistrictKind> kinds = {
+            {"centre", DistrictKind::Centre},
+            {"residential", DistrictKind::Residential},
+            {"industrial", DistrictKind::Industrial},
+            {"seafront", DistrictKind::Seafront},
+            {"park", DistrictKind::Park},
+            {"sea", DistrictKind::Sea}};
+        for (const Json& d : r.array(r.root(), "districts", "")) {
+            District district;
+            district.name = r.text(d, "name", "districts");
+            const std::string entry = "district " + district.name;
+            const auto kind = kinds.find(r.text(d, "kind", entry));
+            if (kind == kinds.end())
+                r.fail(entry,
+                       "\"kind\" must be centre, residential, industrial, seafront, park or sea");
+            district.kind = kind->second;
+            const Json& area = r.array(d, "area", entry);
+            if (area.size() != 2) r.fail(entry, "\"area\" must be [[x, z], [x, z]]");
+            const Vector3 p = r.point(area[0], entry, "area");
+            const Vector3 q = r.point(area[1], entry, "area");
+            district.low = glm::min(p, q);
+            district.high = glm::max(p, q);
+            world.districts.push_back(district);
+        }
     }
     if (world.segments.empty()) r.fail("roads", "there must be at least one segment");
     std::set<std::string> names;

@@ -10,6 +10,7 @@
 #include "city/PedestrianData.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Math.h"
+#include "platform/roads/RoadGraph.h"
 
 namespace corvel {
 
@@ -88,12 +89,20 @@ struct FuelPanelData {
     std::vector<int> steps;
 };
 
+// One road between two nodes: a street unless it says more lanes, straight unless it bends.
+struct SegmentData {
+    std::array<std::string, 2> ends;
+    std::vector<Vector3> bends;
+    int lanes = 1;
+};
+
 // The road network and what stands beside it.
 struct WorldData {
     float roadWidth = 9.0f;
     float laneOffset = 2.0f;
     std::map<std::string, Vector3> nodes;
-    std::vector<std::array<std::string, 2>> segments;
+    std::vector<SegmentData> segments;
+    std::vector<District> districts;  // the first that holds a place is its district
     std::vector<StopData> stops;
     float stopVolumeLength = 26.0f;
     float stopVolumeWidth = 18.0f;

@@ -105,32 +105,64 @@ class GameplayBuilder {
         const WorldData& w = data_.world;
         GameObject* world = kit_.object("World");
         const Vector3 ground = variant_ == GameplayVariant::Other ? kSand : kGrass;
-        open_.insert(kit_.prop("Ground", world, {0.0f, -0.05f, 0.0f}, {1200.0f, 0.1f, 1200.0f},
+        open_.insert(kit_.prop("Ground", world, {0.0f, -0.05f, 0.0f}, {2600.0f, 0.1f, 2600.0f},
                                ground, Shape::Look::Ground));
-        for (const auto& segment : w.segments) {
-            const Vector3 a = w.nodes.at(segment[0]);
-            const Vector3 b = w.nodes.at(segment[1]);
-            const Vector3 mid = (a + b) * 0.5f;
-            const float length = glm::length(b - a) + w.roadWidth;
-            const float yaw = std::atan2(b.x - a.x, b.z - a.z) * 180.0f / math::kPi;
-            open_.insert(kit_.prop("Road " + segment[0] + "-" + segment[1], world, mid,
-                                   {w.roadWidth, 0.02f, length}, kRoadGrey, Shape::Look::Road,
-                                   Shape::Kind::Box, yaw));
+        // Each road is laid along its centre line, a slab per stretch: a straight road is one,
+        // a bend a slab for each of its short pieces, each a little longer so that the outside
+        // of the bend has no gaps; at a crossing the slab reaches over it by half its width.
+        for (std::size_t r = 0; r < graph_.roads().size(); ++r) {
+            const int road = static_cast<int>(r);
+            const auto& ends = w.segments[r].ends;
+            const std::vector<Vector3> line = graph_.centreLine(road);
+            const float width = graph_.width(road);
+            for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+                const Vector3 a = line[i];
+                const Vector3 b = line[i + 1];
+                const float first = i == 0 ? width * 0.5f : 0.6f;
+                const float last = i + 2 == line.size() ? width * 0.5f : 0.6f;
+                const Vector3 along = glm::normalize(b - a);
+                const Vector3 mid = (a + b) * 0.5f + along * ((last - first) * 0.5f);
+                const float length = glm::length(b - a) + first + last;
+                const float yaw = std::atan2(b.x - a.x, b.z - a.z) * 180.0f / math::kPi;
+                const std::string name = "Road " + ends[0] + "-" + ends[1] +
+                                         (i == 0 ? std::string() : " " + intText(int(i) + 1));
+                open_.insert(kit_.prop(name, world, mid, {width, 0.02f, length}, kRoadGrey,
+                                       Shape::Look::Road, Shape::Kind::Box, yaw));
+            }
         }
-        // Blocks of houses between the roads; the practice map stays open.
+        // Blocks of buildings between the roads of the old town, each as its district has
+        // them; the practice map stays open.
         if (variant_ == GameplayVariant::Practice) return;
-        const Vector3 houses = variant_ == GameplayVariant::Other ? Vector3(0.90f, 0.85f, 0.70f)
-                                                                  : Vector3(0.75f, 0.55f, 0.45f);
+        const bool other = variant_ == GameplayVariant::Other;
         int n = 0;
         for (float x : {-200.0f, 200.0f})
             for (float z : {-200.0f, 200.0f})
                 for (float dx : {-80.0f, 0.0f, 80.0f})
                     for (float dz : {-80.0f, 80.0f}) {
-                        const float height = 8.0f + static_cast<float>((n * 7) % 5) * 4.0f;
-                        solid(kit_.prop("House " + intText(++n), world,
-                                        {x + dx, height * 0.5f, z + dz}, {30.0f, height, 30.0f},
-                                        houses, Shape::Look::House));
+                        const Vector3 at{x + dx, 0.0f, z + dz};
+                        const DistrictKind kind = kindAt(at);
+                        float height = 8.0f + static_cast<float>((n * 7) % 5) * 4.0f;
+                        Vector3 colour =
+                            other ? Vector3(0.90f, 0.85f, 0.70f) : Vector3(0.75f, 0.55f, 0.45f);
+                        if (kind == DistrictKind::Centre) {
+                            height = 36.0f + static_cast<float>((n * 11) % 7) * 9.0f;
+                            colour =
+                                other ? Vector3(0.80f, 0.80f, 0.74f) : Vector3(0.58f, 0.64f, 0.72f);
+                        } else if (kind == DistrictKind::Industrial) {
+                            height = 9.0f + static_cast<float>((n * 7) % 3) * 2.0f;
+                            colour = Vector3(0.60f, 0.62f, 0.60f);
+                        }
+                        solid(kit_.prop("House " + intText(++n), world, {at.x, height * 0.5f, at.z},
+                                        {30.0f, height, 30.0f}, colour,
+                                        kind == DistrictKind::Industrial ? Shape::Look::Plain
+                                                                         : Shape::Look::House));
                     }
+    }
+
+    // The kind of district a place lies in; the centre where the map names none.
+    DistrictKind kindAt(const Vector3& p) const {
+        const District* d = graph_.districtAt(p);
+        return d ? d->kind : DistrictKind::Centre;
     }
 
     // Makes a drawn prop solid for the bus: a box collider over its whole shape.
@@ -156,16 +188,35 @@ class GameplayBuilder {
         GameObject* city = kit_.object("City");
         const std::uint32_t seed = variant_ == GameplayVariant::Other ? 7919u : 104729u;
         int n = 0;
-        for (const BuildingSpot& b :
-             layCityBlocks(graph_, data_.world.roadWidth, clearings, seed)) {
+        for (const BuildingSpot& b : layCityBlocks(graph_, clearings, seed)) {
             const float yaw = std::atan2(b.along.x, b.along.z) * 180.0f / math::kPi;
-            GameObject* house =
-                kit_.prop("House " + intText(++n) + " street", city, b.centre, b.size, b.colour,
-                          Shape::Look::House, Shape::Kind::Box, yaw);
+            // Sheds and containers are metal, without rows of windows.
+            const bool metal =
+                b.kind == BuildingSpot::Kind::Shed || b.kind == BuildingSpot::Kind::Container;
+            const Shape::Look look = metal ? Shape::Look::Plain : Shape::Look::House;
+            GameObject* house = kit_.prop("House " + intText(++n) + " street", city, b.centre,
+                                          b.size, b.colour, look, Shape::Kind::Box, yaw);
             solid(house);
-            kit_.prop("Roof edge", house, b.centre + Vector3(0.0f, b.size.y * 0.5f + 0.3f, 0.0f),
-                      {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.colour * 0.6f, Shape::Look::Plain,
-                      Shape::Kind::Box, yaw);
+            // The roof: a darker edge on a flat roof, a ridge on a house's, a lighter band of
+            // skylights along a shed's.
+            const float top = b.size.y * 0.5f;
+            if (b.kind == BuildingSpot::Kind::House) {
+                kit_.prop("Roof", house, b.centre + Vector3(0.0f, top + 0.9f, 0.0f),
+                          {b.size.x * 0.72f, 1.8f, b.size.z + 0.6f}, b.roof, Shape::Look::Plain,
+                          Shape::Kind::Box, yaw);
+            } else if (b.kind == BuildingSpot::Kind::Shed) {
+                // A shallow roof over the eaves, and its ridge.
+                kit_.prop("Roof", house, b.centre + Vector3(0.0f, top + 0.2f, 0.0f),
+                          {b.size.x + 0.8f, 0.4f, b.size.z + 0.8f}, b.roof, Shape::Look::Plain,
+                          Shape::Kind::Box, yaw);
+                kit_.prop("Ridge", house, b.centre + Vector3(0.0f, top + 0.9f, 0.0f),
+                          {b.size.x * 0.5f, 1.0f, b.size.z + 0.8f}, b.roof * 0.85f,
+                          Shape::Look::Plain, Shape::Kind::Box, yaw);
+            } else if (b.kind != BuildingSpot::Kind::Container) {
+                kit_.prop("Roof edge", house, b.centre + Vector3(0.0f, top + 0.3f, 0.0f),
+                          {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.roof, Shape::Look::Plain,
+                          Shape::Kind::Box, yaw);
+            }
         }
     }
 
@@ -302,10 +353,7 @@ class GameplayBuilder {
     // The point of the nearest road's centre line, and the unit direction from p to it.
     Vector3 nearestRoadPoint(const Vector3& p) const {
         const RoadGraph::Spot spot = graph_.nearest(p);
-        const auto& road = graph_.roads()[static_cast<std::size_t>(spot.road)];
-        const Vector3 a = graph_.nodePosition(road.a);
-        const Vector3 b = graph_.nodePosition(road.b);
-        return a + (b - a) * spot.along;
+        return graph_.centreAt(spot.road, spot.along);
     }
     Vector3 nearestRoadDirection(const Vector3& p) const {
         Vector3 d = nearestRoadPoint(p) - Vector3(p.x, 0.0f, p.z);
@@ -761,10 +809,13 @@ class GameplayBuilder {
 RoadGraph makeRoadGraph(const WorldData& world) {
     RoadGraph graph;
     graph.setLaneOffset(world.laneOffset);
+    graph.setStreetWidth(world.roadWidth);
+    graph.setDistricts(world.districts);
     std::map<std::string, int> index;
     for (const auto& [name, position] : world.nodes) index[name] = graph.addNode(name, position);
-    for (const auto& segment : world.segments)
-        graph.addRoad(index.at(segment[0]), index.at(segment[1]));
+    for (const SegmentData& segment : world.segments)
+        graph.addRoad(index.at(segment.ends[0]), index.at(segment.ends[1]), segment.bends,
+                      segment.lanes);
     return graph;
 }
 

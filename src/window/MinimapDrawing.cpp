@@ -134,10 +134,15 @@ void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list
         list.PushClipRect(ImVec2(x0, y0), ImVec2(x1, y1), true);
         if (const RoadNetwork* roads = sources.roads()) {
             const RoadGraph& g = roads->graph;
-            for (const auto& road : g.roads())
-                list.AddLine(toMap(g.nodePosition(road.a)), toMap(g.nodePosition(road.b)),
-                             rgba(0.55f, 0.55f, 0.58f),
-                             std::max(9.0f * pixelsPerMetre, 3.0f * scale));
+            // Each road along its centre line (round its bends), as wide as it is.
+            for (std::size_t r = 0; r < g.roads().size(); ++r) {
+                const int road = static_cast<int>(r);
+                std::vector<ImVec2> points;
+                for (const Vector3& p : g.centreLine(road)) points.push_back(toMap(p));
+                list.AddPolyline(points.data(), static_cast<int>(points.size()),
+                                 rgba(0.55f, 0.55f, 0.58f), 0,
+                                 std::max(g.width(road) * pixelsPerMetre, 3.0f * scale));
+            }
         }
         const std::vector<Vector3>& route = map->route();
         if (route.size() >= 2) {

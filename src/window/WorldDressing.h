@@ -14,10 +14,13 @@ class Engine;
 namespace corvel::window {
 
 // What the world is dressed with around the scene's own objects, made once when a scene is
-// loaded: lane markings, kerbs and pavements along every road, zebra crossings at the junctions,
-// a ground that reaches the horizon, and trees along the roads where the scene's own buildings
-// leave room, laid out from the road network and a seed so that the same map always looks the
-// same. Kept in a grid of cells so that a frame looks only at the cells in view.
+// loaded: lane markings (a dashed middle line on a street, a double middle line and lane lines on
+// an avenue), kerbs and pavements along every road and round its bends, zebra crossings at the
+// junctions, the sea with its beach and promenade, a ground that reaches the horizon, and what
+// each district grows and sets beside its roads (street trees and benches in the centre, garden
+// trees and hedges in the residential streets, fences along the yards, palms by the sea), laid
+// out from the road network and a seed so that the same map always looks the same. Kept in a
+// grid of cells so that a frame looks only at the cells in view.
 class WorldDressing {
   public:
     // Builds the dressing of the engine's current scene (nothing without a road network).

@@ -47,7 +47,7 @@ std::vector<glm::vec2> corners(const BuildingSpot& b) {
 // (so the bus never meets one on a lane), away from the crossing and out of every clearing.
 TEST(CityBlocks, BuildingsLineTheRoadsBehindThePavementAndOutOfTheClearings) {
     Town town;
-    const std::vector<BuildingSpot> blocks = layCityBlocks(town.roads, 9.0f, town.clearings, 7u);
+    const std::vector<BuildingSpot> blocks = layCityBlocks(town.roads, town.clearings, 7u);
     ASSERT_GT(blocks.size(), 40u) << "four arms of 300 m, both sides";
     for (const BuildingSpot& b : blocks) {
         EXPECT_GT(b.size.y, 5.0f);
@@ -82,9 +82,9 @@ TEST(CityBlocks, BuildingsLineTheRoadsBehindThePavementAndOutOfTheClearings) {
 // The same roads, clearings and seed give the same town; another seed another one.
 TEST(CityBlocks, TheSameSeedLaysTheSameTown) {
     Town town;
-    const auto a = layCityBlocks(town.roads, 9.0f, town.clearings, 11u);
-    const auto b = layCityBlocks(town.roads, 9.0f, town.clearings, 11u);
-    const auto other = layCityBlocks(town.roads, 9.0f, town.clearings, 12u);
+    const auto a = layCityBlocks(town.roads, town.clearings, 11u);
+    const auto b = layCityBlocks(town.roads, town.clearings, 11u);
+    const auto other = layCityBlocks(town.roads, town.clearings, 12u);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].centre, b[i].centre);
@@ -96,4 +96,58 @@ TEST(CityBlocks, TheSameSeedLaysTheSameTown) {
                                                    return x.centre == y.centre;
                                                });
     EXPECT_FALSE(same);
+}
+
+// Along a bending road through three districts each builds its own kind, every footprint clear
+// of the bending centre line (not just of the chord between the ends), and nothing stands on the
+// sea side of the seafront.
+TEST(CityBlocks, EachDistrictBuildsItsOwnKindAlongABend) {
+    RoadGraph roads;
+    roads.setStreetWidth(9.0f);
+    const int west = roads.addNode("w", {-600, 0, 0});
+    const int east = roads.addNode("e", {600, 0, 0});
+    roads.addRoad(west, east, {{0, 0, 160}}, 1);
+    const int south = roads.addNode("s", {700, 0, -300});
+    roads.addRoad(east, south);
+    roads.setDistricts({{"homes", DistrictKind::Residential, {-700, 0, -400}, {-150, 0, 400}},
+                        {"yards", DistrictKind::Industrial, {-150, 0, -400}, {680, 0, 400}},
+                        {"sea", DistrictKind::Sea, {680, 0, -400}, {900, 0, 400}},
+                        {"front", DistrictKind::Seafront, {560, 0, -400}, {680, 0, -40}}});
+    const std::vector<BuildingSpot> blocks = layCityBlocks(roads, {}, 3u);
+    struct Case {
+        const char* district;
+        BuildingSpot::Kind kind;
+    };
+    const Case cases[] = {{"homes", BuildingSpot::Kind::House},
+                          {"yards", BuildingSpot::Kind::Shed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.district);
+        EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [&](const BuildingSpot& b) {
+            const District* d = roads.districtAt(b.centre);
+            return d && d->name == c.district && b.kind == c.kind;
+        }));
+    }
+    for (const BuildingSpot& b : blocks) {
+        const District* d = roads.districtAt(b.centre);
+        ASSERT_NE(d, nullptr);
+        EXPECT_NE(d->kind, DistrictKind::Sea) << "a building in the sea";
+        if (d->kind == DistrictKind::Residential) {
+            EXPECT_EQ(b.kind, BuildingSpot::Kind::House);
+            EXPECT_LT(b.size.y, 10.0f) << "low houses";
+        }
+        if (d->kind == DistrictKind::Seafront) {
+            const RoadGraph::Spot spot = roads.nearest(b.centre);
+            EXPECT_LT(b.centre.x, roads.centreAt(spot.road, spot.along).x) << "on the land side";
+        }
+        for (int r = 0; r < 2; ++r) {
+            const std::vector<Vector3> line = roads.centreLine(r);
+            for (const glm::vec2& corner : corners(b))
+                for (std::size_t i = 0; i + 1 < line.size(); ++i)
+                    EXPECT_GE(distanceToSegment(corner, {line[i].x, line[i].z},
+                                                {line[i + 1].x, line[i + 1].z}),
+                              4.5f + 4.5f - 0.01f)
+                        << "a corner on the road or its pavement at " << corner.x << " "
+                        << corner.y;
+        }
+    }
 }

@@ -118,6 +118,21 @@ TEST(GameData, BadFilesNameTheFileAndTheEntry) {
         {"world.json", "[\"n20\", \"n21\"], [\"n21\", \"n22\"]",
          "[\"n20\", \"n99\"], [\"n21\", \"n22\"]",
          "data/world.json: segment n20-n99: unknown node n99"},
+        // The roads that say more than their ends, and the districts.
+        {"world.json", "{ \"ends\": [\"n21\", \"c1\"], \"lanes\": 2 }",
+         "{ \"ends\": [\"n21\", \"c1\"], \"lanes\": 9 }",
+         "data/world.json: segment n21-c1: \"lanes\" must be from 1 to 4"},
+        {"world.json", "{ \"ends\": [\"c1s\", \"sfS\"], \"bends\": [[760, -380]] }",
+         "{ \"ends\": [\"c1s\", \"sfS\"], \"bends\": [760, -380] }",
+         "data/world.json: segment c1s-sfS: \"bends\" must be [x, z] or [x, y, z]"},
+        {"world.json", "{ \"ends\": [\"c1s\", \"sfS\"], \"bends\": [[760, -380]] }",
+         "{ \"ends\": [\"c1s\"], \"bends\": [[760, -380]] }",
+         "data/world.json: roads: each segment's \"ends\" must be [\"from\", \"to\"]"},
+        {"world.json", "\"kind\": \"seafront\"", "\"kind\": \"moon\"",
+         "data/world.json: district Seafront: \"kind\" must be centre, residential, industrial, "
+         "seafront, park or sea"},
+        {"world.json", "\"area\": [[950, -900], [3000, 3000]]", "\"area\": [[950, -900]]",
+         "data/world.json: district Sea: \"area\" must be [[x, z], [x, z]]"},
         // A stop renamed in world.json: the level whose route still names it says so.
         {"world.json", "{ \"name\": \"BusStop7\",", "{ \"name\": \"BusStop7b\",",
          "data/levels.json: level 3: the route names an unknown stop BusStop7"},

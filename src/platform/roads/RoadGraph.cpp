@@ -38,10 +38,60 @@ int RoadGraph::addNode(const std::string& name, const Vector3& position) {
 }
 
 void RoadGraph::addRoad(int a, int b) {
+    addRoad(a, b, {}, 1);
+}
+
+namespace {
+
+// The centre line through a, round the bends and on to b: each bend is rounded by a quadratic
+// curve from the middle of the leg before it (a itself for the first) to the middle of the leg
+// after it (b for the last), so that the line is smooth where the curves meet.
+std::vector<Vector3> bendingLine(const Vector3& a, const std::vector<Vector3>& bends,
+                                 const Vector3& b) {
+    std::vector<Vector3> control{a};
+    for (const Vector3& p : bends) control.push_back(flat(p));
+    control.push_back(b);
+    std::vector<Vector3> line{a};
+    for (std::size_t i = 1; i + 1 < control.size(); ++i) {
+        const Vector3 q = i == 1 ? control[0] : (control[i - 1] + control[i]) * 0.5f;
+        const Vector3 r =
+            i + 2 == control.size() ? control[i + 1] : (control[i] + control[i + 1]) * 0.5f;
+        const float span = glm::length(control[i] - q) + glm::length(r - control[i]);
+        // A point every 8 m or so: smooth enough to drive and to draw.
+        const int steps = std::clamp(static_cast<int>(span / 8.0f), 4, 32);
+        for (int k = 1; k <= steps; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(steps);
+            const float u = 1.0f - t;
+            line.push_back(q * (u * u) + control[i] * (2.0f * u * t) + r * (t * t));
+        }
+    }
+    line.push_back(b);
+    // Points that fall together (a bend on an end, two equal bends) would give no direction.
+    std::vector<Vector3> kept{line.front()};
+    for (std::size_t i = 1; i < line.size(); ++i)
+        if (glm::length(line[i] - kept.back()) > 0.05f) kept.push_back(line[i]);
+    if (kept.size() < 2) kept.push_back(b);
+    kept.back() = b;
+    return kept;
+}
+
+}  // namespace
+
+void RoadGraph::addRoad(int a, int b, const std::vector<Vector3>& bends, int lanesEachWay) {
     (void)at(nodes_, a);
     (void)at(nodes_, b);
     if (a == b) throw GameError("a road must join two different crossings");
+    if (lanesEachWay < 1 || lanesEachWay > 4)
+        throw GameError("a road has from 1 to 4 lanes each way");
+    RoadShape shape;
+    shape.line = bendingLine(position(a), bends, position(b));
+    shape.lanes = lanesEachWay;
+    shape.at.push_back(0.0f);
+    for (std::size_t i = 1; i < shape.line.size(); ++i)
+        shape.at.push_back(shape.at.back() + glm::length(shape.line[i] - shape.line[i - 1]));
+    if (shape.at.back() <= 0.0f) throw GameError("a road must have a length");
     roads_.push_back({a, b});
+    shapes_.push_back(std::move(shape));
     nodes_[static_cast<std::size_t>(a)].roads.push_back(static_cast<int>(roads_.size()) - 1);
     nodes_[static_cast<std::size_t>(b)].roads.push_back(static_cast<int>(roads_.size()) - 1);
 }
@@ -52,38 +102,74 @@ int RoadGraph::findNode(const std::string& name) const {
     return -1;
 }
 
+const District* RoadGraph::districtAt(const Vector3& point) const {
+    for (const District& d : districts_)
+        if (d.holds(point)) return &d;
+    return nullptr;
+}
+
 const Vector3& RoadGraph::nodePosition(int node) const {
     return at(nodes_, node).position;
 }
 
 std::vector<Vector3> RoadGraph::centreLine(int road) const {
-    const Road& r = at(roads_, road);
-    return {position(r.a), position(r.b)};
+    return at(shapes_, road).line;
 }
 
 int RoadGraph::lanesEachWay(int road) const {
-    (void)at(roads_, road);
-    return 1;
+    return at(shapes_, road).lanes;
 }
 
 float RoadGraph::laneCentre(int road, int lane) const {
-    (void)lanesEachWay(road);
-    return laneOffset_ + 2.0f * laneOffset_ * static_cast<float>(std::max(lane, 0));
+    const int last = lanesEachWay(road) - 1;
+    return laneOffset_ + 2.0f * laneOffset_ * static_cast<float>(std::clamp(lane, 0, last));
+}
+
+float RoadGraph::width(int road) const {
+    return streetWidth_ + 4.0f * laneOffset_ * static_cast<float>(lanesEachWay(road) - 1);
+}
+
+float RoadGraph::roadLength(int road) const {
+    return at(shapes_, road).at.back();
+}
+
+RoadGraph::Along RoadGraph::locate(const RoadShape& shape, float along) const {
+    const float metres = std::clamp(along, 0.0f, 1.0f) * shape.at.back();
+    // The segment whose start lies at or before the point; the last one for the far end.
+    const auto next = std::upper_bound(shape.at.begin(), shape.at.end(), metres);
+    std::size_t segment = static_cast<std::size_t>(std::distance(shape.at.begin(), next));
+    segment = std::clamp<std::size_t>(segment, 1, shape.line.size() - 1) - 1;
+    return {segment, metres - shape.at[segment]};
+}
+
+Vector3 RoadGraph::centreAt(int road, float along) const {
+    const RoadShape& shape = at(shapes_, road);
+    const Along where = locate(shape, along);
+    return shape.line[where.segment] + directionAt(road, along) * where.metres;
+}
+
+Vector3 RoadGraph::directionAt(int road, float along) const {
+    const RoadShape& shape = at(shapes_, road);
+    const Along where = locate(shape, along);
+    return glm::normalize(shape.line[where.segment + 1] - shape.line[where.segment]);
 }
 
 RoadGraph::Spot RoadGraph::nearest(const Vector3& point) const {
     Spot best;
     float bestDistance = std::numeric_limits<float>::max();
     const Vector3 p = flat(point);
-    for (std::size_t r = 0; r < roads_.size(); ++r) {
-        const Vector3 a = nodes_[static_cast<std::size_t>(roads_[r].a)].position;
-        const Vector3 b = nodes_[static_cast<std::size_t>(roads_[r].b)].position;
-        const Vector3 ab = b - a;
-        const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
-        const float d = glm::length(p - (a + ab * t));
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = {static_cast<int>(r), t, d};
+    for (std::size_t r = 0; r < shapes_.size(); ++r) {
+        const RoadShape& shape = shapes_[r];
+        for (std::size_t i = 0; i + 1 < shape.line.size(); ++i) {
+            const Vector3 a = shape.line[i];
+            const Vector3 ab = shape.line[i + 1] - a;
+            const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+            const float d = glm::length(p - (a + ab * t));
+            if (d < bestDistance) {
+                bestDistance = d;
+                const float metres = shape.at[i] + t * (shape.at[i + 1] - shape.at[i]);
+                best = {static_cast<int>(r), metres / shape.at.back(), d};
+            }
         }
     }
     return best;
@@ -92,50 +178,99 @@ RoadGraph::Spot RoadGraph::nearest(const Vector3& point) const {
 std::optional<RoadGraph::LaneSpot> RoadGraph::nearestLane(const Vector3& point) const {
     const Spot spot = nearest(point);
     if (spot.road < 0) return std::nullopt;
-    const Road& road = roads_[static_cast<std::size_t>(spot.road)];
-    const Vector3 a = nodes_[static_cast<std::size_t>(road.a)].position;
-    const Vector3 b = nodes_[static_cast<std::size_t>(road.b)].position;
-    const Vector3 centre = a + (b - a) * spot.along;
-    const Vector3 right = rightOf(b - a);
+    const Vector3 centre = centreAt(spot.road, spot.along);
+    const Vector3 direction = directionAt(spot.road, spot.along);
+    const Vector3 right = rightOf(direction);
     // On the right of a to b the traffic runs towards b, on the left towards a.
-    const bool rightSide = glm::dot(flat(point) - flat(centre), right) >= 0.0f;
+    const float across = glm::dot(flat(point) - centre, right);
+    const bool rightSide = across >= 0.0f;
+    float offset = laneCentre(spot.road, 0);
+    for (int lane = 1; lane < lanesEachWay(spot.road); ++lane) {
+        const float c = laneCentre(spot.road, lane);
+        if (std::fabs(std::fabs(across) - c) < std::fabs(std::fabs(across) - offset)) offset = c;
+    }
     LaneSpot lane;
-    lane.position = centre + right * (rightSide ? laneOffset_ : -laneOffset_);
-    lane.forward = glm::normalize(flat(rightSide ? b - a : a - b));
+    lane.position = centre + right * (rightSide ? offset : -offset);
+    lane.forward = rightSide ? direction : -direction;
     return lane;
 }
 
-Vector3 RoadGraph::lanePoint(const Vector3& a, const Vector3& b, const Vector3& onCentre) const {
-    return onCentre + rightOf(b - a) * laneOffset_;
+std::vector<Vector3> RoadGraph::drivenLine(int e) const {
+    std::vector<Vector3> line = shapes_[static_cast<std::size_t>(e / 2)].line;
+    if (e % 2 == 1) std::reverse(line.begin(), line.end());
+    return line;
 }
 
-// The lane point where the lane from->via meets the lane via->to; a loop round the end of a
-// dead-end road.
-void RoadGraph::appendCorner(std::vector<Vector3>& points, int from, int via, int to) const {
-    const Vector3 a = nodes_[static_cast<std::size_t>(from)].position;
-    const Vector3 v = nodes_[static_cast<std::size_t>(via)].position;
-    const Vector3 c = nodes_[static_cast<std::size_t>(to)].position;
-    if (from == to) {
+float RoadGraph::routeLane(int roadIndex, int lane) const {
+    return laneCentre(roadIndex, lane == kOuterLane ? lanesEachWay(roadIndex) - 1 : lane);
+}
+
+void RoadGraph::appendLane(std::vector<Vector3>& points, int e, float from, float to,
+                           bool withFirst, bool withLast, int lane) const {
+    const std::vector<Vector3> line = drivenLine(e);
+    const float offset = routeLane(e / 2, lane);
+    const float total = edgeLength(e);
+    std::vector<float> metres{0.0f};
+    for (std::size_t i = 1; i < line.size(); ++i)
+        metres.push_back(metres.back() + glm::length(line[i] - line[i - 1]));
+    // The lane point a distance along the driven line.
+    auto laneAt = [&](float m) {
+        std::size_t i = 0;
+        while (i + 2 < line.size() && metres[i + 1] <= m) ++i;
+        const Vector3 d = glm::normalize(line[i + 1] - line[i]);
+        return line[i] + d * (m - metres[i]) + rightOf(d) * offset;
+    };
+    const float first = std::clamp(from, 0.0f, 1.0f) * total;
+    const float last = std::clamp(to, 0.0f, 1.0f) * total;
+    if (withFirst) points.push_back(laneAt(first));
+    for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+        if (metres[k] <= first + 0.01f || metres[k] >= last - 0.01f) continue;
+        // Round a bend on the lane: where the lane lines of the two segments meet.
+        const Vector3 d1 = glm::normalize(line[k] - line[k - 1]);
+        const Vector3 d2 = glm::normalize(line[k + 1] - line[k]);
+        points.push_back(
+            crossing(line[k] + rightOf(d1) * offset, d1, line[k] + rightOf(d2) * offset, d2));
+    }
+    if (withLast) points.push_back(laneAt(last));
+}
+
+// The lane point where the lane arriving at a crossing meets the lane leaving it; a loop round
+// the end of a dead-end road.
+void RoadGraph::appendCorner(std::vector<Vector3>& points, int arriving, int leavingRoad,
+                             int lane) const {
+    const std::vector<Vector3> in = drivenLine(arriving);
+    const Vector3 v = in.back();
+    const Vector3 d1 = glm::normalize(in.back() - in[in.size() - 2]);
+    const float o1 = routeLane(arriving / 2, lane);
+    if (leavingRoad == (arriving ^ 1)) {
         // Turn round at a road's end: a wide loop round the end, out to the right and back on
         // the other lane, wide enough for a bus's turning circle.
-        const Vector3 d = glm::normalize(v - a);
-        const Vector3 r = rightOf(d);
-        const float radius = std::max(9.0f, laneOffset_ * 3.0f);
-        points.push_back(v - d * radius + r * laneOffset_);
+        const Vector3 r = rightOf(d1);
+        const float radius = std::max(9.0f, o1 * 3.0f);
+        points.push_back(v - d1 * radius + r * o1);
         for (int i = 0; i <= 8; ++i) {
             const float angle = math::kPi * static_cast<float>(i) / 8.0f;
-            points.push_back(v + r * (radius * std::cos(angle)) + d * (radius * std::sin(angle)));
+            points.push_back(v + r * (radius * std::cos(angle)) + d1 * (radius * std::sin(angle)));
         }
-        points.push_back(v - d * radius - r * laneOffset_);
+        points.push_back(v - d1 * radius - r * o1);
         return;
     }
-    const Vector3 d1 = glm::normalize(v - a);
-    const Vector3 d2 = glm::normalize(c - v);
+    const std::vector<Vector3> out = drivenLine(leavingRoad);
+    const Vector3 d2 = glm::normalize(out[1] - out[0]);
+    const float o2 = routeLane(leavingRoad / 2, lane);
     // Both lane lines are taken at the crossing itself, so that going straight on (parallel
     // lanes) gives the lane point at the crossing.
-    const Vector3 p1 = v + rightOf(d1) * laneOffset_;
-    const Vector3 p2 = v + rightOf(d2) * laneOffset_;
-    points.push_back(crossing(p1, d1, p2, d2));
+    const Vector3 p1 = v + rightOf(d1) * o1;
+    const Vector3 p2 = v + rightOf(d2) * o2;
+    const Vector3 corner = crossing(p1, d1, p2, d2);
+    // Lanes of different widths that meet nearly in line cross far away: the lane point on
+    // each side of the crossing instead.
+    if (glm::length(corner - v) > 3.0f * std::max(o1, o2) + 6.0f) {
+        points.push_back(p1);
+        points.push_back(p2);
+        return;
+    }
+    points.push_back(corner);
 }
 
 // Where a route starts and ends: the spots on the start and goal roads, and which way along its
@@ -146,54 +281,52 @@ struct RoadGraph::Ends {
     bool towardsB = true;
     int ahead = -1;   // the start road's end the vehicle faces
     int behind = -1;  // the one behind it
-    Vector3 startOnCentre{0.0f};
-    Vector3 goalOnCentre{0.0f};
+    int startEdge = -1;
+    float startFraction = 0.0f;  // how far along the start road, in the way it is driven
+    int lane = kOuterLane;       // the lane kept to
 };
 
 std::vector<Vector3> RoadGraph::route(const Vector3& from, const Vector3& heading,
-                                      const Vector3& to) const {
+                                      const Vector3& to, int lane) const {
     if (roads_.empty()) return {};
-    const Ends ends = endsOf(from, heading, to);
+    const Ends ends = endsOf(from, heading, to, lane < 0 ? kOuterLane : lane);
     if (auto straight = straightAhead(ends)) return *straight;
 
     std::vector<int> previous;
     const std::vector<float> cost = costsFrom(ends, previous);
     const Arrival arrival = lastLeg(cost, ends);
     if (arrival.arriving < 0) return {};
-    const std::vector<int> path = crossingsTo(arrival.arriving, previous);
-    if (path.empty()) return {};
-    return lanePoints(ends, path, arrival.goalEdge);
+    const std::vector<int> driven = roadsTo(arrival.arriving, previous);
+    if (driven.empty()) return {};
+    return lanePoints(ends, driven, arrival.goalEdge);
 }
 
-RoadGraph::Ends RoadGraph::endsOf(const Vector3& from, const Vector3& heading,
-                                  const Vector3& to) const {
+RoadGraph::Ends RoadGraph::endsOf(const Vector3& from, const Vector3& heading, const Vector3& to,
+                                  int lane) const {
     Ends ends;
+    ends.lane = lane;
     ends.start = nearest(from);
     ends.goal = nearest(to);
     const Road& sr = roads_[static_cast<std::size_t>(ends.start.road)];
-    const Road& gr = roads_[static_cast<std::size_t>(ends.goal.road)];
-    const Vector3 sa = position(sr.a);
-    const Vector3 sb = position(sr.b);
-    const Vector3 ga = position(gr.a);
-    const Vector3 gb = position(gr.b);
-    ends.towardsB = glm::dot(flat(heading), sb - sa) >= 0.0f;
+    // The way the vehicle faces along the road where it is, not along the road's ends: on a
+    // bend the two differ.
+    ends.towardsB = glm::dot(flat(heading), directionAt(ends.start.road, ends.start.along)) >= 0.0f;
     ends.ahead = ends.towardsB ? sr.b : sr.a;
     ends.behind = ends.towardsB ? sr.a : sr.b;
-    ends.startOnCentre = sa + (sb - sa) * ends.start.along;
-    ends.goalOnCentre = ga + (gb - ga) * ends.goal.along;
+    ends.startEdge = ends.start.road * 2 + (ends.towardsB ? 0 : 1);
+    ends.startFraction = ends.towardsB ? ends.start.along : 1.0f - ends.start.along;
     return ends;
 }
 
-// The goal straight ahead on the start's own road: two lane points; nothing when it lies behind.
+// The goal straight ahead on the start's own road: its lane from the start to the goal; nothing
+// when it lies behind.
 std::optional<std::vector<Vector3>> RoadGraph::straightAhead(const Ends& ends) const {
     if (ends.start.road != ends.goal.road) return std::nullopt;
-    const float s = ends.towardsB ? ends.start.along : 1.0f - ends.start.along;
     const float g = ends.towardsB ? ends.goal.along : 1.0f - ends.goal.along;
-    if (g < s) return std::nullopt;
-    const Vector3 a = position(ends.behind);
-    const Vector3 b = position(ends.ahead);
-    return std::vector<Vector3>{lanePoint(a, b, ends.startOnCentre),
-                                lanePoint(a, b, ends.goalOnCentre)};
+    if (g < ends.startFraction) return std::nullopt;
+    std::vector<Vector3> points;
+    appendLane(points, ends.startEdge, ends.startFraction, g, true, true, ends.lane);
+    return points;
 }
 
 // Shortest way over the roads driven in a direction: a state is a road entered from one end, so
@@ -206,10 +339,9 @@ std::vector<float> RoadGraph::costsFrom(const Ends& ends, std::vector<int>& prev
     previous.assign(m, -1);
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    const int startEdge = ends.start.road * 2 + (ends.towardsB ? 0 : 1);
-    const float firstLeg = glm::length(position(ends.ahead) - ends.startOnCentre);
-    cost[static_cast<std::size_t>(startEdge)] = firstLeg;
-    open.push({firstLeg, startEdge});
+    const float firstLeg = (1.0f - ends.startFraction) * edgeLength(ends.startEdge);
+    cost[static_cast<std::size_t>(ends.startEdge)] = firstLeg;
+    open.push({firstLeg, ends.startEdge});
     while (!open.empty()) {
         auto [c, e] = open.top();
         open.pop();
@@ -219,7 +351,7 @@ std::vector<float> RoadGraph::costsFrom(const Ends& ends, std::vector<int>& prev
             const int next = leaving(roadIndex, node);
             // No turning back along the road just driven, except at a dead end.
             if (next == (e ^ 1) && !isDeadEnd(node)) continue;
-            const float total = c + roadLength(next);
+            const float total = c + edgeLength(next);
             if (total < cost[static_cast<std::size_t>(next)]) {
                 cost[static_cast<std::size_t>(next)] = total;
                 previous[static_cast<std::size_t>(next)] = e;
@@ -237,7 +369,8 @@ RoadGraph::Arrival RoadGraph::lastLeg(const std::vector<float>& cost, const Ends
     float best = kNever;
     for (int f = ends.goal.road * 2; f <= ends.goal.road * 2 + 1; ++f) {
         const int entryNode = tailOf(f);
-        const float along = glm::length(ends.goalOnCentre - position(entryNode));
+        const float fraction = f % 2 == 0 ? ends.goal.along : 1.0f - ends.goal.along;
+        const float along = fraction * edgeLength(f);
         for (int roadIndex : nodes_[static_cast<std::size_t>(entryNode)].roads) {
             const int edge = leaving(roadIndex, entryNode) ^ 1;  // the road driven into entryNode
             const float reached = cost[static_cast<std::size_t>(edge)];
@@ -251,33 +384,32 @@ RoadGraph::Arrival RoadGraph::lastLeg(const std::vector<float>& cost, const Ends
     return found;
 }
 
-// Crossings in driving order, from the start road's far end to the goal road's entry; empty when
-// the chain of previous roads does not end (it always does for costs from costsFrom).
-std::vector<int> RoadGraph::crossingsTo(int arriving, const std::vector<int>& previous) const {
-    std::vector<int> path;
+// The directed roads in driving order, from the start road to the one arriving at the goal
+// road's entry; empty when the chain of previous roads does not end (it always does for costs
+// from costsFrom).
+std::vector<int> RoadGraph::roadsTo(int arriving, const std::vector<int>& previous) const {
+    std::vector<int> driven;
     for (int e = arriving; e >= 0; e = previous[static_cast<std::size_t>(e)]) {
-        path.push_back(headOf(e));
-        if (path.size() > previous.size()) return {};
+        driven.push_back(e);
+        if (driven.size() > previous.size()) return {};
     }
-    std::reverse(path.begin(), path.end());
-    return path;
+    std::reverse(driven.begin(), driven.end());
+    return driven;
 }
 
-// The lane points of the route: the start beside the vehicle, the corner at each crossing
-// between the lane arriving and the lane leaving, and the goal beside its road.
-std::vector<Vector3> RoadGraph::lanePoints(const Ends& ends, const std::vector<int>& path,
+// The lane points of the route: the start beside the vehicle, the bends of each road, the corner
+// at each crossing between the lane arriving and the lane leaving, and the goal beside its road.
+std::vector<Vector3> RoadGraph::lanePoints(const Ends& ends, const std::vector<int>& driven,
                                            int goalEdge) const {
-    const int entry = tailOf(goalEdge);
-    const int exit = headOf(goalEdge);
     std::vector<Vector3> points;
-    points.push_back(lanePoint(position(ends.behind), position(ends.ahead), ends.startOnCentre));
-    std::vector<int> sequence;
-    sequence.push_back(ends.behind);
-    sequence.insert(sequence.end(), path.begin(), path.end());
-    sequence.push_back(exit);
-    for (std::size_t i = 1; i + 1 < sequence.size(); ++i)
-        appendCorner(points, sequence[i - 1], sequence[i], sequence[i + 1]);
-    points.push_back(lanePoint(position(entry), position(exit), ends.goalOnCentre));
+    appendLane(points, ends.startEdge, ends.startFraction, 1.0f, true, false, ends.lane);
+    for (std::size_t i = 0; i < driven.size(); ++i) {
+        if (i > 0) appendLane(points, driven[i], 0.0f, 1.0f, false, false, ends.lane);
+        appendCorner(points, driven[i], i + 1 < driven.size() ? driven[i + 1] : goalEdge,
+                     ends.lane);
+    }
+    const float g = goalEdge % 2 == 0 ? ends.goal.along : 1.0f - ends.goal.along;
+    appendLane(points, goalEdge, 0.0f, g, false, true, ends.lane);
     return points;
 }
 
@@ -300,8 +432,8 @@ bool RoadGraph::isDeadEnd(int node) const {
     return nodes_[static_cast<std::size_t>(node)].roads.size() == 1;
 }
 
-float RoadGraph::roadLength(int e) const {
-    return glm::length(position(headOf(e)) - position(tailOf(e)));
+float RoadGraph::edgeLength(int e) const {
+    return shapes_[static_cast<std::size_t>(e / 2)].at.back();
 }
 
 const Vector3& RoadGraph::position(int node) const {

@@ -28,11 +28,12 @@ class RoadNetwork : public Component, public LaneFinder {
     // The crossings and roads.
     RoadGraph graph;
 
-    // The lane points from a vehicle at from, heading along heading, to the lane beside to;
-    // empty when the network has no roads or to cannot be reached.
-    std::vector<Vector3> route(const Vector3& from, const Vector3& heading,
-                               const Vector3& to) const {
-        return graph.route(from, heading, to);
+    // The lane points from a vehicle at from, heading along heading, to the lane beside to, on
+    // the outer lane of each road or the lane asked for; empty when the network has no roads or
+    // to cannot be reached.
+    std::vector<Vector3> route(const Vector3& from, const Vector3& heading, const Vector3& to,
+                               int lane = RoadGraph::kOuterLane) const {
+        return graph.route(from, heading, to, lane);
     }
 
     std::optional<Placement> nearestLane(const Vector3& point) const override;

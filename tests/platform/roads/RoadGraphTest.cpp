@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/GameError.h"
 #include "platform/roads/RoadGraph.h"
 
 using namespace corvel;
@@ -99,4 +103,188 @@ TEST_F(Block, StraightOverACrossingKeepsToTheLaneThroughIt) {
 TEST(RoadGraph, EmptyNetworkGivesNoRoute) {
     RoadGraph graph;
     EXPECT_TRUE(graph.route({0, 0, 0}, {1, 0, 0}, {5, 0, 5}).empty());
+}
+
+namespace {
+
+// A street from the west to a T junction, an avenue of two lanes each way on to the east, then a
+// street bending north round a point and back down to the far east; the stem of the T runs
+// south:
+//
+//   w ---- m ==== e ~~(bend)~~ f        z = 0
+//          |
+//          s                            z = -100
+class Town : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        graph.setLaneOffset(2.0f);
+        graph.setStreetWidth(9.0f);
+        w = graph.addNode("w", {-100, 0, 0});
+        m = graph.addNode("m", {0, 0, 0});
+        e = graph.addNode("e", {100, 0, 0});
+        f = graph.addNode("f", {200, 0, 0});
+        s = graph.addNode("s", {0, 0, -100});
+        street = (graph.addRoad(w, m), 0);
+        avenue = (graph.addRoad(m, e, {}, 2), 1);
+        bend = (graph.addRoad(e, f, {{150, 0, 80}}, 1), 2);
+        stem = (graph.addRoad(m, s), 3);
+    }
+    // Distance from p to a road's centre line.
+    float fromCentre(int road, const Vector3& p) const {
+        const std::vector<Vector3> line = graph.centreLine(road);
+        float best = 1e9f;
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            const Vector3 ab = line[i + 1] - line[i];
+            const float t = std::clamp(glm::dot(p - line[i], ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+            best = std::min(best, glm::length(p - (line[i] + ab * t)));
+        }
+        return best;
+    }
+    RoadGraph graph;
+    int w, m, e, f, s, street, avenue, bend, stem;
+};
+
+}  // namespace
+
+// The shape of each kind of road: its width, its lanes and their places, its centre line.
+TEST_F(Town, RoadsKnowTheirLanesWidthAndCentreLine) {
+    EXPECT_EQ(graph.lanesEachWay(street), 1);
+    EXPECT_EQ(graph.lanesEachWay(avenue), 2);
+    EXPECT_FLOAT_EQ(graph.width(street), 9.0f);
+    EXPECT_FLOAT_EQ(graph.width(avenue), 17.0f);
+    EXPECT_FLOAT_EQ(graph.laneCentre(avenue, 0), 2.0f);
+    EXPECT_FLOAT_EQ(graph.laneCentre(avenue, 1), 6.0f);
+    EXPECT_FLOAT_EQ(graph.laneCentre(avenue, 7), 6.0f) << "a lane beyond the last is the last";
+    EXPECT_FLOAT_EQ(graph.laneCentre(street, 1), 2.0f);
+    EXPECT_EQ(graph.centreLine(street).size(), 2u) << "a straight road is its two ends";
+    const std::vector<Vector3> line = graph.centreLine(bend);
+    ASSERT_GT(line.size(), 6u);
+    expectNear(line.front(), {100, 0, 0});
+    expectNear(line.back(), {200, 0, 0});
+    float top = 0.0f;
+    for (const Vector3& p : line) top = std::max(top, p.z);
+    EXPECT_NEAR(top, 40.0f, 0.1f) << "the top of the curve, half way to the bend";
+    EXPECT_GT(graph.roadLength(bend), 130.0f) << "longer than the 100 m between its ends";
+    EXPECT_THROW(graph.addRoad(w, e, {}, 0), GameError);
+    EXPECT_THROW(graph.centreLine(99), GameError);
+}
+
+// Where a point lies: on the bend along the curve (not the chord between its ends), on the
+// avenue in the lane of its side nearest it.
+TEST_F(Town, NearestSpotsAndLanesFollowBendsAndAvenueLanes) {
+    struct Case {
+        const char* what;
+        Vector3 point;
+        int road;
+        Vector3 lane;
+        Vector3 forward;
+    };
+    const Case cases[] = {
+        {"outside the top of the bend", {150, 0, 43}, bend, {150, 0, 42}, {-1, 0, 0}},
+        {"inside the top of the bend", {150, 0, 36}, bend, {150, 0, 38}, {1, 0, 0}},
+        {"the avenue's inner eastbound lane", {50, 0, -3}, avenue, {50, 0, -2}, {1, 0, 0}},
+        {"the avenue's outer eastbound lane", {50, 0, -7.5f}, avenue, {50, 0, -6}, {1, 0, 0}},
+        {"the avenue's outer westbound lane", {50, 0, 5}, avenue, {50, 0, 6}, {-1, 0, 0}},
+        {"a street's lane", {-50, 0, -4}, street, {-50, 0, -2}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RoadGraph::Spot spot = graph.nearest(c.point);
+        EXPECT_EQ(spot.road, c.road);
+        EXPECT_NEAR(spot.offRoad, fromCentre(c.road, c.point), 1e-3f);
+        const auto lane = graph.nearestLane(c.point);
+        ASSERT_TRUE(lane.has_value());
+        EXPECT_NEAR(lane->position.x, c.lane.x, 0.3f);
+        EXPECT_NEAR(lane->position.z, c.lane.z, 0.3f);
+        EXPECT_GT(glm::dot(lane->forward, c.forward), 0.99f);
+    }
+    const RoadGraph::Spot top = graph.nearest({150, 0, 40});
+    EXPECT_NEAR(top.offRoad, 0.0f, 0.2f) << "the curve runs through its top";
+    EXPECT_NEAR(top.along, 0.5f, 0.02f);
+}
+
+// Routes through the T junction, over the avenue and round the bend: the corner where the lanes
+// meet, the outer lane of the avenue, the lane round the curve.
+TEST_F(Town, RoutesTurnAtTheTKeepToTheAvenuesOuterLaneAndFollowTheBend) {
+    struct Case {
+        const char* what;
+        Vector3 from;
+        Vector3 heading;
+        Vector3 to;
+        Vector3 corner;  // points[1]
+        Vector3 end;
+    };
+    const Case cases[] = {
+        {"right out of the stem onto the avenue's outer lane",
+         {2, 0, -50},
+         {0, 0, 1},
+         {60, 0, 0},
+         {2, 0, -6},
+         {60, 0, -6}},
+        {"left out of the stem onto the street",
+         {2, 0, -50},
+         {0, 0, 1},
+         {-60, 0, 0},
+         {2, 0, 2},
+         {-60, 0, 2}},
+        {"right off the street into the stem",
+         {-60, 0, -2},
+         {1, 0, 0},
+         {0, 0, -60},
+         {-2, 0, -2},
+         {-2, 0, -60}},
+        {"left off the avenue into the stem",
+         {60, 0, 6},
+         {-1, 0, 0},
+         {0, 0, -60},
+         {-2, 0, 6},
+         {-2, 0, -60}},
+        {"along the avenue's outer lane",
+         {20, 0, -6},
+         {1, 0, 0},
+         {80, 0, 0},
+         {80, 0, -6},
+         {80, 0, -6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto points = graph.route(c.from, c.heading, c.to);
+        ASSERT_GE(points.size(), 2u);
+        expectNear(points[1], c.corner);
+        expectNear(points.back(), c.end);
+    }
+
+    // Told to keep to the inner lane: the avenue's inner lane, and a street's only lane.
+    const auto inner = graph.route({20, 0, -2}, {1, 0, 0}, {80, 0, 0}, 0);
+    ASSERT_EQ(inner.size(), 2u);
+    expectNear(inner.back(), {80, 0, -2});
+    const auto turning = graph.route({2, 0, -50}, {0, 0, 1}, {60, 0, 0}, 0);
+    ASSERT_GE(turning.size(), 2u);
+    expectNear(turning[1], {2, 0, -2});
+    expectNear(turning.back(), {60, 0, -2});
+
+    // From the avenue round the bend: every point on the lane, 2 m from the curve's centre
+    // line, up over the top of the curve and down to the lane beside the goal.
+    const auto points = graph.route({50, 0, -6}, {1, 0, 0}, {190, 0, 0});
+    ASSERT_GT(points.size(), 6u);
+    float northmost = 0.0f;
+    for (const Vector3& p : points) {
+        northmost = std::max(northmost, p.z);
+        if (p.x > 101.0f) {
+            EXPECT_NEAR(fromCentre(bend, p), 2.0f, 0.25f) << p.x << " " << p.z;
+        }
+    }
+    EXPECT_GT(northmost, 35.0f) << "round the bend, not along the chord";
+    EXPECT_NEAR(fromCentre(bend, points.back()), 2.0f, 0.25f);
+    EXPECT_LT(glm::length(points.back() - Vector3(190, 0, 0)), 7.0f) << "beside the goal";
+    EXPECT_LT(RoadGraph::length(points), 50.0f + graph.roadLength(bend) + 5.0f);
+
+    // Back the other way from beyond the bend: on the westbound lane, the outer side of it.
+    const auto back = graph.route({190, 0, 2}, {-1, 0, 0}, {20, 0, 0});
+    ASSERT_GT(back.size(), 6u);
+    for (const Vector3& p : back)
+        if (p.x > 105.0f) {
+            EXPECT_NEAR(fromCentre(bend, p), 2.0f, 0.25f) << p.x << " " << p.z;
+        }
+    expectNear(back.back(), {20, 0, 6});  // the avenue's outer westbound lane
 }
