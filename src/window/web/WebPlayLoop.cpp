@@ -3,7 +3,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -11,7 +14,9 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Widget.h"
 #include "run/GameRun.h"
 #include "run/RunOptions.h"
 #include "window/PlayLoop.h"
@@ -29,6 +34,29 @@ struct BrowserGame {
     double last = 0.0;
     bool firstFrameShown = false;
 };
+
+// The game the page plays, for the functions the page's script calls; null until it starts.
+BrowserGame* pageGame = nullptr;
+
+// The page going hidden (another tab, the phone locked) pauses a running level at once, as
+// losing the window's focus does: the page may get no frame again until it is shown.
+int watchPageHidden(void* argument, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN) {
+        auto& game = *static_cast<BrowserGame*>(argument);
+        if (game.run) game.frontEnd.pauseAsAway(game.run->engine());
+    }
+    return 1;
+}
+
+// A name as a JSON string's contents.
+std::string jsonText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    return out;
+}
 
 void frame(void* argument) {
     auto& game = *static_cast<BrowserGame*>(argument);
@@ -96,13 +124,63 @@ bool playInBrowser(GameContent content, const std::filesystem::path& storePath) 
             if (Module.persistSave) Module.persistSave();
         });
     });
+    SDL_AddEventWatch(watchPageHidden, game.get());
     installSdlAudio(engine);
     preparePlayServices(engine);
     if (!game->run->requestStart()) engine.loadScene("GameScene");
     game->last = emscripten_get_now();
     // The browser calls frame once per display refresh from here on; the page owns the game.
-    emscripten_set_main_loop_arg(frame, game.release(), 0, false);
+    pageGame = game.release();
+    emscripten_set_main_loop_arg(frame, pageGame, 0, false);
     return true;
 }
 
 }  // namespace corvel::window
+
+extern "C" {
+
+// What the page's checks and tools ask of the game: the scene shown, and whether the object of
+// that name is shown, with its widget's rect in canvas (CSS) pixels when it has one. A JSON
+// text that lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* corvel_query(const char* name) {
+    static std::string answer;
+    using corvel::window::pageGame;
+    if (!pageGame || !pageGame->run || !name) {
+        answer = R"({"started":false})";
+        return answer.c_str();
+    }
+    corvel::Engine& engine = pageGame->run->engine();
+    answer =
+        R"({"started":true,"scene":")" + corvel::window::jsonText(engine.activeSceneName()) + '"';
+    const corvel::GameObject* object = engine.findObject(name);
+    answer += std::string(R"(,"found":)") + (object ? "true" : "false");
+    answer +=
+        std::string(R"(,"shown":)") + (object && object->activeInHierarchy() ? "true" : "false");
+    if (const corvel::Widget* widget = object ? object->getComponent<corvel::Widget>() : nullptr) {
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+        pageGame->frontEnd.widgetBounds(*widget, x0, y0, x1, y1);
+        double cssWidth = 0.0, cssHeight = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+        const int drawable = std::max(1, pageGame->frontEnd.width());
+        const double scale = cssWidth > 0.0 ? cssWidth / drawable : 1.0;
+        answer += R"(,"rect":[)" + std::to_string(x0 * scale) + ',' + std::to_string(y0 * scale) +
+                  ',' + std::to_string((x1 - x0) * scale) + ',' +
+                  std::to_string((y1 - y0) * scale) + ']';
+    }
+    answer += '}';
+    return answer.c_str();
+}
+
+// The device's tilt from the page's motion sensor: the sideways pull of gravity in m/s^2 as the
+// screen is held (positive when the device is rolled to the right), handed to the controls as
+// an accelerometer's reading would be.
+EMSCRIPTEN_KEEPALIVE void corvel_device_tilt(float sideways) {
+    if (!corvel::window::pageGame || !std::isfinite(sideways)) return;
+    SDL_Event event{};
+    event.type = SDL_SENSORUPDATE;
+    event.sensor.timestamp = SDL_GetTicks();
+    event.sensor.data[1] = sideways;
+    SDL_PushEvent(&event);
+}
+
+}  // extern "C"
