@@ -1,7 +1,8 @@
 // The page's program: the game compiled for the browser. The page's loader calls it with
 // "run SCRIPT" (the page's ?script=: a script of tests/scripts/, run by the same headless runner
-// as corvelbus run, its lines and its "N passed, M failed" summary on the console) or with
-// "play" (the game in the page's canvas).
+// as corvelbus run, its lines and its "N passed, M failed" summary on the console; "run SCRIPT
+// save" with ?script=...&save: on the player's save, kept in the browser) or with "play" (the
+// game in the page's canvas).
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -25,11 +26,15 @@ std::optional<corvel::GameContent> loadContent(const std::filesystem::path& dir)
     }
 }
 
-// Runs the script at path headless; the runner's own exit code (0 all passed, 1 a check failed,
-// 2 the script could not run).
-int runScript(const std::string& path) {
+// The player's save: in the folder the page keeps in the browser's storage.
+constexpr const char* kSaveFile = "/save/corvelbus.db";
+
+// Runs the script at path headless, on a fresh store or on the player's save; the runner's own
+// exit code (0 all passed, 1 a check failed, 2 the script could not run).
+int runScript(const std::string& path, bool onSave) {
     corvel::RunOptions options;
     options.quiet = true;
+    if (onSave) options.storePath = kSaveFile;
     std::optional<corvel::GameContent> content = loadContent(options.dataDir);
     if (!content) return corvel::ScriptRunner::kScriptError;
     corvel::ScriptRunner runner(corvel::gameSceneSet(std::move(*content)), options);
@@ -38,9 +43,6 @@ int runScript(const std::string& path) {
     std::cout.flush();
     return code;
 }
-
-// The player's save: in the folder the page keeps in the browser's storage.
-constexpr const char* kSaveFile = "/save/corvelbus.db";
 
 int play() {
     std::optional<corvel::GameContent> content = loadContent(corvel::RunOptions::defaultDataDir());
@@ -52,8 +54,10 @@ int play() {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "run" && argc == 3) return runScript(argv[2]);
+    if (command == "run" && argc == 3) return runScript(argv[2], false);
+    if (command == "run" && argc == 4 && std::string(argv[3]) == "save")
+        return runScript(argv[2], true);
     if (command == "play" && argc == 2) return play();
-    std::cout << "error: the page's program takes run SCRIPT or play, not " << command << std::endl;
+    std::cout << "error: the page's program takes run SCRIPT [save] or play, not " << command << std::endl;
     return corvel::ScriptRunner::kScriptError;
 }

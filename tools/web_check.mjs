@@ -7,7 +7,8 @@
 // title's letters over the sky, the road below); fingers (real touch events) pick the driver and
 // reach the level list through Play, the first touch asking for fullscreen and the motion
 // sensors; a second tab on the same save says the game is open elsewhere and plays without
-// saving; a reload keeps the driver picked; a level started by touch is paused, and its sound
+// saving; a reload keeps the driver picked; level 1 played on the save by its script leaves
+// level 2 open in the game; a level started by touch is paused, and its sound
 // muted, while the page is hidden, and stays paused with its sound back once shown; each
 // script given runs inside the page (?script=PATH) to the runner's "N passed, 0 failed" line;
 // storage refused (IndexedDB failing) plays without saving and says so once; a browser without
@@ -292,6 +293,8 @@ async function touchChecks(page, context, keep) {
     await tapWidget(page, 'Mode1Button');
     a = await waitShown(page, 'LevelPnl', 10000);
     expect(a.shown, 'a touch on the first mode shows no level list');
+    const second = await query(page, 'LevelButton 2');
+    expect(second.interactable === false, `a fresh save has level 2 open (${JSON.stringify(second)})`);
     fs.writeFileSync(path.join(outDir, 'levels.png'), await page.screenshot());
     return 'the driver picked, the mode panel, the level list';
   });
@@ -370,6 +373,32 @@ async function scriptCheck(script) {
   });
 }
 
+// Level 1 played by its script on the player's save (?script=...&save), then the game opened in
+// the same browser: the level list has level 2 open.
+async function progressCheck() {
+  await check('level 1\'s progress kept', async (pages) => {
+    const context = await browser.newContext();
+    const page = await browser.newPage(context, { touch: true });
+    pages.push(page);
+    await page.navigate(base + 'index.html?script=levels/level01.cbs&save');
+    const m = await page.waitForLine(/^(\d+) passed, (\d+) failed$/, 600000, true);
+    expect(m && Number(m[2]) === 0 && Number(m[1]) > 0, `the script on the save: ${m ? m[0] : 'no summary'}`);
+    const finished = await page.waitForLine(/^corvel: script finished with code (\d+)/, 60000, true);
+    expect(finished && finished[1] === '0', 'the script\'s save was not copied to the browser\'s storage');
+    await page.navigate(base + 'index.html');
+    await firstFrame(page);
+    await waitForMenu(page);
+    if ((await waitShown(page, 'avatar_Panel', 3000)).shown) await tapWidget(page, 'AvatarOk');
+    if ((await waitShown(page, 'name_panel', 3000)).shown) await tapWidget(page, 'NameOk');
+    await tapWidget(page, 'PlayButton');
+    await tapWidget(page, 'Mode1Button');
+    expect((await waitShown(page, 'LevelPnl', 10000)).shown, 'no level list');
+    const second = await page.waitFor(`JSON.parse(Module.ccall('corvel_query', 'string', ['string'], ['LevelButton 2'])).interactable`, 5000);
+    expect(second, 'level 2 is still locked after level 1 was played on the save');
+    return 'level 2 open in the game after level 1 played in the same browser';
+  });
+}
+
 // Storage refused, as a private window may: the game plays without saving and says so once.
 async function storageCheck() {
   await check('storage refused', async (pages) => {
@@ -445,7 +474,7 @@ async function phoneScreenCheck() {
 const started = Date.now();
 try {
   // The long ones side by side: the player's checks and the scripts.
-  await Promise.all([playerChecks(), ...scripts.map(scriptCheck)]);
+  await Promise.all([playerChecks(), ...scripts.map(scriptCheck), progressCheck()]);
   await Promise.all([storageCheck(), noWebGlCheck(), phoneScreenCheck()]);
 } finally {
   await browser.close();

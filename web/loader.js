@@ -1,7 +1,7 @@
 // The page's loader: shows the loading bar while the program and its packed data arrive, tells
 // a browser without WebGL 2 so in the page, and starts the program: "run SCRIPT" when the page
-// was opened with ?script=PATH (a script of tests/scripts/, its output on the console), "play"
-// otherwise. While the game plays it keeps the save in the browser's storage (one tab at a time
+// was opened with ?script=PATH (a script of tests/scripts/, its output on the console; with
+// &save as well, on the player's save), "play" otherwise. While the game plays it keeps the save in the browser's storage (one tab at a time
 // saves), caps the canvas's pixel ratio so a phone keeps its frame rate, goes fullscreen and
 // asks for the motion sensors on the first touch, feeds the sensors' tilt to the game, and mutes
 // the sound while the page is hidden.
@@ -75,8 +75,9 @@
     }, 300);
   }
 
-  // The save's folder, kept in the browser's IndexedDB; read back before the game opens it.
-  function startPlay() {
+  // The save's folder, kept in the browser's IndexedDB: mounted, and read back before the game
+  // opens it; then(true) for the tab that saves.
+  function openSave(then) {
     const FS = Module.FS;
     try { FS.mkdir('/save', 0o700); } catch (e) { /* already there */ }
     FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, '/save');
@@ -95,14 +96,20 @@
           tell('storage', 'This browser keeps no saved games here: your progress lasts until ' +
                'the page is closed.', 8000);
         }
-        Module.callMain(['play']);
-        watchFrames();
+        then(saves);
       };
       try {
         FS.syncfs(true, loaded);
       } catch (e) {
         loaded(e);
       }
+    });
+  }
+
+  function startPlay() {
+    openSave(function () {
+      Module.callMain(['play']);
+      watchFrames();
     });
     document.addEventListener('visibilitychange', function () {
       if (document.hidden) Module.persistSave();
@@ -295,18 +302,30 @@
         loading.style.display = 'none';
         const path = scriptPath(script);
         console.log('corvel: running ' + path);
-        // The runner plays the whole script in one go; the page waits for it.
-        setTimeout(function () {
+        // The runner plays the whole script in one go; the page waits for it. With &save it
+        // plays on the player's save, copied back to the browser's storage afterwards.
+        const onSave = params.has('save');
+        const run = function () {
           let code;
           try {
-            code = Module.callMain(['run', path]);
+            code = Module.callMain(onSave ? ['run', path, 'save'] : ['run', path]);
           } catch (e) {
             console.error('corvel: the script run stopped: ' + e);
             return;
           }
-          console.log('corvel: script finished with code ' + code);
-          document.title = 'Corvel Bus: script finished (' + code + ')';
-        }, 0);
+          const finished = function () {
+            console.log('corvel: script finished with code ' + code);
+            document.title = 'Corvel Bus: script finished (' + code + ')';
+          };
+          if (onSave) {
+            persistSave();
+            whenSaved().then(finished);
+          } else {
+            finished();
+          }
+        };
+        if (onSave) openSave(function () { setTimeout(run, 0); });
+        else setTimeout(run, 0);
       } else {
         statusLine.textContent = 'Starting…';
         document.body.classList.add('playing');

@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Widget.h"
 #include "run/GameRun.h"
 #include "run/RunOptions.h"
@@ -140,8 +141,8 @@ bool playInBrowser(GameContent content, const std::filesystem::path& storePath) 
 extern "C" {
 
 // What the page's checks and tools ask of the game: the scene shown, and whether the object of
-// that name is shown, with its widget's rect in canvas (CSS) pixels when it has one. A JSON
-// text that lives until the next call.
+// that name is shown, whether its button can be pressed, and its widget's rect in canvas (CSS)
+// pixels when it has one. A JSON text that lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* corvel_query(const char* name) {
     static std::string answer;
     using corvel::window::pageGame;
@@ -156,6 +157,8 @@ EMSCRIPTEN_KEEPALIVE const char* corvel_query(const char* name) {
     answer += std::string(R"(,"found":)") + (object ? "true" : "false");
     answer +=
         std::string(R"(,"shown":)") + (object && object->activeInHierarchy() ? "true" : "false");
+    if (const corvel::Button* button = object ? object->getComponent<corvel::Button>() : nullptr)
+        answer += std::string(R"(,"interactable":)") + (button->interactable ? "true" : "false");
     if (const corvel::Widget* widget = object ? object->getComponent<corvel::Widget>() : nullptr) {
         float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
         pageGame->frontEnd.widgetBounds(*widget, x0, y0, x1, y1);
