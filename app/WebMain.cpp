@@ -1,8 +1,10 @@
 // The page's program: the game compiled for the browser. The page's loader calls it with
 // "run SCRIPT" (the page's ?script=: a script of tests/scripts/, run by the same headless runner
 // as corvelbus run, its lines and its "N passed, M failed" summary on the console; "run SCRIPT
-// save" with ?script=...&save: on the player's save, kept in the browser) or with "play" (the
-// game in the page's canvas).
+// save" with ?script=...&save: on the player's save, kept in the browser), with "play" (the
+// game in the page's canvas) or with "bench FRAMES" (?bench=FRAMES: the frames timed while the
+// bus drives, for ./corvel web-bench).
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -58,6 +60,13 @@ int main(int argc, char** argv) {
     if (command == "run" && argc == 4 && std::string(argv[3]) == "save")
         return runScript(argv[2], true);
     if (command == "play" && argc == 2) return play();
-    std::cout << "error: the page's program takes run SCRIPT [save] or play, not " << command << std::endl;
+    if (command == "bench" && argc == 3) {
+        std::optional<corvel::GameContent> content =
+            loadContent(corvel::RunOptions::defaultDataDir());
+        if (!content) return 1;
+        return corvel::window::benchInBrowser(std::move(*content), std::atoi(argv[2])) ? 0 : 1;
+    }
+    std::cout << "error: the page's program takes run SCRIPT [save], play or bench FRAMES, not "
+              << command << std::endl;
     return corvel::ScriptRunner::kScriptError;
 }

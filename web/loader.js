@@ -9,6 +9,7 @@
   'use strict';
   const params = new URLSearchParams(window.location.search);
   const script = params.get('script');
+  const bench = params.get('bench');
   const canvas = document.getElementById('canvas');
   const loading = document.getElementById('loading');
   const barFill = document.getElementById('bar-fill');
@@ -298,7 +299,11 @@
       if (started) return;
       started = true;
       barFill.style.width = '100%';
-      if (script) {
+      if (bench && !script) {
+        // The frames timed while the bus drives (./corvel web-bench); the figures on the console.
+        document.body.classList.add('playing');
+        Module.callMain(['bench', String(Math.max(1, Math.min(100000, Number(bench) || 400)))]);
+      } else if (script) {
         loading.style.display = 'none';
         const path = scriptPath(script);
         console.log('corvel: running ' + path);

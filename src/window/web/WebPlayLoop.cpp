@@ -11,13 +11,17 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widget.h"
+#include "platform/vehicle/VehicleController.h"
 #include "run/GameRun.h"
 #include "run/RunOptions.h"
 #include "window/PlayLoop.h"
@@ -133,6 +137,99 @@ bool playInBrowser(GameContent content, const std::filesystem::path& storePath) 
     // The browser calls frame once per display refresh from here on; the page owns the game.
     pageGame = game.release();
     emscripten_set_main_loop_arg(frame, pageGame, 0, false);
+    return true;
+}
+
+namespace {
+
+// The benchmark's run: the game, the frames still to warm up, and the figures so far.
+struct BrowserBench {
+    WindowFrontEnd frontEnd;
+    std::unique_ptr<GameRun> run;
+    VehicleController* bus = nullptr;
+    int warmUp = 20;
+    int frames = 400;
+    double lastStart = 0.0;
+    std::vector<double> total, engine, between;
+};
+
+constexpr double kBenchFrame = 1.0 / 60.0;
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+void benchFrame(void* argument) {
+    auto& b = *static_cast<BrowserBench*>(argument);
+    Engine& engine = b.run->engine();
+    b.frontEnd.handleEvents(engine);
+    const double start = emscripten_get_now();
+    engine.runFrame(kBenchFrame);
+    const double simulated = emscripten_get_now();
+    b.frontEnd.render(engine, static_cast<float>(kBenchFrame));
+    b.frontEnd.finish();
+    b.frontEnd.present();
+    const double end = emscripten_get_now();
+    if (b.warmUp > 0) {
+        --b.warmUp;
+    } else {
+        b.total.push_back(end - start);
+        b.engine.push_back(simulated - start);
+        if (b.lastStart > 0.0) b.between.push_back(start - b.lastStart);
+    }
+    b.lastStart = b.warmUp > 0 ? 0.0 : start;
+    if (static_cast<int>(b.total.size()) < b.frames) return;
+    std::cout << "corvel bench: frames " << b.total.size() << ", median "
+              << percentile(b.total, 0.5) << " ms, p99 " << percentile(b.total, 0.99)
+              << " ms, engine median " << percentile(b.engine, 0.5) << " ms, between frames "
+              << percentile(b.between, 0.5) << " ms, canvas " << b.frontEnd.width() << 'x'
+              << b.frontEnd.height() << ", " << (b.bus ? b.bus->speedKmh() : 0.0f) << " km/h"
+              << std::endl;
+    emscripten_cancel_main_loop();
+}
+
+}  // namespace
+
+bool benchInBrowser(GameContent content, int frames) {
+    auto bench = std::make_unique<BrowserBench>();
+    bench->frames = std::max(1, frames);
+    WindowOptions options;
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    options.width = std::max(320, static_cast<int>(cssWidth));
+    options.height = std::max(180, static_cast<int>(cssHeight));
+    options.vsync = false;
+    options.pauseWhenAway = false;
+    std::string failure;
+    if (!bench->frontEnd.open(options, failure)) {
+        std::cerr << "corvelbus: " << failure << std::endl;
+        return false;
+    }
+    RunOptions runOptions;
+    runOptions.seed = 1;
+    try {
+        bench->run = std::make_unique<GameRun>(gameSceneSet(std::move(content)), runOptions);
+        bench->run->open();
+        Engine& engine = bench->run->engine();
+        Store& store = engine.store();
+        store.setInt("CurrentLevel", 0);
+        store.setInt("isfirstgame", 1);
+        engine.loadScene("GameScene");
+        for (int i = 0; i < 16 * 60; ++i) engine.runFrame(kBenchFrame);  // the opening cutscene
+        GameManager& level = GameManager::gameInstance.require();
+        level.ok();
+        level.startEngine();
+        bench->bus = VehicleController::activePlayer();
+        if (!bench->bus) throw std::runtime_error("no bus in play");
+        bench->bus->setDriverInput(0.7f, 0.0f, 0.0f, false);
+    } catch (const std::exception& e) {
+        std::cerr << "corvelbus: the benchmark cannot start: " << e.what() << std::endl;
+        return false;
+    }
+    emscripten_set_main_loop_arg(benchFrame, bench.release(), 0, false);
     return true;
 }
 
