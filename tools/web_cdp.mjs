@@ -29,11 +29,22 @@ export class Browser {
                   // several pages at once.
                   '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
                   '--disable-backgrounding-occluded-windows', ...extraArgs, 'about:blank'];
-    if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+    // Only our own page on 127.0.0.1 is opened, and Chromium's sandbox needs what a container or
+    // root does not give (user namespaces): without it the browser starts anywhere.
+    args.unshift('--no-sandbox');
     const out = logFile ? fs.openSync(logFile, 'a') : 'ignore';
     const child = spawn(chromiumPath(), args, { stdio: ['ignore', out, out, 'pipe', 'pipe'] });
+    child.on('error', () => {});
     const browser = new Browser(child, profile);
-    await browser.send('Target.setDiscoverTargets', { discover: true });
+    try {
+      await browser.send('Target.setDiscoverTargets', { discover: true }, undefined, 60000);
+    } catch (e) {
+      let tail = '';
+      try { tail = fs.readFileSync(logFile, 'utf8').split('\n').slice(-20).join('\n'); } catch (r) { /* none */ }
+      child.kill('SIGKILL');
+      throw new Error(`Chromium (${chromiumPath()}) did not start: ${e.message}` +
+                      (logFile ? `\nits last lines (${logFile}):\n${tail}` : ''));
+    }
     return browser;
   }
 
