@@ -10,9 +10,16 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <emscripten.h>
 
 #include "automation/DriveToCommand.h"
+#include "automation/PathResolver.h"
+#include "automation/ScriptLexer.h"
 #include "automation/ScriptRunner.h"
+#include "automation/ValueAdapters.h"
+#include "automation/ValueText.h"
 #include "run/GameSceneSet.h"
 #include "run/RunOptions.h"
 #include "window/web/WebPlayLoop.h"
@@ -53,6 +60,34 @@ int play() {
 }
 
 }  // namespace
+
+// A value of the game the page plays, named by a path as the runner's checks name them
+// (DashboardInputs.steer, "LevelButton 2".activeSelf), printed as the runner prints values; for
+// the page's checks. An "error: ..." line when the path names nothing or the game has not
+// started. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* corvel_value(const char* path) {
+    static std::string answer;
+    corvel::Engine* engine = corvel::window::pageEngine();
+    if (!engine || !path) {
+        answer = "error: the game has not started";
+        return answer.c_str();
+    }
+    try {
+        const std::vector<corvel::ScriptWord> words = corvel::ScriptLexer::split(path);
+        if (words.size() != 1) {
+            answer = "error: one path, not " + std::to_string(words.size()) + " words";
+            return answer.c_str();
+        }
+        static const corvel::ValueAdapters adapters;
+        const corvel::PathResolver resolver(*engine, adapters);
+        const corvel::PathTarget target = resolver.resolve(words.front());
+        answer = target.present() ? corvel::valueText(resolver.reading(target.value))
+                                  : "error: " + target.absence;
+    } catch (const std::exception& failure) {
+        answer = std::string("error: ") + failure.what();
+    }
+    return answer.c_str();
+}
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";

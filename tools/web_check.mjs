@@ -12,7 +12,8 @@
 // muted, while the page is hidden, and stays paused with its sound back once shown; each
 // script given runs inside the page (?script=PATH) to the runner's "N passed, 0 failed" line;
 // storage refused (IndexedDB failing) plays without saving and says so once; a browser without
-// WebGL 2 is told so in the page; the canvas's pixel ratio is capped on a phone's screen, and a
+// WebGL 2 is told so in the page; a game controller (the browser's gamepad API) plays; the
+// canvas's pixel ratio is capped on a phone's screen, and a
 // phone held upright shows the landscape hint. A failure prints the page's console and the path
 // of a screenshot (in OUT_DIR).
 import fs from 'node:fs';
@@ -229,6 +230,26 @@ const recordAsks = `
     };
   }`;
 
+// A script in the page before its own: a game controller of the standard layout plugged in, as
+// the browser's gamepad API shows one (buttons 0 A, 1 B, 9 start, 12-15 the d-pad);
+// corvelPad.press(i) holds button i down for a few frames.
+const fakePad = `
+  const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+  const pad = { id: 'Test pad (standard)', index: 0, connected: true, mapping: 'standard',
+                timestamp: 1, axes: [0, 0, 0, 0], buttons };
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {
+    configurable: true, value: function () { return [pad]; } });
+  window.corvelPad = {
+    set(i, down) {
+      buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp += 1;
+    },
+    press(i) {
+      this.set(i, true);
+      return new Promise((resolve) => setTimeout(() => { this.set(i, false); setTimeout(resolve, 300); }, 300));
+    },
+  };`;
+
 // Makes the page look hidden or shown to its scripts, as switching tabs does.
 function setHidden(page, hidden) {
   return page.evaluate(`(() => {
@@ -399,6 +420,79 @@ async function progressCheck() {
   });
 }
 
+// A value of the game, as the runner prints it (DashboardInputs.steer).
+async function value(page, path) {
+  return page.evaluate(`Module.ccall('corvel_value', 'string', ['string'], [${JSON.stringify(path)}])`);
+}
+
+// The device's motion sensor reporting gravity's pull (m/s^2, the device's own axes).
+function motion(page, x, y) {
+  return page.evaluate(`(() => {
+    window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+      accelerationIncludingGravity: { x: ${x}, y: ${y}, z: 0 }, interval: 16 }));
+    return true;
+  })()`);
+}
+
+// A game controller through the browser's gamepad API, and the tilt from the motion sensors:
+// tilt picked by touch in the menu's settings, A takes level 1's information panel away and
+// starts the engine, the device rolled right and left steers the bus so, start pauses.
+async function gamepadCheck() {
+  await check('a game controller and the tilt', async (pages) => {
+    const context = await browser.newContext();
+    const page = await browser.newPage(context, { touch: true, beforeScripts: [fakePad] });
+    pages.push(page);
+    await page.navigate(base + 'index.html');
+    await firstFrame(page);
+    await waitForMenu(page);
+    await tapWidget(page, 'AvatarOk');
+    if ((await waitShown(page, 'name_panel', 3000)).shown) await tapWidget(page, 'NameOk');
+    await tapWidget(page, 'SettingsButton');
+    await tapWidget(page, 'Control 2');
+    const picked = await value(page, '"ControlGlow 2".activeSelf');
+    expect(picked === 'true', `a touch on the tilt scheme does not pick it (${picked})`);
+    await tapWidget(page, 'SettingsClose');
+    await tapWidget(page, 'PlayButton');
+    await tapWidget(page, 'Mode1Button');
+    await tapWidget(page, 'LevelButton 1');
+    await tapWidget(page, 'PlayLevelButton');
+    const info = await waitShown(page, 'LevelInfoPanel', 90000);
+    expect(info.shown, `level 1 shows no information panel (scene ${info.scene})`);
+    await page.evaluate('corvelPad.press(0)');
+    const gone = await waitShown(page, 'LevelInfoPanel', 10000, false);
+    expect(!gone.shown, 'the pad\'s A leaves the information panel up');
+    // The game's manual may open over the level for a new player: closed by touch.
+    if ((await waitShown(page, 'UserManual', 3000)).shown) await tapWidget(page, 'ManualClose');
+    // The level hands over to the player once its start button shows and time runs.
+    expect((await waitShown(page, 'mainStartBtn', 20000)).shown, 'no start button after the panel');
+    expect(await page.waitFor(`Module.ccall('corvel_value', 'string', ['string'], ['engine.timeScale']) === '1'`, 20000),
+           'the level\'s time does not run after the panel');
+    await page.evaluate('corvelPad.press(0)');
+    const running = await page.waitFor(`Module.ccall('corvel_value', 'string', ['string'], ['GameManager.carController.engineRunning']) === 'true'`, 10000);
+    expect(running, 'the pad\'s second A does not start the engine');
+    // Held upright (the page's screen is not turned), rolled right: gravity pulls to the
+    // device's left.
+    const steers = [];
+    for (const [x, sign] of [[-4.5, 1], [4.5, -1]]) {
+      const deadline = Date.now() + 10000;
+      let steer = NaN;
+      while (Date.now() < deadline) {
+        await motion(page, x, 8.6);
+        steer = Number(await value(page, 'DashboardInputs.steer'));
+        if (steer * sign > 0.5) break;
+        await sleep(100);
+      }
+      steers.push(steer);
+      expect(steer * sign > 0.5, `rolled ${sign > 0 ? 'right' : 'left'}, the steer is ${steer}`);
+    }
+    expect(!(await query(page, 'pause_panel')).shown, 'paused before the pad\'s start');
+    await page.evaluate('corvelPad.press(9)');
+    const paused = await waitShown(page, 'pause_panel', 10000);
+    expect(paused.shown, 'the pad\'s start does not pause');
+    return `tilt steered ${steers.map((v) => v.toFixed(2)).join(' and ')}; A took the panel away and started the engine, start paused`;
+  });
+}
+
 // Storage refused, as a private window may: the game plays without saving and says so once.
 async function storageCheck() {
   await check('storage refused', async (pages) => {
@@ -475,7 +569,7 @@ const started = Date.now();
 try {
   // The long ones side by side: the player's checks and the scripts.
   await Promise.all([playerChecks(), ...scripts.map(scriptCheck), progressCheck()]);
-  await Promise.all([storageCheck(), noWebGlCheck(), phoneScreenCheck()]);
+  await Promise.all([storageCheck(), noWebGlCheck(), phoneScreenCheck(), gamepadCheck()]);
 } finally {
   await browser.close();
   server.close();

@@ -232,6 +232,24 @@
   function firstTouch() {
     if (firstTouchDone) return;
     firstTouchDone = true;
+    // The sensors first: the browser may let only the first request of a touch through, and
+    // it is the one a phone's browser asks the player about (fullscreen is only tried).
+    const ask = (typeof DeviceMotionEvent !== 'undefined' && DeviceMotionEvent.requestPermission)
+      ? DeviceMotionEvent.requestPermission.bind(DeviceMotionEvent)
+      : (typeof DeviceOrientationEvent !== 'undefined' && DeviceOrientationEvent.requestPermission)
+        ? DeviceOrientationEvent.requestPermission.bind(DeviceOrientationEvent) : null;
+    if (ask) {
+      let asked;
+      try {
+        asked = Promise.resolve(ask());
+      } catch (e) {
+        asked = Promise.reject(e);
+      }
+      asked.then(function (answer) {
+        console.log('corvel: motion sensors ' + answer);
+        if (answer === 'granted') window.addEventListener('devicemotion', onMotion);
+      }).catch(function () {});
+    }
     const root = document.documentElement;
     const full = root.requestFullscreen || root.webkitRequestFullscreen;
     if (full && !document.fullscreenElement) {
@@ -244,16 +262,6 @@
           }).catch(function () {});
         }
       } catch (e) { /* not allowed here */ }
-    }
-    const ask = (typeof DeviceMotionEvent !== 'undefined' && DeviceMotionEvent.requestPermission)
-      ? DeviceMotionEvent.requestPermission.bind(DeviceMotionEvent)
-      : (typeof DeviceOrientationEvent !== 'undefined' && DeviceOrientationEvent.requestPermission)
-        ? DeviceOrientationEvent.requestPermission.bind(DeviceOrientationEvent) : null;
-    if (ask) {
-      Promise.resolve().then(ask).then(function (answer) {
-        console.log('corvel: motion sensors ' + answer);
-        if (answer === 'granted') window.addEventListener('devicemotion', onMotion);
-      }).catch(function () {});
     }
   }
 

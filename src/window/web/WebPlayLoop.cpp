@@ -193,6 +193,10 @@ void benchFrame(void* argument) {
 
 }  // namespace
 
+Engine* pageEngine() {
+    return pageGame && pageGame->run ? &pageGame->run->engine() : nullptr;
+}
+
 bool benchInBrowser(GameContent content, int frames) {
     auto bench = std::make_unique<BrowserBench>();
     bench->frames = std::max(1, frames);

@@ -4,6 +4,10 @@
 
 #include "run/GameSceneSet.h"
 
+namespace corvel {
+class Engine;
+}  // namespace corvel
+
 namespace corvel::window {
 
 // Plays the game in the page's canvas: the window front end on SDL2 for Emscripten with a WebGL 2
@@ -21,5 +25,8 @@ bool playInBrowser(GameContent content, const std::filesystem::path& storePath);
 // "corvel bench: frames N, median X ms, p99 Y ms, engine median E ms, between frames B ms,
 // canvas WxH, Z km/h". False with a line on the console when the game cannot start.
 bool benchInBrowser(GameContent content, int frames);
+
+// The engine of the game the page plays; null until playInBrowser has started it.
+Engine* pageEngine();
 
 }  // namespace corvel::window
