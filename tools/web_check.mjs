@@ -470,20 +470,31 @@ async function gamepadCheck() {
     await page.evaluate('corvelPad.press(0)');
     const running = await page.waitFor(`Module.ccall('corvel_value', 'string', ['string'], ['GameManager.carController.engineRunning']) === 'true'`, 10000);
     expect(running, 'the pad\'s second A does not start the engine');
-    // Held upright (the page's screen is not turned), rolled right: gravity pulls to the
-    // device's left.
+    // Rolled right and left, held as the screen is turned: upright (gravity along the device's
+    // y axis, a roll to the right pulling to its left, -x) and sideways with its top to the
+    // left (gravity along x, a roll to the right pulling to its top, +y).
     const steers = [];
-    for (const [x, sign] of [[-4.5, 1], [4.5, -1]]) {
-      const deadline = Date.now() + 10000;
-      let steer = NaN;
-      while (Date.now() < deadline) {
-        await motion(page, x, 8.6);
-        steer = Number(await value(page, 'DashboardInputs.steer'));
-        if (steer * sign > 0.5) break;
-        await sleep(100);
+    const poses = [
+      { angle: 0, type: 'portraitPrimary', right: [-4.5, 8.6], left: [4.5, 8.6] },
+      { angle: 90, type: 'landscapePrimary', right: [8.6, 4.5], left: [8.6, -4.5] },
+    ];
+    for (const pose of poses) {
+      await page.send('Emulation.setDeviceMetricsOverride', {
+        width: 1280, height: 720, deviceScaleFactor: 1, mobile: false,
+        screenOrientation: { type: pose.type, angle: pose.angle } });
+      for (const [side, sign] of [['right', 1], ['left', -1]]) {
+        const [x, y] = pose[side];
+        const deadline = Date.now() + 10000;
+        let steer = NaN;
+        while (Date.now() < deadline) {
+          await motion(page, x, y);
+          steer = Number(await value(page, 'DashboardInputs.steer'));
+          if (steer * sign > 0.5) break;
+          await sleep(100);
+        }
+        steers.push(steer);
+        expect(steer * sign > 0.5, `screen turned ${pose.angle}°, rolled ${side}: the steer is ${steer}`);
       }
-      steers.push(steer);
-      expect(steer * sign > 0.5, `rolled ${sign > 0 ? 'right' : 'left'}, the steer is ${steer}`);
     }
     expect(!(await query(page, 'pause_panel')).shown, 'paused before the pad\'s start');
     await page.evaluate('corvelPad.press(9)');
