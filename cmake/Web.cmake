@@ -115,7 +115,7 @@ target_link_options(corvelbus_web PRIVATE
   -sEXIT_RUNTIME=0
   -sINVOKE_RUN=0
   -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','ccall']"
   # dynCall, which SDL's Web Audio output calls from its own script.
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_corvel.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=corvel_keep_dyncall

@@ -231,6 +231,10 @@ bool WindowFrontEnd::closedByPlayer() const {
     return state_->closed;
 }
 
+void WindowFrontEnd::pauseAsAway(Engine& engine) {
+    state_->pauseGame(engine);
+}
+
 void WindowFrontEnd::drive(Engine& engine, float dt) {
     State& s = *state_;
     s.driving.update(s.keys, dt);

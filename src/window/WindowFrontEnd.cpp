@@ -257,6 +257,11 @@ constexpr GLuint64 kFrameWaitNs = 250'000'000;
 
 void WindowFrontEnd::present() {
     State& s = *state_;
+#ifdef __EMSCRIPTEN__
+    // The browser paces the page's frames itself and allows no blocking wait on WebGL.
+    s.platform.present();
+    return;
+#endif
     // At most two frames wait behind the one being shown: the frame two before is done before
     // this one goes out. A GL that never blocks on a swap (off-screen, software) would otherwise
     // queue frames without end, each holding its draws' memory, and show input later and later.

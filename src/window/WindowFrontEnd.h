@@ -65,6 +65,9 @@ class WindowFrontEnd {
     bool handleEvents(Engine& engine);
     // True once the player has closed the window.
     bool closedByPlayer() const;
+    // Presses the game's pause button as losing the window's focus does (the browser's page
+    // going hidden); nothing when the window was opened not to pause when away.
+    void pauseAsAway(Engine& engine);
     // Applies the held driving keys to the bus in play for dt seconds of real time.
     void drive(Engine& engine, float dt);
     // True while the window is minimised (nothing to draw; the play loop waits).
