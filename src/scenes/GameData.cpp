@@ -488,6 +488,11 @@ GameData loadGameData(const std::filesystem::path& dir) {
     data.levels = loadLevels(dir, data.world, data.cutsceneSeconds);
     data.menu = loadMenu(dir);
     data.accessories = loadAccessories(dir);
+    try {
+        data.traffic = loadTrafficData(dir);
+    } catch (const std::exception& failure) {
+        throw DataError(failure.what());
+    }
     return data;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "city/TrafficData.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Math.h"
 
@@ -160,6 +161,7 @@ struct GameData {
     WorldData world;
     MenuData menu;
     std::vector<AccessoryCategory> accessories;  // by item type, 0-9
+    TrafficData traffic;                         // traffic.json (defaults when it is missing)
 };
 
 // Loads and checks levels.json, buses.json, world.json, menu.json and accessories.json from dir;

@@ -8,6 +8,9 @@
 #include "accessories/AcessoriesManager.h"
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
+#include "city/Traffic.h"
+#include "city/TrafficLights.h"
+#include "city/TrafficSignals.h"
 #include "level/CoachingHints.h"
 #include "level/CutsceneSkip.h"
 #include "level/FuelManager.h"
@@ -30,6 +33,7 @@
 #include "platform/core/Animator.h"
 #include "platform/core/Camera.h"
 #include "platform/core/NumberText.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/core/Timeline.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -86,6 +90,7 @@ class GameplayBuilder {
         buildBuses();
         buildCameras();
         buildCity();
+        buildTraffic();
         wireLevelTables();
     }
 
@@ -162,6 +167,29 @@ class GameplayBuilder {
                       {b.size.x + 0.4f, 0.6f, b.size.z + 0.4f}, b.colour * 0.6f, Shape::Look::Plain,
                       Shape::Kind::Box, yaw);
         }
+    }
+
+    // ------------------------------------------------------------ traffic
+
+    // The traffic lights at the larger junctions (on the roads' object, where the autopilot finds
+    // them), their poles, and the city's cars at the level's density. The practice map stays
+    // empty.
+    void buildTraffic() {
+        if (variant_ == GameplayVariant::Practice) return;
+        RoadNetwork* network = engine_.findObjectOfType<RoadNetwork>(true);
+        if (!network) return;
+        GameObject* roads = &network->gameObject();
+        auto* lights = roads->addComponent<TrafficLights>();
+        lights->signalJunctions(graph_);
+        roads->addComponent<TrafficSignals>()->build(*lights, graph_, data_.world.roadWidth * 0.5f);
+        const TrafficData& t = data_.traffic;
+        const int level = PreferenceStore::getInt("CurrentLevel", 0);
+        auto* traffic = kit_.object("Traffic")->addComponent<Traffic>();
+        traffic->cars = t.cars;
+        traffic->levelDensity = t.levelDensity(level) * t.districtFactor("all");
+        traffic->seed = t.seed + static_cast<std::uint32_t>(std::max(level, 0)) * 7919u +
+                        (variant_ == GameplayVariant::Other ? 104729u : 0u);
+        traffic->setRoads(graph_, lights);
     }
 
     // ------------------------------------------------------------ boarding stops

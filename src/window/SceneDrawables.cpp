@@ -14,6 +14,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/view/SceneView.h"
+#include "window/TrafficDrawing.h"
 
 namespace corvel::window {
 
@@ -107,6 +108,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
         drawFigure(o, shape, list, time);
         return;
     }
+    if (drawTrafficShape(o, shape, list)) return;
     const glm::mat4 frame = glm::translate(world, shape.offset);
 
     if (shape.look == Shape::Look::Shelter) {
