@@ -31,6 +31,10 @@ constexpr float kTurnRoundSpeed = 3.0f;
 constexpr float kDecideAhead = 6.0f;
 // The indicator goes on this far before the junction.
 constexpr float kSignalAhead = 35.0f;
+// Cars wait this much farther back than the junction's edge, clear of a turning bus's sweep.
+constexpr float kStopLineBack = 7.0f;
+// A car the bus presses against backs away this fast (m/s), while there is room behind it.
+constexpr float kBackingSpeed = 1.0f;
 // A dead end leaves this much room for turning round (metres from its end).
 constexpr float kDeadEndRoom = 7.0f;
 // The bus is looked for this far ahead of a car (metres), in steps of kBusProbeStep.
@@ -39,6 +43,10 @@ constexpr float kBusProbeStep = 1.0f;
 // Room kept beside the bus, and the lane it claims when it moves off beside a car's lane.
 constexpr float kBusSideRoom = 0.3f;
 constexpr float kBusPullingOut = 3.0f;
+// Cars keep out of a junction while the bus is within this of its edge (metres), or will be
+// within kBusArrivalSeconds at its speed.
+constexpr float kBusInJunction = 7.0f;
+constexpr float kBusArrivalSeconds = 4.0f;
 // A car the bus touches stands this long (s).
 constexpr float kStunSeconds = 4.0f;
 // Seconds behind the standing bus before a car passes it on a free lane; how long the move takes.
@@ -261,7 +269,10 @@ void Traffic::buildLanes() {
                 lane.speed = speed;
                 const float full = RoadGraph::length(points);
                 float start = radius_[static_cast<std::size_t>(lane.from)];
-                float end = full - radius_[static_cast<std::size_t>(lane.to)];
+                float end =
+                    full - radius_[static_cast<std::size_t>(lane.to)] -
+                    (radius_[static_cast<std::size_t>(lane.to)] == kDeadEndRoom ? 0.0f
+                                                                                : kStopLineBack);
                 if (end - start < 2.0f) {  // a stub shorter than its junctions: its middle
                     start = full * 0.5f - 1.0f;
                     end = full * 0.5f + 1.0f;
@@ -591,10 +602,18 @@ bool Traffic::mayEnter(const TrafficCar& car, float toEnd) const {
             other->along < car.length + minimumGap + other->length * 0.5f && other->speed < 1.0f)
             return false;
     }
+    // The bus in the junction, or driving into it: its driver does not wait for cars there.
     if (const VehicleController* bus = VehicleController::activePlayer()) {
-        const Vector3 centre = graph_.nodePosition(lane.to);
-        const float reach = radius_[static_cast<std::size_t>(lane.to)] + 6.0f;
-        if (glm::length(flat(bus->transform().position() - centre)) < reach) return false;
+        const Vector3 centre = flat(graph_.nodePosition(lane.to));
+        const Vector3 at = flat(bus->transform().position());
+        const float distance = glm::length(at - centre);
+        const float radius = radius_[static_cast<std::size_t>(lane.to)];
+        if (distance < radius + kBusInJunction) return false;
+        const float speed = std::max(bus->forwardSpeed(), 0.0f);
+        const bool towards = glm::dot(unitOr(flat(bus->transform().forward()), {0, 0, 1}),
+                                      centre - at) > 0.5f * distance;
+        if (towards && distance < radius + kBusInJunction + speed * kBusArrivalSeconds)
+            return false;
     }
     return true;
 }
@@ -656,9 +675,12 @@ void Traffic::step(float dt) {
                 car.gameObject().getComponent<BoxCollider>()
                     ? car.gameObject().getComponent<BoxCollider>()->currentShape()
                     : bus->shape;
-            if (glm::length(flat(carShape.center) - bus->centre) < 20.0f &&
-                contactOf(carShape, bus->shape).depth >= -0.05f)
-                car.stunned = kStunSeconds;
+            const bool touching = glm::length(flat(carShape.center) - bus->centre) < 20.0f &&
+                                  contactOf(carShape, bus->shape).depth >= -0.05f;
+            // Stunned by the touch itself: a car still touching afterwards may drive off, away
+            // from the bus, when its way is free.
+            if (touching && !car.touchingBus) car.stunned = kStunSeconds;
+            car.touchingBus = touching;
         }
         gap_ = 1e9f;
         accelerations_[i] = accelerationOf(car, others, bus ? &*bus : nullptr);
@@ -667,6 +689,11 @@ void Traffic::step(float dt) {
     }
     for (std::size_t i = 0; i < active_.size(); ++i) {
         TrafficCar& car = *active_[i];
+        if (car.touchingBus && car.junction < 0 && car.speed < 0.1f) {
+            car.stunned = std::max(0.0f, car.stunned - dt);
+            backAway(car, others, dt);
+            continue;
+        }
         car.speed = std::max(0.0f, car.speed + accelerations_[i] * dt);
         // Never closer than a hand's width to what is ahead, whatever the model says.
         float move = car.speed * dt;
@@ -772,13 +799,10 @@ float Traffic::accelerationOf(TrafficCar& car, const Others& others, const Body*
         } else {
             consider(toEnd - 0.3f, 0.0f);  // the stop line
         }
-        car.state = gap < toEnd && gap == toEnd - 0.3f ? TrafficCar::State::Waiting
-                                                       : TrafficCar::State::Driving;
     } else {
         desired = junctionSpeed;
         crossingFrom(car.junction, -car.along - half);
         firstOnNext(pathLength - car.along - half);
-        car.state = TrafficCar::State::Driving;
     }
     if (car.shiftLeft > 0.0f)
         indicator = glm::dot(car.sideShift, rightOf(headingOf(car))) > 0.0f
@@ -807,11 +831,13 @@ float Traffic::accelerationOf(TrafficCar& car, const Others& others, const Body*
     }
     if (behindBus && std::abs(bus->speed) < 0.5f && car.speed < 0.5f) {
         car.waitedForBus += static_cast<float>(Engine::kFixedStep);
-        car.state = TrafficCar::State::Waiting;
     } else if (!behindBus) {
         car.waitedForBus = 0.0f;
     }
-    if (car.stunned > 0.0f) car.state = TrafficCar::State::Stopped;
+    // Standing behind something (a car, the bus, the stop line) is waiting; touched, stopped.
+    car.state = car.stunned > 0.0f                            ? TrafficCar::State::Stopped
+                : car.speed < 0.5f && gap < minimumGap + 4.0f ? TrafficCar::State::Waiting
+                                                              : TrafficCar::State::Driving;
 
     gap_ = gap;
     const float v = car.speed;
@@ -828,6 +854,24 @@ float Traffic::accelerationOf(TrafficCar& car, const Others& others, const Body*
         interaction = ratio * ratio;
     }
     return std::clamp(maxAcceleration * (free - interaction), -hardestBraking, maxAcceleration);
+}
+
+// A standing car the bus presses against backs away along its lane, as far as the car behind and
+// the lane's start let it, so the two are never locked against each other.
+void Traffic::backAway(TrafficCar& car, const Others& others, float dt) {
+    float room = car.along;
+    const auto& list = others.onLane[static_cast<std::size_t>(car.lane)];
+    for (const TrafficCar* other : list)
+        if (other != &car && other->along < car.along)
+            room = std::min(room,
+                            car.along - other->along - (other->length + car.length) * 0.5f - 0.5f);
+    const float move = std::clamp(room, 0.0f, kBackingSpeed * dt);
+    car.along -= move;
+    car.speed = 0.0f;
+    car.braking = false;
+    car.state = TrafficCar::State::Stopped;
+    place(car);
+    showLamps(car, clock_);
 }
 
 // A car that has waited behind the standing bus for a while moves over to a free lane of the same

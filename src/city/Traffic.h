@@ -36,6 +36,7 @@ class TrafficCar : public Component {
     bool braking = false;
     // Seconds the car still stands after the bus touched it.
     float stunned = 0.0f;
+    bool touchingBus = false;
     // Seconds it has waited behind the bus standing in its lane.
     float waitedForBus = 0.0f;
 
@@ -160,6 +161,7 @@ class Traffic : public Component {
     float accelerationOf(TrafficCar& car, const Others& others, const Body* bus);
     void advance(TrafficCar& car, float dt);
     void tryPassingBus(TrafficCar& car, const Others& others);
+    void backAway(TrafficCar& car, const Others& others, float dt);
     void place(TrafficCar& car);
     Vector3 headingOf(const TrafficCar& car) const;
     Vector3 pointOn(const TrafficCar& car, float ahead, Vector3* direction = nullptr) const;

@@ -63,6 +63,10 @@ constexpr float kApproachProbe = 12.0f;
 // The bus stops this far short of a stop line (metres), and counts as past it once its front is
 // this far over it.
 constexpr float kStopLineMargin = 0.5f;
+// A vehicle ahead is on the route when it stands within this of the bus's sides (metres); the
+// second look for vehicles runs along the route's chord this far ahead.
+constexpr float kRouteCorridor = 1.2f;
+constexpr float kRouteChord = 12.0f;
 // Braking on amber is only asked for when it takes no more than this (m/s^2).
 constexpr float kAmberDeceleration = 2.5f;
 
@@ -410,7 +414,21 @@ float Autopilot::obstacleDistance(const VehicleController& vehicle, const Vector
     const Vector3 front =
         position + heading * (halfLength(vehicle, heading) + 0.05f) +
         Vector3{0.0f, vehicle.transform().position().y + kObstacleLineHeight, 0.0f};
-    const std::optional<RaycastHit> hit = PhysicsWorld::of(engine()).raycast(front, heading, range);
+    PhysicsWorld& world = PhysicsWorld::of(engine());
+    std::optional<RaycastHit> hit = world.raycast(front, heading, range);
+    // A vehicle the line meets off the route (waiting on the other lane of the road the bus
+    // turns into) is not in the way; the line along the route's next metres looks past it.
+    if (hit && hit->collider->attachedRigidbody() &&
+        distanceFromRoute(hit->point, range) > halfWidth(vehicle, heading) + kRouteCorridor) {
+        const float from = progress_ + halfLength(vehicle, heading);
+        Vector3 chord = pointAt(from + kRouteChord) - pointAt(from);
+        chord = glm::length(chord) > 1e-3f ? glm::normalize(chord) : heading;
+        hit = world.raycast(front, chord, range);
+        if (hit &&
+            (!hit->collider->attachedRigidbody() ||
+             distanceFromRoute(hit->point, range) > halfWidth(vehicle, heading) + kRouteCorridor))
+            hit.reset();
+    }
     if (!hit || hit->collider == volume_.get()) {
         blocker_.clear();
         blockerMoves_ = false;
@@ -533,6 +551,26 @@ float Autopilot::halfLength(const VehicleController& vehicle, const Vector3& hea
                 glm::dot(flat(shape.center) - flat(vehicle.transform().position()), heading));
     }
     return reach > 0.0f ? reach : 5.0f;
+}
+
+float Autopilot::halfWidth(const VehicleController& vehicle, const Vector3& heading) const {
+    return std::max(0.0f, halfLength(vehicle, rightOf(heading)));
+}
+
+// How far a point lies from the route ahead of the bus (within reach metres of its front).
+float Autopilot::distanceFromRoute(const Vector3& point, float reach) const {
+    const Vector3 p = flat(point);
+    float best = 1e30f;
+    if (along_.size() != points_.size()) return best;
+    for (std::size_t i = segment_; i + 1 < points_.size(); ++i) {
+        if (along_[i] > progress_ + reach + 20.0f) break;
+        const Vector3 a = points_[i];
+        const Vector3 ab = points_[i + 1] - a;
+        const float span2 = glm::dot(ab, ab);
+        const float t = span2 > 1e-9f ? std::clamp(glm::dot(p - a, ab) / span2, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, glm::length(p - (a + ab * t)));
+    }
+    return best;
 }
 
 bool Autopilot::insideVolume(const Vector3& position) const {
@@ -676,7 +714,7 @@ bool Autopilot::stuckOrLate(const VehicleController& vehicle) {
         lastProgressTime_ = elapsed_;  // waiting for green is no lack of progress
     } else if (elapsed_ - lastProgressTime_ >
                stuckSeconds * (blockerMoves_ ? std::max(vehicleWaitFactor, 1.0f) : 1.0f)) {
-        std::string why = "no progress for " + metres(stuckSeconds) + " s, stuck " +
+        std::string why = "no progress for " + metres(elapsed_ - lastProgressTime_) + " s, stuck " +
                           metres(remaining()) + " m short of the target";
         if (!vehicle.canControl)
             why += " (the bus does not answer its controls: canControl is off)";

@@ -148,6 +148,8 @@ class Autopilot : public Component {
     bool insideVolume(const Vector3& position) const;
     bool touchingTarget(const VehicleController& vehicle) const;
     float halfLength(const VehicleController& vehicle, const Vector3& heading) const;
+    float halfWidth(const VehicleController& vehicle, const Vector3& heading) const;
+    float distanceFromRoute(const Vector3& point, float reach) const;
     float cruise(const VehicleController& vehicle) const;
 
     Ref<VehicleController> vehicle_;
