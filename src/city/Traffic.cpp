@@ -212,6 +212,7 @@ void Traffic::reflect(ClassBuilder<Traffic>& c) {
         .field("despawnDistance", &Traffic::despawnDistance)
         .field("streetSpeed", &Traffic::streetSpeed)
         .field("avenueSpeed", &Traffic::avenueSpeed)
+        .field("fillAndEmpty", &Traffic::fillAndEmpty)
         .field("maxAcceleration", &Traffic::maxAcceleration)
         .field("comfortableBraking", &Traffic::comfortableBraking)
         .field("minimumGap", &Traffic::minimumGap)
@@ -630,7 +631,7 @@ void Traffic::step(float dt) {
     cameraTimer_ -= dt;
     findEye();
     eyeInCity_ = eyeOverCity();
-    spawnAndDespawn();
+    if (fillAndEmpty) spawnAndDespawn();
     if (active_.empty()) return;
 
     // The bus, as a footprint of its largest solid box.
@@ -842,7 +843,9 @@ float Traffic::accelerationOf(TrafficCar& car, const Others& others, const Body*
     gap_ = gap;
     const float v = car.speed;
     const float v0 = std::max(desired, 0.5f);
-    const float free = 1.0f - std::pow(v / v0, 4.0f);
+    // Above the speed wanted (a slower stretch ahead) it slows at a comfortable rate at most.
+    const float free =
+        std::max(1.0f - std::pow(v / v0, 4.0f), -comfortableBraking / maxAcceleration);
     float interaction = 0.0f;
     if (gap < 1e8f) {
         const float dv = v - leaderSpeed;

@@ -97,6 +97,9 @@ class Traffic : public Component {
     // Street speed in km/h; an avenue (two lanes or more each way) is faster.
     float streetSpeed = 40.0f;
     float avenueSpeed = 50.0f;
+    // Whether the traffic keeps the number of cars to what is wanted, bringing them in and taking
+    // them away out of sight. Off, only the cars put out with place() drive (tests, benchmarks).
+    bool fillAndEmpty = true;
 
     // ---- the Intelligent Driver Model
     float maxAcceleration = 1.6f;  // m/s^2

@@ -278,7 +278,11 @@ float Autopilot::signalLimit(const VehicleController& vehicle, const Pose& pose)
             continue;
         }
         heldAtSignal_ = true;
-        return std::sqrt(2.0f * kObstacleDeceleration * std::max(0.0f, distance - kStopLineMargin));
+        // Planned like a stop at the target: where the bus will be shortly, braking as for a
+        // bend, so the pedals keep up and it stands at the line.
+        const float horizon = speed * kPedalHorizon;
+        return std::sqrt(2.0f * std::max(deceleration, 0.1f) *
+                         std::max(0.0f, distance - kStopLineMargin - horizon));
     }
     return 1e9f;
 }
