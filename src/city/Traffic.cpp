@@ -629,6 +629,8 @@ void Traffic::step(float dt) {
     if (lanes_.empty() || dt <= 0.0f) return;
     clock_ += dt;
     cameraTimer_ -= dt;
+    // The empty city costs nothing: no eye to look for, no one to move.
+    if (active_.empty() && (!fillAndEmpty || wantedCars() == 0)) return;
     findEye();
     eyeInCity_ = eyeOverCity();
     if (fillAndEmpty) spawnAndDespawn();
