@@ -49,6 +49,9 @@ constexpr const char* kScriptCommands = R"(Script commands (one a line, # starts
   scroll AMOUNT        the scroll-wheel axis for the next frame
   store set KEY int|float|string VALUE | store delete KEY | store clear | store get KEY
   store dump | store flush
+  traffic off|on|DENSITY    the city's traffic for the rest of the run: off (the empty city,
+                       where every run starts), on (each level's own), or a density from 0
+                       to 100 scaling it
   screenshot FILE      with --window: write the current frame as a PNG file
   mouse click PATH     with --window: an SDL mouse click at the centre of the widget's rect
   finger down|move ID X Y|PATH|control NAME [DEGREES]    with --window: SDL finger ID down or

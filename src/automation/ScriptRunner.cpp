@@ -10,6 +10,7 @@
 #include "automation/PlatformCommands.h"
 #include "automation/ScriptError.h"
 #include "automation/ScriptLexer.h"
+#include "automation/TrafficCommand.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 #include "run/GameRun.h"
@@ -23,6 +24,7 @@ ScriptRunner::ScriptRunner(SceneSet scenes, RunOptions options)
     addBuiltinChecks(*this);
     addPlatformCommands(*this);
     addInputCommands(*this);
+    addTrafficCommand(*this);
 }
 
 void ScriptRunner::addCommand(std::string word, Command command) {
@@ -158,6 +160,7 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
         return kScriptError;
     }
     Engine& engine = game.engine();
+    startEmptyCity(engine);
     engine.log().addSink([&relay](const std::string& line) {
         if (relay.context) relay.context->logLine(line);
     });

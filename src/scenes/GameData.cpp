@@ -529,6 +529,11 @@ GameData loadGameData(const std::filesystem::path& dir) {
     data.menu = loadMenu(dir);
     data.accessories = loadAccessories(dir);
     data.people = loadPedestrianData(dir);
+    try {
+        data.traffic = loadTrafficData(dir);
+    } catch (const std::exception& failure) {
+        throw DataError(failure.what());
+    }
     return data;
 }
 

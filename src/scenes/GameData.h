@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "city/PedestrianData.h"
+#include "city/TrafficData.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Math.h"
 #include "platform/roads/RoadGraph.h"
@@ -171,6 +172,7 @@ struct GameData {
     MenuData menu;
     std::vector<AccessoryCategory> accessories;  // by item type, 0-9
     PedestrianData people;                       // people.json: the pavements' people
+    TrafficData traffic;                         // traffic.json (defaults when it is missing)
 };
 
 // Loads and checks levels.json, buses.json, world.json, menu.json and accessories.json from dir;

@@ -9,7 +9,9 @@
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
 #include "city/PedestrianCrowd.h"
+#include "city/Traffic.h"
 #include "city/TrafficLights.h"
+#include "city/TrafficSignals.h"
 #include "level/CoachingHints.h"
 #include "level/CutsceneSkip.h"
 #include "level/FuelManager.h"
@@ -33,6 +35,7 @@
 #include "platform/core/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/core/Timeline.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -90,6 +93,7 @@ class GameplayBuilder {
         buildBuses();
         buildCameras();
         buildCity();
+        buildTraffic();
         buildPedestrians();
         wireLevelTables();
     }
@@ -218,6 +222,32 @@ class GameplayBuilder {
                           Shape::Kind::Box, yaw);
             }
         }
+    }
+
+    // ------------------------------------------------------------ traffic
+
+    // The traffic lights at the larger junctions (on the roads' object, where the autopilot finds
+    // them), their poles, and the city's cars at the level's density. The practice map stays
+    // empty.
+    void buildTraffic() {
+        if (variant_ == GameplayVariant::Practice) return;
+        RoadNetwork* network = engine_.findObjectOfType<RoadNetwork>(true);
+        if (!network) return;
+        GameObject* roads = &network->gameObject();
+        auto* lights = roads->getComponent<TrafficLights>();
+        if (!lights) {
+            lights = roads->addComponent<TrafficLights>();
+            lights->signalJunctions(graph_);
+        }
+        roads->addComponent<TrafficSignals>()->build(*lights, graph_, data_.world.roadWidth * 0.5f);
+        const TrafficData& t = data_.traffic;
+        const int level = PreferenceStore::getInt("CurrentLevel", 0);
+        auto* traffic = kit_.object("Traffic")->addComponent<Traffic>();
+        traffic->cars = t.cars;
+        traffic->levelDensity = t.levelDensity(level) * t.districtFactor("all");
+        traffic->seed = t.seed + static_cast<std::uint32_t>(std::max(level, 0)) * 7919u +
+                        (variant_ == GameplayVariant::Other ? 104729u : 0u);
+        traffic->setRoads(graph_, lights);
     }
 
     // ------------------------------------------------------------ people on the pavements

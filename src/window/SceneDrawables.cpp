@@ -14,6 +14,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/view/SceneView.h"
+#include "window/TrafficDrawing.h"
 
 namespace corvel::window {
 
@@ -108,6 +109,7 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
         drawFigure(o, shape, list, time);
         return;
     }
+    if (drawTrafficShape(o, shape, list)) return;
     if (shape.look == Shape::Look::Pedestrian) {
         figures_.draw(o, shape, list, dt);
         return;

@@ -38,6 +38,10 @@ class Shape : public Component {
         Pump,             // a fuel pump on its island
         Canopy,           // the forecourt's canopy over its apron
         Pedestrian,       // a person walking the pavements, in clothes of its own colours
+        Car,              // a car of the city's traffic: body, glass, wheels and lamps
+        CarLamp,          // a car's lit lamp (an indicator, the brake lights): glows
+        SignalHead,       // a traffic signal's pole and head, facing the traffic it is for
+        SignalLamp,       // one lamp of a signal head: glows in its colour while lit
     };
 
     Shape() = default;

@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/roads/RoadNetwork.h"
+#include "platform/roads/RouteSignals.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
 
@@ -55,6 +56,19 @@ constexpr float kCreepRun = 4.0f;
 constexpr float kMissDistance = 6.0f;
 // A point target is reached when the bus stands within this distance of it along the route.
 constexpr float kPointTolerance = 2.5f;
+// A route passes a junction when it comes this close to the junction's centre (metres).
+constexpr float kJunctionReach = 9.0f;
+// The road a route arrives on is the one under it this far before the junction's centre.
+constexpr float kApproachProbe = 12.0f;
+// The bus stops this far short of a stop line (metres), and counts as past it once its front is
+// this far over it.
+constexpr float kStopLineMargin = 0.5f;
+// A vehicle ahead is on the route when it stands within this of the bus's sides (metres); the
+// second look for vehicles runs along the route's chord this far ahead.
+constexpr float kRouteCorridor = 1.2f;
+constexpr float kRouteChord = 12.0f;
+// Braking on amber is only asked for when it takes no more than this (m/s^2).
+constexpr float kAmberDeceleration = 2.5f;
 
 Vector3 flat(const Vector3& v) {
     return {v.x, 0.0f, v.z};
@@ -84,6 +98,8 @@ void Autopilot::reflect(ClassBuilder<Autopilot>& c) {
         .field("stuckDistance", &Autopilot::stuckDistance)
         .field("stuckSeconds", &Autopilot::stuckSeconds)
         .field("timeLimit", &Autopilot::timeLimit)
+        .field("vehicleWaitFactor", &Autopilot::vehicleWaitFactor)
+        .property("heldAtSignal", [](const Autopilot& a) { return a.heldAtSignal(); })
         .property("arrived", [](const Autopilot& a) { return a.arrived(); })
         .property("failed", [](const Autopilot& a) { return a.failed(); })
         .property("failure", [](const Autopilot& a) { return a.failure(); })
@@ -175,6 +191,100 @@ void Autopilot::plan() {
     track(position);
     bestProgress_ = progress_;
     lastProgressTime_ = elapsed_;
+    findSignalStops();
+}
+
+// The component on the network's object that says what its signals show, or nothing.
+const RouteSignals* Autopilot::signals() const {
+    const Component* owner = signalsOwner_.get();
+    return owner ? dynamic_cast<const RouteSignals*>(owner) : nullptr;
+}
+
+// The signalled junctions the route passes, each with the stop line before it on the road the
+// route arrives by. A junction whose stop line the bus's front has passed already is left out.
+void Autopilot::findSignalStops() {
+    signalStops_.clear();
+    signalsOwner_ = nullptr;
+    heldAtSignal_ = false;
+    const RoadNetwork* roads = roads_.get();
+    if (!roads || points_.size() < 2) return;
+    for (const auto& component : roads->gameObject().components())
+        if (dynamic_cast<const RouteSignals*>(component.get())) {
+            signalsOwner_ = component.get();
+            break;
+        }
+    const RouteSignals* source = signals();
+    if (!source) return;
+    const RoadGraph& graph = roads->graph;
+    const VehicleController& vehicle = vehicle_.require("Autopilot.vehicle");
+    const float front = progress_ + halfLength(vehicle, flat(vehicle.transform().forward()));
+    for (std::size_t n = 0; n < graph.nodeCount(); ++n) {
+        const int node = static_cast<int>(n);
+        if (!source->signalled(node)) continue;
+        const Vector3 centre = flat(graph.nodePosition(node));
+        // The route's closest approach to the junction's centre.
+        float bestDistance = 1e30f;
+        float bestAlong = 0.0f;
+        for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+            const Vector3 ab = points_[i + 1] - points_[i];
+            const float span2 = glm::dot(ab, ab);
+            const float t = span2 > 1e-9f
+                                ? std::clamp(glm::dot(centre - points_[i], ab) / span2, 0.0f, 1.0f)
+                                : 0.0f;
+            const float distance = glm::length(centre - (points_[i] + ab * t));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                bestAlong = along_[i] + std::sqrt(span2) * t;
+            }
+        }
+        if (bestDistance > kJunctionReach) continue;
+        const RoadGraph::Spot spot = graph.nearest(pointAt(bestAlong - kApproachProbe));
+        if (spot.road < 0) continue;
+        const RoadGraph::Road& road = graph.roads()[static_cast<std::size_t>(spot.road)];
+        if (road.a != node && road.b != node) continue;
+        SignalStop stop;
+        stop.at = bestAlong - junctionClearance(graph, node);
+        stop.node = node;
+        stop.road = spot.road;
+        stop.passed = front > stop.at + kStopLineMargin;
+        if (!stop.passed) signalStops_.push_back(stop);
+    }
+    std::sort(signalStops_.begin(), signalStops_.end(),
+              [](const SignalStop& a, const SignalStop& b) { return a.at < b.at; });
+}
+
+// The fastest the bus may go for the next signal on its way: a stop at the line on red, and on
+// amber unless it is too close to stop comfortably (then it goes on, and keeps going).
+float Autopilot::signalLimit(const VehicleController& vehicle, const Pose& pose) {
+    heldAtSignal_ = false;
+    const RouteSignals* source = signals();
+    if (!source) return 1e9f;
+    const float front = progress_ + halfLength(vehicle, pose.heading);
+    const float speed = std::max(pose.speed, 0.0f);
+    for (SignalStop& stop : signalStops_) {
+        if (stop.passed) continue;
+        if (front > stop.at + kStopLineMargin) {
+            stop.passed = true;
+            continue;
+        }
+        if (stop.committed) continue;
+        const RouteSignals::Show show = source->showing(stop.node, stop.road);
+        if (show == RouteSignals::Show::Go) continue;
+        const float distance = stop.at - front;
+        if (show == RouteSignals::Show::StopIfAble &&
+            (distance <= kStopLineMargin ||
+             speed * speed / (2.0f * distance) > kAmberDeceleration)) {
+            stop.committed = true;
+            continue;
+        }
+        heldAtSignal_ = true;
+        // Planned like a stop at the target: where the bus will be shortly, braking as for a
+        // bend, so the pedals keep up and it stands at the line.
+        const float horizon = speed * kPedalHorizon;
+        return std::sqrt(2.0f * std::max(deceleration, 0.1f) *
+                         std::max(0.0f, distance - kStopLineMargin - horizon));
+    }
+    return 1e9f;
 }
 
 // The bends: each corner's turn, summed with its neighbours' within the window, gives the radius
@@ -308,12 +418,31 @@ float Autopilot::obstacleDistance(const VehicleController& vehicle, const Vector
     const Vector3 front =
         position + heading * (halfLength(vehicle, heading) + 0.05f) +
         Vector3{0.0f, vehicle.transform().position().y + kObstacleLineHeight, 0.0f};
-    const std::optional<RaycastHit> hit = PhysicsWorld::of(engine()).raycast(front, heading, range);
+    PhysicsWorld& world = PhysicsWorld::of(engine());
+    std::optional<RaycastHit> hit = world.raycast(front, heading, range);
+    // A vehicle the line meets off the route (waiting on the other lane of the road the bus
+    // turns into) is not in the way; the line along the route's next metres looks past it.
+    if (hit && hit->collider->attachedRigidbody() &&
+        distanceFromRoute(hit->point, range) > halfWidth(vehicle, heading) + kRouteCorridor) {
+        const float from = progress_ + halfLength(vehicle, heading);
+        Vector3 chord = pointAt(from + kRouteChord) - pointAt(from);
+        chord = glm::length(chord) > 1e-3f ? glm::normalize(chord) : heading;
+        hit = world.raycast(front, chord, range);
+        if (hit &&
+            (!hit->collider->attachedRigidbody() ||
+             distanceFromRoute(hit->point, range) > halfWidth(vehicle, heading) + kRouteCorridor))
+            hit.reset();
+    }
     if (!hit || hit->collider == volume_.get()) {
         blocker_.clear();
+        blockerMoves_ = false;
+        blockerSpeed_ = 0.0f;
         return 1e9f;
     }
     blocker_ = hit->collider->gameObject().name();
+    const Rigidbody* body = hit->collider->attachedRigidbody();
+    blockerMoves_ = body != nullptr;
+    blockerSpeed_ = body ? std::max(0.0f, glm::dot(flat(body->velocity), heading)) : 0.0f;
     return hit->distance;
 }
 
@@ -426,6 +555,26 @@ float Autopilot::halfLength(const VehicleController& vehicle, const Vector3& hea
                 glm::dot(flat(shape.center) - flat(vehicle.transform().position()), heading));
     }
     return reach > 0.0f ? reach : 5.0f;
+}
+
+float Autopilot::halfWidth(const VehicleController& vehicle, const Vector3& heading) const {
+    return std::max(0.0f, halfLength(vehicle, rightOf(heading)));
+}
+
+// How far a point lies from the route ahead of the bus (within reach metres of its front).
+float Autopilot::distanceFromRoute(const Vector3& point, float reach) const {
+    const Vector3 p = flat(point);
+    float best = 1e30f;
+    if (along_.size() != points_.size()) return best;
+    for (std::size_t i = segment_; i + 1 < points_.size(); ++i) {
+        if (along_[i] > progress_ + reach + 20.0f) break;
+        const Vector3 a = points_[i];
+        const Vector3 ab = points_[i + 1] - a;
+        const float span2 = glm::dot(ab, ab);
+        const float t = span2 > 1e-9f ? std::clamp(glm::dot(p - a, ab) / span2, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, glm::length(p - (a + ab * t)));
+    }
+    return best;
 }
 
 bool Autopilot::insideVolume(const Vector3& position) const {
@@ -565,8 +714,11 @@ bool Autopilot::stuckOrLate(const VehicleController& vehicle) {
     if (progress_ > bestProgress_ + stuckDistance) {
         bestProgress_ = progress_;
         lastProgressTime_ = elapsed_;
-    } else if (elapsed_ - lastProgressTime_ > stuckSeconds) {
-        std::string why = "no progress for " + metres(stuckSeconds) + " s, stuck " +
+    } else if (heldAtSignal_) {
+        lastProgressTime_ = elapsed_;  // waiting for green is no lack of progress
+    } else if (elapsed_ - lastProgressTime_ >
+               stuckSeconds * (blockerMoves_ ? std::max(vehicleWaitFactor, 1.0f) : 1.0f)) {
+        std::string why = "no progress for " + metres(elapsed_ - lastProgressTime_) + " s, stuck " +
                           metres(remaining()) + " m short of the target";
         if (!vehicle.canControl)
             why += " (the bus does not answer its controls: canControl is off)";
@@ -589,9 +741,12 @@ void Autopilot::steerAndPedal(VehicleController& vehicle, const Pose& pose) {
     const float horizon = std::max(pose.speed, 0.0f) * kPedalHorizon;
     targetSpeed_ = std::min(speedLimitAt(progress_ + horizon), speedLimitAt(progress_));
     const float obstacle = obstacleDistance(vehicle, pose.position, pose.heading);
-    targetSpeed_ = std::min(
-        targetSpeed_,
-        std::sqrt(2.0f * kObstacleDeceleration * std::max(0.0f, obstacle - obstacleGap - horizon)));
+    // Behind a moving vehicle the bus may go as fast as still lets it stop behind it should the
+    // vehicle brake as hard: its speed, plus what the free gap allows.
+    const float free = std::max(0.0f, obstacle - obstacleGap - horizon);
+    targetSpeed_ = std::min(targetSpeed_, std::sqrt(blockerSpeed_ * blockerSpeed_ +
+                                                    2.0f * kObstacleDeceleration * free));
+    targetSpeed_ = std::min(targetSpeed_, signalLimit(vehicle, pose));
     float throttle = 0.0f;
     float brake = 0.0f;
     pedals(vehicle, pose.speed, targetSpeed_, throttle, brake);

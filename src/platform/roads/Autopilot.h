@@ -11,18 +11,23 @@ namespace corvel {
 
 class Collider;
 class RoadNetwork;
+class RouteSignals;
 class VehicleController;
 
 // Drives a bus along the roads to a target with the driver's own inputs (setDriverInput: throttle,
 // brake, steer, handbrake; the engine key and the drive gear when it needs them), the way a
 // careful driver would: on its lane, slowing for the crossings and the turning loops, stopping
-// for a solid obstacle ahead, and stopping at the target. A target with a trigger volume is
-// reached when the bus stands with its centre inside the volume; a solid target (a box across the
-// lane) is reached by creeping into it until the two touch. It gives up when the bus makes no
-// progress for a while (a lowered barrier) or when its time runs out.
+// for a solid obstacle ahead (following a moving one at a safe gap), at the stop line of a
+// signalled junction on red (and on amber when it can stop), and stopping at the target. A target
+// with a trigger volume is reached when the bus stands with its centre inside the volume; a solid
+// target (a box across the lane) is reached by creeping into it until the two touch. It gives up
+// when the bus makes no progress for a while (a lowered barrier) or when its time runs out.
 //
 // The route comes from the scene's RoadNetwork, planned from the bus's position and heading; a
-// scene without roads gets the straight line to the target. The autopilot works in fixed steps,
+// scene without roads gets the straight line to the target. The signals come from a component on
+// the network's object that answers RouteSignals (none: no junction has signals). Waiting at a
+// red light never counts as making no progress, and waiting behind a moving vehicle counts only
+// after vehicleWaitFactor times stuckSeconds. The autopilot works in fixed steps,
 // so it sees every step of the bus it drives whatever the frame length.
 class Autopilot : public Component {
     CORVEL_COMPONENT(Autopilot)
@@ -52,6 +57,9 @@ class Autopilot : public Component {
     // Without this many metres of progress in stuckSeconds of game time the drive has failed.
     float stuckDistance = 0.5f;
     float stuckSeconds = 10.0f;
+    // How many times stuckSeconds the bus may wait behind a vehicle (a body that moves) before
+    // the drive has failed: traffic queueing at a light moves on.
+    float vehicleWaitFactor = 8.0f;
     // Seconds of game time the whole drive may take; 0 for no limit.
     float timeLimit = 0.0f;
 
@@ -81,6 +89,18 @@ class Autopilot : public Component {
     float elapsed() const { return elapsed_; }
     // The speed the autopilot aims for now, in km/h.
     float targetSpeedKmh() const { return targetSpeed_ * 3.6f; }
+    // Whether the bus is held at a signal's stop line now.
+    bool heldAtSignal() const { return heldAtSignal_; }
+    // The stop lines of signalled junctions on the route: metres along it, the junction's node and
+    // the road the route arrives on.
+    struct SignalStop {
+        float at = 0.0f;
+        int node = -1;
+        int road = -1;
+        bool passed = false;
+        bool committed = false;  // went on through amber: the line is crossed whatever follows
+    };
+    const std::vector<SignalStop>& signalStops() const { return signalStops_; }
 
     void fixedUpdate() override;
 
@@ -108,6 +128,9 @@ class Autopilot : public Component {
 
     void plan();
     void findCorners();
+    void findSignalStops();
+    const RouteSignals* signals() const;
+    float signalLimit(const VehicleController& vehicle, const Pose& pose);
     float contactPoint(const VehicleController& vehicle, const Vector3& heading) const;
     void fail(const std::string& why);
     void finish();
@@ -125,6 +148,8 @@ class Autopilot : public Component {
     bool insideVolume(const Vector3& position) const;
     bool touchingTarget(const VehicleController& vehicle) const;
     float halfLength(const VehicleController& vehicle, const Vector3& heading) const;
+    float halfWidth(const VehicleController& vehicle, const Vector3& heading) const;
+    float distanceFromRoute(const Vector3& point, float reach) const;
     float cruise(const VehicleController& vehicle) const;
 
     Ref<VehicleController> vehicle_;
@@ -134,7 +159,12 @@ class Autopilot : public Component {
     Goal goal_ = Goal::Point;
     Status status_ = Status::Idle;
     std::string failure_;
-    std::string blocker_;  // the solid obstacle ahead, by its object's name
+    std::string blocker_;        // the solid obstacle ahead, by its object's name
+    bool blockerMoves_ = false;  // the obstacle ahead is carried by a body (a vehicle)
+    float blockerSpeed_ = 0.0f;  // its speed along the bus's heading (m/s)
+    Ref<Component> signalsOwner_;
+    std::vector<SignalStop> signalStops_;
+    bool heldAtSignal_ = false;
 
     std::vector<Vector3> points_;
     std::vector<float> along_;  // metres along the route at each point
