@@ -5,6 +5,7 @@
 #include "accessories/AccessoriesClasses.h"
 #include "ads/AdsClasses.h"
 #include "audio/AudioClasses.h"
+#include "city/CityClasses.h"
 #include "level/LevelClasses.h"
 #include "menu/MenuClasses.h"
 #include "motion/MotionClasses.h"
@@ -39,6 +40,7 @@ void registerGameClasses() {
     registerMenuClasses();
     registerMotionClasses();
     registerAccessoriesClasses();
+    registerCityClasses();
 }
 
 SceneSet gameSceneSet(GameContent content, AdService::EndMode adEnds) {

@@ -8,6 +8,7 @@
 #include "accessories/AcessoriesManager.h"
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
+#include "city/TimeOfDay.h"
 #include "level/CoachingHints.h"
 #include "level/CutsceneSkip.h"
 #include "level/FuelManager.h"
@@ -86,6 +87,7 @@ class GameplayBuilder {
         buildBuses();
         buildCameras();
         buildCity();
+        buildTimeOfDay();
         wireLevelTables();
     }
 
@@ -660,6 +662,17 @@ class GameplayBuilder {
     Component* ads() const {
         if (TeskAds* kept = TeskAds::_TeskAds.get()) return kept;
         return engine_.findObjectOfType<TeskAds>(true);
+    }
+
+    // ------------------------------------------------------------ time of day
+
+    // Each level is played at its own time of day; free drive (the practice map) starts at its
+    // start's and its clock runs on round the day.
+    void buildTimeOfDay() {
+        TimeOfDay* time = kit_.object("TimeOfDay")->addComponent<TimeOfDay>();
+        for (const LevelData& l : data_.levels) time->levelTimes.push_back(l.timeOfDay);
+        time->cycle = variant_ == GameplayVariant::Practice;
+        time->cycleMinutes = data_.dayCycleMinutes;
     }
 
     // ------------------------------------------------------------ level tables

@@ -1,0 +1,7 @@
+#include "city/CityClasses.h"
+
+#include "city/TimeOfDay.h"
+
+void registerCityClasses() {
+    corvel::classInfoOf<TimeOfDay>();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the city's component classes with the engine (their operations and fields).
+void registerCityClasses();
