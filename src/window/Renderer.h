@@ -36,7 +36,7 @@ struct Atmosphere {
     bool lampsLit = false;
     glm::vec3 moonColour{0.0f};
     std::array<glm::vec4, kLampLights> lamps{};
-    glm::vec3 lampColour{1.7f, 1.35f, 0.85f};
+    glm::vec3 lampColour{2.6f, 2.0f, 1.25f};
     glm::vec4 headlight{0.0f};
     glm::vec3 headlightDirection{0.0f, 0.0f, 1.0f};
 };

@@ -126,10 +126,10 @@ vec3 lampLight(vec3 p, vec3 n) {
     for (int i = 0; i < LAMPS; ++i) {
         vec3 d = uLamps[i].xyz - p;
         float q = dot(d, d);
-        // Nothing 11 m from the head on: a pool some 16 m across on the road under it, the
+        // Nothing 12 m from the head on: a pool some 18 m across on the road under it, the
         // light thrown downwards, so walls beside the lamp catch less of it.
         float inverse = inversesqrt(q + 0.01);
-        float reach = max(1.0 - q * (1.0 / 121.0), 0.0);
+        float reach = max(1.0 - q * (1.0 / 144.0), 0.0);
         float down = max(d.y * inverse, 0.0);
         light += uLampColour * (uLamps[i].w * reach * reach * down * max(dot(n, d), 0.0) * inverse);
     }

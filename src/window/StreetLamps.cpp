@@ -9,7 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Shape.h"
-#include "platform/physics/Collider.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/roads/RoadGraph.h"
 #include "platform/roads/RoadNetwork.h"
 
@@ -69,7 +69,7 @@ void StreetLamps::build(const Engine& engine) {
     const RoadNetwork* network = RoadNetwork::find(engine);
     if (!network || network->graph.roads().empty()) return;
     float halfWidth = 4.5f;
-    std::vector<glm::vec3> spots;
+    std::vector<Footprint> spots;
     engine.forEachObject([&](const GameObject& o) {
         const Shape* shape = o.getComponent<Shape>();
         if (shape && shape->look == Shape::Look::Road) {
@@ -77,21 +77,22 @@ void StreetLamps::build(const Engine& engine) {
             return;
         }
         if (shape && shape->look == Shape::Look::Ground) return;
-        // No lamp stands in what the scene has put beside the road (a stop, a pump, a building)
-        // or in one of its volumes.
-        const Collider* volume = o.getComponent<Collider>();
-        if (!shape && !volume) return;
-        float radius = 1.0f;
-        if (shape) radius = std::max(radius, 0.5f * std::max(shape->size.x, shape->size.z));
-        if (volume && !shape) radius = 6.0f;
-        const glm::vec3 p = o.transform().position();
-        spots.push_back({p.x, p.z, radius});
+        // No lamp stands in what the scene has put beside the road (a shelter, a pump, a
+        // building) or in one of its volumes (a stop's, where its own sign stands).
+        const glm::mat4 toObject = glm::inverse(o.transform().localToWorld());
+        auto box = [&](const glm::vec3& centre, const glm::vec3& size) {
+            spots.push_back({glm::translate(glm::mat4(1.0f), -centre) * toObject,
+                             glm::vec2(size.x, size.z) * 0.5f});
+        };
+        if (shape) box(shape->offset, shape->size);
+        if (const BoxCollider* volume = o.getComponent<BoxCollider>())
+            box(volume->center, volume->size);
     });
     layOut(network->graph, halfWidth, spots);
 }
 
 void StreetLamps::layOut(const RoadGraph& graph, float halfWidth,
-                         const std::vector<glm::vec3>& clearSpots) {
+                         const std::vector<Footprint>& clearSpots) {
     clear();
     const auto& roads = graph.roads();
     std::vector<int> degree(graph.nodeCount(), 0);
@@ -115,8 +116,14 @@ void StreetLamps::layOut(const RoadGraph& graph, float halfWidth,
     auto freeAt = [&](const glm::vec2& p, std::size_t ownRoad) {
         for (std::size_t r = 0; r < lines.size(); ++r)
             if (r != ownRoad && distanceToLine(p, lines[r]) < kerbs[r] + 1.0f) return false;
-        for (const glm::vec3& s : clearSpots)
-            if (glm::length(p - glm::vec2(s.x, s.y)) < s.z + 1.0f) return false;
+        // In the object's own units: metres, since the scenes size shapes, not objects.
+        for (const Footprint& f : clearSpots) {
+            const glm::vec4 local = f.worldToBox * glm::vec4(p.x, 0.0f, p.y, 1.0f);
+            const glm::vec2 margin{0.6f};
+            if (std::abs(local.x) < f.halfSize.x + margin.x &&
+                std::abs(local.z) < f.halfSize.y + margin.y)
+                return false;
+        }
         return true;
     };
 

@@ -23,10 +23,15 @@ class StreetLamps {
   public:
     // Lays out the lamps of the engine's current scene (none without a road network).
     void build(const Engine& engine);
+    // A footprint on the ground no post stands in: a box of halfSize (x and z) about the origin
+    // of a frame (world to box).
+    struct Footprint {
+        glm::mat4 worldToBox{1.0f};
+        glm::vec2 halfSize{0.0f};
+    };
     // Lays out the lamps along a graph's roads of halfWidth metres from the centre line to the
-    // kerb (at least: wider roads keep their lanes clear), away from the clear spots (x, z and a
-    // radius each).
-    void layOut(const RoadGraph& graph, float halfWidth, const std::vector<glm::vec3>& clear);
+    // kerb (at least: wider roads keep their lanes clear), outside the footprints.
+    void layOut(const RoadGraph& graph, float halfWidth, const std::vector<Footprint>& clear);
     void clear();
 
     // Adds the lamps that may be seen to the frame's list.
