@@ -41,7 +41,7 @@ TEST(TimeOfDay, TheLightFollowsTheClockRoundTheDay) {
         {6.0f, Sun::OnHorizon, true, false},   // sunrise
         {18.0f, Sun::OnHorizon, true, false},  // sunset
         {6.3f, Sun::Up, false, false},         // lamps off again once the sun is 3 degrees up
-        {TimeOfDay::kDuskHour, Sun::Down, true, false},
+        {TimeOfDay::kDuskHour, Sun::Down, true, true},  // the moon just rising
         {TimeOfDay::kNightHour, Sun::Deep, true, true},
         {0.0f, Sun::Deep, true, true},  // midnight
         {3.0f, Sun::Deep, true, true},
@@ -74,12 +74,19 @@ TEST(TimeOfDay, TheLightFollowsTheClockRoundTheDay) {
         EXPECT_EQ(d.lampsLit, c.lampsLit);
         EXPECT_EQ(d.lampsLit, height < lampsBelow);
         EXPECT_EQ(brightness(d.moonColour) > 0.0f, c.moonlight);
-        // No sunlight falls from under the horizon, and its disc has gone by dusk.
+        // No sunlight falls from well under the horizon, and its glow in the sky fades after.
         if (height < -0.1f) {
             EXPECT_EQ(brightness(d.sunColour), 0.0f);
+        }
+        if (height < -0.15f) {
             EXPECT_EQ(d.sunGlow, 0.0f);
         }
-        if (height > 0.0f) EXPECT_EQ(d.sunGlow, 1.0f);
+        if (height < 0.0f) {
+            EXPECT_LT(d.sunGlow, 1.0f);
+        }
+        if (height > 0.0f) {
+            EXPECT_EQ(d.sunGlow, 1.0f);
+        }
     }
 }
 
