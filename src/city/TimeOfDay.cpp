@@ -59,15 +59,15 @@ const std::array<LightKey, 5> kLightKeys{{
      {0.09f, 0.08f, 0.08f},
      {0.08f, 0.10f, 0.25f},
      {0.40f, 0.27f, 0.30f}},
-    // Night.
+    // Night: dark, but light enough to see the street by.
     {-0.3f,
      {0.0f, 0.0f, 0.0f},
-     {0.05f, 0.06f, 0.10f},
-     {0.025f, 0.025f, 0.035f},
+     {0.07f, 0.08f, 0.13f},
+     {0.035f, 0.035f, 0.045f},
      {0.01f, 0.015f, 0.05f},
      {0.04f, 0.05f, 0.09f}},
 }};
-const Vector3 kFullMoon{0.10f, 0.12f, 0.17f};
+const Vector3 kFullMoon{0.12f, 0.14f, 0.20f};
 
 // From 0 at a to 1 at b (either way round), held outside.
 float ramp(float x, float a, float b) {
