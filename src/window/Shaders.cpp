@@ -120,30 +120,36 @@ uniform vec3 uHeadlightDirection;   // the way they point, a little down
 out vec4 fragColour;
 
 #ifdef NIGHT
-// The light of the street lamps and of the bus's headlights on a surface at p facing n.
-vec3 lampLight(vec3 p, vec3 n) {
-    vec3 light = vec3(0.0);
-    for (int i = 0; i < LAMPS; ++i) {
-        vec3 d = uLamps[i].xyz - p;
-        float q = dot(d, d);
-        // Nothing 12 m from the head on: a pool some 18 m across on the road under it, the
-        // light thrown downwards, so walls beside the lamp catch less of it.
-        float inverse = inversesqrt(q + 0.01);
-        float reach = max(1.0 - q * (1.0 / 144.0), 0.0);
-        float down = max(d.y * inverse, 0.0);
-        light += uLampColour * (uLamps[i].w * reach * reach * down * max(dot(n, d), 0.0) * inverse);
-    }
-    // The headlights: a cone ahead of the bus, fading out some 80 m away; the road they graze
-    // still catches them.
+// The light of the bus's headlights on a surface at p facing n: a cone ahead of the bus, fading
+// out some 80 m away; the road they graze still catches them.
+vec3 headlightLight(vec3 p, vec3 n) {
     vec3 h = p - uHeadlight.xyz;
     float hq = dot(h, h);
     float hInverse = inversesqrt(hq + 0.01);
     float beam = smoothstep(0.80, 0.94, dot(h, uHeadlightDirection) * hInverse);
     float fall = max(1.0 - hq * (1.0 / 6400.0), 0.0) / (1.0 + hq * (1.0 / 900.0));
     float facing = clamp(-dot(n, h) * hInverse * 10.0, 0.0, 1.0);
-    light += vec3(1.0, 0.95, 0.85) * (uHeadlight.w * beam * fall * facing * 1.8);
+    return vec3(1.0, 0.95, 0.85) * (uHeadlight.w * beam * fall * facing * 1.8);
+}
+#if !defined(FACADE) && !defined(GRASS)
+// The light of the street lamps nearest the eye on a surface at p facing n: the roads, the
+// pavements and what stands on them. The walls of the buildings and the grass go without (their
+// pixels are many, and the lit windows carry the night), which keeps a night frame cheap.
+vec3 streetLampLight(vec3 p, vec3 n) {
+    vec3 light = vec3(0.0);
+    for (int i = 0; i < LAMPS; ++i) {
+        vec3 d = uLamps[i].xyz - p;
+        float q = dot(d, d);
+        // Nothing 12 m from the head on: a pool some 18 m across on the road under it, the
+        // light thrown downwards.
+        float inverse = inversesqrt(q + 0.01);
+        float reach = max(1.0 - q * (1.0 / 144.0), 0.0);
+        float down = max(d.y * inverse, 0.0);
+        light += uLampColour * (uLamps[i].w * reach * reach * down * max(dot(n, d), 0.0) * inverse);
+    }
     return light;
 }
+#endif
 #endif
 
 #if defined(GRASS) || defined(ASPHALT) || defined(FACADE)
@@ -200,7 +206,13 @@ void main() {
 #endif
     vec3 lit = base * vLight;
 #ifdef NIGHT
-    lit += base * lampLight(uEye - vToEye, normalize(vNormal));
+    vec3 surfaceAt = uEye - vToEye;
+    vec3 facingWay = normalize(vNormal);
+    vec3 lamps = headlightLight(surfaceAt, facingWay);
+#if !defined(FACADE) && !defined(GRASS)
+    lamps += streetLampLight(surfaceAt, facingWay);
+#endif
+    lit += base * lamps;
 #endif
 #ifdef SHINY
     // A small highlight so the buses, glass and the wet-looking road read as shiny: the power 24

@@ -31,7 +31,7 @@ ProgramSource solidProgram(GlslDialect dialect, Surface surface, bool afterDark 
 // The see-through glows: brighter towards their edges, shimmering slowly, faded by the fog.
 ProgramSource seeThroughProgram(GlslDialect dialect);
 // How many street lamps the after-dark programs light the world with (the nearest to the eye).
-inline constexpr std::size_t kLampLights = 16;
+inline constexpr std::size_t kLampLights = 6;
 // The sky behind everything: a gradient from the horizon up with the sun's disc.
 ProgramSource skyProgram(GlslDialect dialect);
 
