@@ -83,8 +83,10 @@ add_library(corvel_web_window STATIC
   ${window_dir}/Renderer.cpp
   ${window_dir}/SceneDrawables.cpp
   ${window_dir}/Shaders.cpp
+  ${window_dir}/StreetLamps.cpp
   ${window_dir}/UiCanvas.cpp
   ${window_dir}/WorldDressing.cpp
+  ${window_dir}/WorldLight.cpp
   ${window_dir}/KeyboardControls.cpp
   ${window_dir}/controls/ControlsOverlay.cpp
   ${window_dir}/controls/GamepadControls.cpp

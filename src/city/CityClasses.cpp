@@ -2,6 +2,7 @@
 
 #include "city/Pedestrian.h"
 #include "city/PedestrianCrowd.h"
+#include "city/TimeOfDay.h"
 #include "city/Traffic.h"
 #include "city/TrafficLights.h"
 #include "city/TrafficSignals.h"
@@ -13,4 +14,5 @@ void registerCityClasses() {
     corvel::classInfoOf<corvel::Traffic>();
     corvel::classInfoOf<corvel::TrafficCar>();
     corvel::classInfoOf<corvel::TrafficSignals>();
+    corvel::classInfoOf<TimeOfDay>();
 }

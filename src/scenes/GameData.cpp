@@ -388,7 +388,7 @@ WorldData loadWorld(const std::filesystem::path& dir) {
 }
 
 std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldData& world,
-                                  std::vector<float>& cutsceneSeconds) {
+                                  std::vector<float>& cutsceneSeconds, float& dayCycleMinutes) {
     Reader r(dir, "levels.json");
     // Five opening cutscenes, each between a few seconds and a minute long.
     const Json& cutscenes = r.array(r.root(), "cutscenes", "");
@@ -422,6 +422,20 @@ std::vector<LevelData> loadLevels(const std::filesystem::path& dir, const WorldD
         }
         levels.push_back(level);
     }
+    // When each level is played, kept in a list of its own beside the levels: by day, at dusk or
+    // at night.
+    const Json& times = r.array(r.root(), "timeOfDay", "");
+    if (times.size() != levels.size())
+        r.fail("timeOfDay", "there must be one time of day for each of the 20 levels");
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const Json& time = times[i];
+        const std::string name = time.is_string() ? time.get<std::string>() : "";
+        if (name != "day" && name != "dusk" && name != "night")
+            r.fail("timeOfDay", "level " + std::to_string(i + 1) + " must be day, dusk or night");
+        levels[i].timeOfDay = name;
+    }
+    // A whole day round in free drive: from a few minutes to a day of game time.
+    dayCycleMinutes = r.number(r.root(), "dayCycleMinutes", "", 1.0, 1440.0);
     return levels;
 }
 
@@ -525,7 +539,7 @@ GameData loadGameData(const std::filesystem::path& dir) {
     GameData data;
     data.buses = loadBuses(dir, data.fuelBurn);
     data.world = loadWorld(dir);
-    data.levels = loadLevels(dir, data.world, data.cutsceneSeconds);
+    data.levels = loadLevels(dir, data.world, data.cutsceneSeconds, data.dayCycleMinutes);
     data.menu = loadMenu(dir);
     data.accessories = loadAccessories(dir);
     data.people = loadPedestrianData(dir);

@@ -36,6 +36,7 @@ struct LevelData {
     Placement start;
     Placement destination;
     std::vector<std::string> route;  // stop names, and "TollPlaza" where the route crosses it
+    std::string timeOfDay = "day";   // when it is played: "day", "dusk" or "night"
 };
 
 // How a bus drives: the vehicle controller's tuning (units as the vehicle controller's fields).
@@ -166,6 +167,7 @@ struct AccessoryCategory {
 struct GameData {
     std::vector<LevelData> levels;
     std::vector<float> cutsceneSeconds;  // the length of each opening cutscene
+    float dayCycleMinutes = 24.0f;       // free drive's whole day round, in minutes of game time
     std::vector<BusData> buses;
     FuelBurnData fuelBurn;
     WorldData world;

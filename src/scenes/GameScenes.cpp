@@ -9,6 +9,7 @@
 #include "ads/TeskAds.h"
 #include "audio/SoundHandler.h"
 #include "city/PedestrianCrowd.h"
+#include "city/TimeOfDay.h"
 #include "city/Traffic.h"
 #include "city/TrafficLights.h"
 #include "city/TrafficSignals.h"
@@ -95,6 +96,7 @@ class GameplayBuilder {
         buildCity();
         buildTraffic();
         buildPedestrians();
+        buildTimeOfDay();
         wireLevelTables();
     }
 
@@ -807,6 +809,17 @@ class GameplayBuilder {
     Component* ads() const {
         if (TeskAds* kept = TeskAds::_TeskAds.get()) return kept;
         return engine_.findObjectOfType<TeskAds>(true);
+    }
+
+    // ------------------------------------------------------------ time of day
+
+    // Each level is played at its own time of day; free drive (the practice map) starts at its
+    // start's and its clock runs on round the day.
+    void buildTimeOfDay() {
+        TimeOfDay* time = kit_.object("TimeOfDay")->addComponent<TimeOfDay>();
+        for (const LevelData& l : data_.levels) time->levelTimes.push_back(l.timeOfDay);
+        time->cycle = variant_ == GameplayVariant::Practice;
+        time->cycleMinutes = data_.dayCycleMinutes;
     }
 
     // ------------------------------------------------------------ level tables

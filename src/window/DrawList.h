@@ -28,13 +28,17 @@ enum class MeshId : std::size_t {
 inline constexpr std::size_t kMeshCount = 9;
 
 // The surface an instance shows, carried in its colour's alpha: 0..1 plain with that share of
-// glow (emissive), 2 + glow grass, 4 + glow a facade with windows, 6 + glow asphalt.
+// glow (emissive), 2 + glow grass, 4 + glow a facade with windows, 6 + glow asphalt, 8 + glow a
+// plain lamp.
 namespace material {
 inline constexpr float kPlain = 0.0f;
 inline constexpr float kGlow = 1.0f;
 inline constexpr float kGrass = 2.0f;
 inline constexpr float kFacade = 4.0f;
 inline constexpr float kAsphalt = 6.0f;
+// 8 + glow: a lamp (a vehicle's head or tail light, a street lamp's head), drawn plain with that
+// share of glow by day and glowing fully once the lamps are lit (dusk and night).
+inline constexpr float kLamp = 8.0f;
 }  // namespace material
 
 // The surfaces, each drawn by its own program, in the order they are drawn: what stands on the

@@ -67,6 +67,8 @@ Renderer::~Renderer() {
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     for (const SolidProgram& p : solid_)
         if (p.id) glDeleteProgram(p.id);
+    for (const SolidProgram& p : solidAfterDark_)
+        if (p.id) glDeleteProgram(p.id);
     if (seeThrough_.id) glDeleteProgram(seeThrough_.id);
     if (skyProgram_) glDeleteProgram(skyProgram_);
 }
@@ -84,13 +86,22 @@ bool Renderer::buildSolid(const ProgramSource& source, SolidProgram& p, std::str
     p.fogColour = at("uFogColour");
     p.fogScale = at("uFogScale");
     p.time = at("uTime");
+    p.moonColour = at("uMoonColour");
+    p.lamps = at("uLamps");
+    p.lampColour = at("uLampColour");
+    p.headlight = at("uHeadlight");
+    p.headlightDirection = at("uHeadlightDirection");
     return true;
 }
 
 bool Renderer::init(GlslDialect dialect, std::string& error) {
-    for (std::size_t s = 0; s < kSurfaceCount; ++s)
+    for (std::size_t s = 0; s < kSurfaceCount; ++s) {
         if (!buildSolid(solidProgram(dialect, static_cast<Surface>(s)), solid_[s], error))
             return false;
+        if (!buildSolid(solidProgram(dialect, static_cast<Surface>(s), true), solidAfterDark_[s],
+                        error))
+            return false;
+    }
     if (!buildSolid(seeThroughProgram(dialect), seeThrough_, error)) return false;
     skyProgram_ = buildProgram(skyProgram(dialect), error);
     if (!skyProgram_) return false;
@@ -99,6 +110,7 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
     skySun_ = glGetUniformLocation(skyProgram_, "uSunDirection");
     skyFog_ = glGetUniformLocation(skyProgram_, "uFogColour");
     skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
+    skyGlow_ = glGetUniformLocation(skyProgram_, "uSunGlow");
     glGenVertexArrays(1, &skyVao_);
 
     glGenBuffers(1, &instanceBuffer_);
@@ -157,6 +169,15 @@ void Renderer::useSolid(const SolidProgram& p, const glm::mat4& viewProjection, 
     // exp(-(d * density)^2) = 2^-(d^2 * density^2 * log2(e)).
     glUniform1f(p.fogScale, air.fogDensity * air.fogDensity * 1.44269504f);
     glUniform1f(p.time, time);
+    if (p.lamps >= 0 || p.headlight >= 0 || p.moonColour >= 0) setNightLights(p, air);
+}
+
+void Renderer::setNightLights(const SolidProgram& p, const Atmosphere& air) {
+    glUniform3fv(p.moonColour, 1, glm::value_ptr(air.moonColour));
+    glUniform4fv(p.lamps, static_cast<GLsizei>(air.lamps.size()), glm::value_ptr(air.lamps[0]));
+    glUniform3fv(p.lampColour, 1, glm::value_ptr(air.lampColour));
+    glUniform4fv(p.headlight, 1, glm::value_ptr(air.headlight));
+    glUniform3fv(p.headlightDirection, 1, glm::value_ptr(air.headlightDirection));
 }
 
 void Renderer::drawInstances(const GpuMesh& mesh, std::size_t first, std::size_t count) {
@@ -229,7 +250,7 @@ void Renderer::drawInto(DrawList& list, const View& v, const Atmosphere& air, in
             const std::size_t count =
                 list.solids(static_cast<Surface>(s), static_cast<MeshId>(i)).size();
             if (count && !used) {
-                useSolid(solid_[s], viewProjection, v, air, time);
+                useSolid(solidFor(s, air), viewProjection, v, air, time);
                 used = true;
             }
             drawInstances(meshes_[i], first, count);
@@ -245,6 +266,7 @@ void Renderer::drawInto(DrawList& list, const View& v, const Atmosphere& air, in
     glUniform3fv(skySun_, 1, glm::value_ptr(air.sunDirection));
     glUniform3fv(skyFog_, 1, glm::value_ptr(air.fogColour));
     glUniform3fv(skyZenith_, 1, glm::value_ptr(air.zenith));
+    glUniform1f(skyGlow_, air.sunGlow);
     glBindVertexArray(skyVao_);
     // The screen's triangle winds the other way from the solids; it has no back to hide.
     glDisable(GL_CULL_FACE);

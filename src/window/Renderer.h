@@ -28,6 +28,17 @@ struct Atmosphere {
     glm::vec3 fogColour{0.72f, 0.80f, 0.88f};
     glm::vec3 zenith{0.30f, 0.50f, 0.82f};
     float fogDensity = 1.0f / 520.0f;
+    // The sun's disc and halo in the sky: 1 by day, fading to 0 once it has set.
+    float sunGlow = 1.0f;
+    // After dark (the lamps lit): moonlight from opposite the sun, the street lamps nearest the
+    // eye (xyz the lamp's head, w its strength, 0 for none) and the bus's headlights (xyz where
+    // they shine from, w 1 when on, and the way they point).
+    bool lampsLit = false;
+    glm::vec3 moonColour{0.0f};
+    std::array<glm::vec4, kLampLights> lamps{};
+    glm::vec3 lampColour{2.6f, 2.0f, 1.25f};
+    glm::vec4 headlight{0.0f};
+    glm::vec3 headlightDirection{0.0f, 0.0f, 1.0f};
 };
 
 // Draws a frame's DrawList with OpenGL: the solids instanced by surface and mesh, nearest first
@@ -71,17 +82,26 @@ class Renderer {
         unsigned id = 0;
         int viewProjection = -1, eye = -1, sunDirection = -1, sunColour = -1, skyAmbient = -1,
             groundAmbient = -1, fogColour = -1, fogScale = -1, time = -1;
+        // After dark only (-1 in the day's programs).
+        int moonColour = -1, lamps = -1, lampColour = -1, headlight = -1, headlightDirection = -1;
     };
     bool buildSolid(const ProgramSource& source, SolidProgram& program, std::string& error);
     void useSolid(const SolidProgram& program, const glm::mat4& viewProjection, const View& v,
                   const Atmosphere& air, float time);
+    // The after-dark lights' uniforms of a program that has them.
+    static void setNightLights(const SolidProgram& program, const Atmosphere& air);
+    // The program the solids of a surface are drawn with in this light.
+    const SolidProgram& solidFor(std::size_t surface, const Atmosphere& air) const {
+        return air.lampsLit ? solidAfterDark_[surface] : solid_[surface];
+    }
     // Draws instances [first, first + count) of the frame's instance buffer with a mesh.
     void drawInstances(const GpuMesh& mesh, std::size_t first, std::size_t count);
 
     std::array<SolidProgram, kSurfaceCount> solid_{};
+    std::array<SolidProgram, kSurfaceCount> solidAfterDark_{};
     SolidProgram seeThrough_{};
     unsigned skyProgram_ = 0;
-    int skyInverse_ = -1, skyEye_ = -1, skySun_ = -1, skyFog_ = -1, skyZenith_ = -1;
+    int skyInverse_ = -1, skyEye_ = -1, skySun_ = -1, skyFog_ = -1, skyZenith_ = -1, skyGlow_ = -1;
     unsigned skyVao_ = 0;
     std::array<GpuMesh, kMeshCount> meshes_{};
     // Every instance of a frame, in drawing order, uploaded once a frame.

@@ -301,11 +301,11 @@ void SceneDrawables::drawBus(const GameObject& o, const Shape& shape, DrawList& 
         list.add(MeshId::Box,
                  part(f, {x * (w * 0.5f - 0.35f), floor + 0.45f, l * 0.5f + 0.02f},
                       {0.4f, 0.22f, 0.05f}),
-                 solid({1.0f, 0.97f, 0.8f}, 0.9f));
+                 solid({1.0f, 0.97f, 0.8f}, material::kLamp + 0.9f));
         list.add(
             MeshId::Box,
             part(f, {x * (w * 0.5f - 0.3f), floor + 0.7f, -l * 0.5f - 0.02f}, {0.3f, 0.4f, 0.05f}),
-            solid({0.9f, 0.1f, 0.1f}, 0.7f));
+            solid({0.9f, 0.1f, 0.1f}, material::kLamp + 0.7f));
     }
     list.add(MeshId::Box, part(f, {0, floor * 0.5f + 0.1f, 0}, {w * 0.8f, floor, l * 0.9f}),
              solid({0.12f, 0.12f, 0.12f}));

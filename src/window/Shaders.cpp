@@ -28,11 +28,14 @@ uniform vec3 uSunDirection;   // towards the sun
 uniform vec3 uSunColour;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
+#ifdef NIGHT
+uniform vec3 uMoonColour;     // moonlight, from opposite the sun
+#endif
 
 out vec3 vToEye;              // from the surface to the eye
 out vec3 vLight;              // sun and ambient light falling on the surface
 flat out vec4 vColour;        // the surface's colour and its share of glow (see-through: opacity)
-#if defined(SHINY) || defined(SEE_THROUGH)
+#if defined(SHINY) || defined(SEE_THROUGH) || defined(NIGHT)
 out vec3 vNormal;
 #endif
 #if defined(GRASS) || defined(ASPHALT)
@@ -53,7 +56,10 @@ void main() {
     vToEye = uEye - world.xyz;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vLight = ambient + uSunColour * max(dot(n, uSunDirection), 0.0);
-#if defined(SHINY) || defined(SEE_THROUGH)
+#ifdef NIGHT
+    vLight += uMoonColour * max(-dot(n, uSunDirection), 0.0);
+#endif
+#if defined(SHINY) || defined(SEE_THROUGH) || defined(NIGHT)
     vNormal = n;
 #endif
 #ifdef SEE_THROUGH
@@ -72,7 +78,12 @@ void main() {
 #if defined(GRASS) || defined(ASPHALT)
     vTop = n.y > 0.5 ? 1.0 : 0.0;
 #endif
-    vColour = vec4(base, clamp(aColour.a - kind * 2.0, 0.0, 1.0));
+    float glow = clamp(aColour.a - kind * 2.0, 0.0, 1.0);
+#ifdef NIGHT
+    // Lamps (vehicles' lights, lamp heads) shine fully once the lamps are lit.
+    if (kind > 3.5) glow = 1.0;
+#endif
+    vColour = vec4(base, glow);
 #endif
     gl_Position = uViewProjection * world;
 }
@@ -82,7 +93,7 @@ const char* const kSolidFragmentShader = R"(
 in vec3 vToEye;
 in vec3 vLight;
 flat in vec4 vColour;
-#if defined(SHINY) || defined(SEE_THROUGH)
+#if defined(SHINY) || defined(SEE_THROUGH) || defined(NIGHT)
 in vec3 vNormal;
 #endif
 #if defined(GRASS) || defined(ASPHALT)
@@ -99,8 +110,47 @@ uniform vec3 uSunColour;
 uniform vec3 uFogColour;
 uniform float uFogScale;      // 1 - fog = 2^-(squared distance * uFogScale)
 uniform float uTime;
+#ifdef NIGHT
+uniform vec4 uLamps[LAMPS];         // the street lamps nearest the eye: xyz the head, w strength
+uniform vec3 uLampColour;
+uniform vec4 uHeadlight;            // xyz where the bus's headlights shine from, w 1 when on
+uniform vec3 uHeadlightDirection;   // the way they point, a little down
+#endif
 
 out vec4 fragColour;
+
+#ifdef NIGHT
+// The light of the bus's headlights on a surface at p facing n: a cone ahead of the bus, fading
+// out some 80 m away; the road they graze still catches them.
+vec3 headlightLight(vec3 p, vec3 n) {
+    vec3 h = p - uHeadlight.xyz;
+    float hq = dot(h, h);
+    float hInverse = inversesqrt(hq + 0.01);
+    float beam = smoothstep(0.80, 0.94, dot(h, uHeadlightDirection) * hInverse);
+    float fall = max(1.0 - hq * (1.0 / 6400.0), 0.0) / (1.0 + hq * (1.0 / 900.0));
+    float facing = clamp(-dot(n, h) * hInverse * 10.0, 0.0, 1.0);
+    return vec3(1.0, 0.95, 0.85) * (uHeadlight.w * beam * fall * facing * 1.8);
+}
+#if !defined(FACADE) && !defined(GRASS)
+// The light of the street lamps nearest the eye on a surface at p facing n: the roads, the
+// pavements and what stands on them. The walls of the buildings and the grass go without (their
+// pixels are many, and the lit windows carry the night), which keeps a night frame cheap.
+vec3 streetLampLight(vec3 p, vec3 n) {
+    vec3 light = vec3(0.0);
+    for (int i = 0; i < LAMPS; ++i) {
+        vec3 d = uLamps[i].xyz - p;
+        float q = dot(d, d);
+        // Nothing 12 m from the head on: a pool some 18 m across on the road under it, the
+        // light thrown downwards.
+        float inverse = inversesqrt(q + 0.01);
+        float reach = max(1.0 - q * (1.0 / 144.0), 0.0);
+        float down = max(d.y * inverse, 0.0);
+        light += uLampColour * (uLamps[i].w * reach * reach * down * max(dot(n, d), 0.0) * inverse);
+    }
+    return light;
+}
+#endif
+#endif
 
 #if defined(GRASS) || defined(ASPHALT) || defined(FACADE)
 // A value in [0, 1) for a cell, without the sine that costs a software renderer dearly.
@@ -140,13 +190,30 @@ void main() {
     // Rows of windows on every wall, lit in some of them.
     vec2 bay = vFacade / vec2(3.2, 3.4);
     vec2 inBay = fract(bay);
+#ifdef NIGHT
+    float windowGlow = 0.0;
+#endif
     if (vWall.x > 0.5 && inBay.x > 0.22 && inBay.x < 0.78 && inBay.y > 0.30 && inBay.y < 0.80 &&
         vFacade.y > 1.5 && vFacade.y < vWall.y - 0.8) {
-        float lit = step(0.8, hash(floor(bay) + vWall.zw));
+        float room = hash(floor(bay) + vWall.zw);
+        float lit = step(0.8, room);
         base = mix(vec3(0.16, 0.22, 0.30), vec3(0.95, 0.85, 0.55), lit * 0.6);
+#ifdef NIGHT
+        // After dark more rooms are lit, and they shine whatever light falls on the wall.
+        windowGlow = step(0.6, room) * (0.75 + 0.25 * fract(room * 7.0));
+#endif
     }
 #endif
     vec3 lit = base * vLight;
+#ifdef NIGHT
+    vec3 surfaceAt = uEye - vToEye;
+    vec3 facingWay = normalize(vNormal);
+    vec3 lamps = headlightLight(surfaceAt, facingWay);
+#if !defined(FACADE) && !defined(GRASS)
+    lamps += streetLampLight(surfaceAt, facingWay);
+#endif
+    lit += base * lamps;
+#endif
 #ifdef SHINY
     // A small highlight so the buses, glass and the wet-looking road read as shiny: the power 24
     // by squaring.
@@ -157,6 +224,9 @@ void main() {
     lit += uSunColour * (s8 * s8 * s8 * 0.15);
 #endif
     lit = mix(lit, base * 1.2, vColour.a);
+#if defined(FACADE) && defined(NIGHT)
+    lit = mix(lit, vec3(1.0, 0.80, 0.48), windowGlow);
+#endif
     fragColour = vec4(mix(uFogColour, lit, clearAir), 1.0);
 #endif
 }
@@ -180,6 +250,7 @@ uniform vec3 uEye;
 uniform vec3 uSunDirection;
 uniform vec3 uFogColour;
 uniform vec3 uZenith;
+uniform float uSunGlow;       // how strongly the sun's disc and halo show: 0 once it has set
 out vec4 fragColour;
 void main() {
     vec3 ray = normalize(vFar.xyz / vFar.w - uEye);
@@ -187,7 +258,7 @@ void main() {
     vec3 sky = mix(uFogColour, uZenith, pow(up, 0.6));
     float sun = max(dot(ray, uSunDirection), 0.0);
     float sun4 = sun * sun * sun * sun;
-    sky += vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 2.0 + sun4 * sun4 * sun4 * 0.15);
+    sky += uSunGlow * (vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 2.0 + sun4 * sun4 * sun4 * 0.15));
     if (ray.y < 0.0) sky = uFogColour;
     fragColour = vec4(sky, 1.0);
 }
@@ -223,10 +294,12 @@ const char* surfaceName(Surface surface) {
 
 }  // namespace
 
-ProgramSource solidProgram(GlslDialect dialect, Surface surface) {
-    const std::string head = shaderPreamble(dialect) + surfaceDefine(surface);
-    return {std::string(surfaceName(surface)) + " solid", head + kSolidVertexShader,
-            head + kSolidFragmentShader};
+ProgramSource solidProgram(GlslDialect dialect, Surface surface, bool afterDark) {
+    const std::string head =
+        shaderPreamble(dialect) + surfaceDefine(surface) +
+        (afterDark ? "#define NIGHT\n#define LAMPS " + std::to_string(kLampLights) + "\n" : "");
+    return {std::string(surfaceName(surface)) + (afterDark ? " solid after dark" : " solid"),
+            head + kSolidVertexShader, head + kSolidFragmentShader};
 }
 
 ProgramSource seeThroughProgram(GlslDialect dialect) {
@@ -241,8 +314,9 @@ ProgramSource skyProgram(GlslDialect dialect) {
 
 std::vector<ProgramSource> allPrograms(GlslDialect dialect) {
     std::vector<ProgramSource> programs;
-    for (std::size_t s = 0; s < kSurfaceCount; ++s)
-        programs.push_back(solidProgram(dialect, static_cast<Surface>(s)));
+    for (bool afterDark : {false, true})
+        for (std::size_t s = 0; s < kSurfaceCount; ++s)
+            programs.push_back(solidProgram(dialect, static_cast<Surface>(s), afterDark));
     programs.push_back(seeThroughProgram(dialect));
     programs.push_back(skyProgram(dialect));
     return programs;

@@ -24,10 +24,14 @@ struct ProgramSource {
 // The lit solids of one surface: instanced meshes lit by a sun and by ambient light from sky and
 // ground in the vertex stage, with distance fog, and only the pattern that surface shows (grass
 // patches, facades with windows, asphalt patches) and the highlight where it shows one. A program
-// per surface keeps every pixel from paying for the patterns of the others.
-ProgramSource solidProgram(GlslDialect dialect, Surface surface);
+// per surface keeps every pixel from paying for the patterns of the others. After dark (lamps lit)
+// a second version of each adds the moonlight, the street lamps' pools and the bus's headlights,
+// lit windows and lamps at full glow; the day's programs pay for none of it.
+ProgramSource solidProgram(GlslDialect dialect, Surface surface, bool afterDark = false);
 // The see-through glows: brighter towards their edges, shimmering slowly, faded by the fog.
 ProgramSource seeThroughProgram(GlslDialect dialect);
+// How many street lamps the after-dark programs light the world with (the nearest to the eye).
+inline constexpr std::size_t kLampLights = 6;
 // The sky behind everything: a gradient from the horizon up with the sun's disc.
 ProgramSource skyProgram(GlslDialect dialect);
 

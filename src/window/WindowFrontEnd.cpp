@@ -84,6 +84,7 @@ void WindowFrontEnd::State::paintMirror(const MirrorGlass& g) {
     mirrorList.begin(v.projection * v.view, v.eye, v.farDistance);
     scene.collect(*rendering, mirrorList, 0.0f, frameTime, false);
     dressing.draw(mirrorList);
+    lamps.draw(mirrorList);
     int fbWidth = 0, fbHeight = 0;
     SDL_GL_GetDrawableSize(platform.window(), &fbWidth, &fbHeight);
     const ImVec2 k = ImGui::GetIO().DisplayFramebufferScale;
@@ -203,6 +204,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
         present();
         s.dressing.build(engine, s.options.dressingSeed ^
                                      static_cast<std::uint32_t>(std::hash<std::string>{}(name)));
+        s.lamps.build(engine);
         s.scene.reset();
         s.sceneName = name;
         s.sceneKnown = true;
@@ -218,10 +220,12 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
                                              static_cast<float>(w) / static_cast<float>(h), 0.5f,
                                              v.farDistance);
     }
+    s.light.light(engine, s.lamps, v.eye, s.air);
     s.list.begin(v.projection * v.view, v.eye, v.farDistance, s.air.fogDensity);
     // The scene's own solids first: its ground then hides the far ground of the dressing.
     s.scene.collect(engine, s.list, gameDt, time);
     s.dressing.draw(s.list);
+    s.lamps.draw(s.list);
     using Clock = std::chrono::steady_clock;
     auto since = [](Clock::time_point t) {
         return std::chrono::duration<double, std::milli>(Clock::now() - t).count();

@@ -20,9 +20,11 @@
 #include "window/PlatformWindow.h"
 #include "window/Renderer.h"
 #include "window/SceneDrawables.h"
+#include "window/StreetLamps.h"
 #include "window/UiCanvas.h"
 #include "window/WindowFrontEnd.h"
 #include "window/WorldDressing.h"
+#include "window/WorldLight.h"
 #include "window/controls/SdlControls.h"
 
 namespace corvel {
@@ -41,6 +43,8 @@ struct WindowFrontEnd::State {
     DrawList list;
     SceneDrawables scene;
     WorldDressing dressing;
+    StreetLamps lamps;
+    WorldLight light;
     UiCanvas canvas;
     Atmosphere air;
     KeyboardDriving driving;
