@@ -7,12 +7,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/GameData.h"
 #include "scenes/GameScenes.h"
+#include "window/DrawList.h"
+#include "window/Gl.h"
+#include "window/Renderer.h"
 #include "window/WindowFrontEnd.h"
 
 using namespace corvel;
@@ -58,6 +63,9 @@ class DrivingInWindow {
         bus = VehicleController::activePlayer();
         if (!bus) throw std::runtime_error("no bus in play");
         bus->setDriverInput(0.7f, 0.0f, 0.0f, false);
+        // The world's scale in hundredths from the third argument (100 where none is given).
+        frontEnd.setWorldScale(state.range(2) > 0 ? static_cast<float>(state.range(2)) / 100.0f
+                                                  : 1.0f);
         for (int i = 0; i < 20; ++i) {  // shaders, dressing and buffers made
             engine.runFrame(kFrame);
             frontEnd.render(engine, static_cast<float>(kFrame));
@@ -80,13 +88,23 @@ double millisecondsSince(Clock::time_point start) {
 
 }  // namespace
 
+// The arguments of the window's benchmarks: width, height and the world's scale in hundredths
+// (the panels are drawn at full size whatever it is).
+void windowSizes(benchmark::internal::Benchmark* b) {
+    b->Args({1280, 720, 100})
+        ->Args({1280, 720, 80})
+        ->Args({1280, 720, 60})
+        ->Args({1920, 1080, 100});
+}
+
 // A frame of "GameScene" in the window while the bus drives: the engine's frame, the world and
 // the panels drawn, and the GL finished. The figures are over 400 frames; the CPU time is the
 // whole process's, the software renderer's threads included, so it shows the work a frame costs
 // whatever else the machine is doing.
 // Targets: a median of at most 4 ms at 1280x720 and 6 ms at 1920x1080; on two cores (taskset -c
 // 0,1 with LP_NUM_THREADS=2, the smallest machine the game runs on) a 99th percentile of at most
-// 16.7 ms (60 frames a second) at 1280x720.
+// 16.7 ms (60 frames a second) at 1280x720. The world's scale is fixed by the third argument;
+// play chooses it from the frame time (1 on a machine that keeps up).
 static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     DrivingInWindow run;
     if (!run.open(state)) return;
@@ -115,8 +133,7 @@ static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     state.counters["kmh"] = run.bus->speedKmh();
 }
 BENCHMARK(BM_WindowFrameWhileDriving)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
+    ->Apply(windowSizes)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
@@ -144,7 +161,73 @@ static void BM_WindowPassesWhileDriving(benchmark::State& state) {
     state.counters["panels_p99_ms"] = percentile(panels, 0.99);
 }
 BENCHMARK(BM_WindowPassesWhileDriving)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
+    ->Apply(windowSizes)
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor under the frames above, on the same GL in the same window: a frame that only clears
+// and presents (0 boxes), and one of 1,000 lit boxes drawn instanced by the game's renderer, with
+// its sky, on a cleared screen. No target: it says what any frame costs on this machine.
+static void BM_WindowFloor(benchmark::State& state) {
+    if (window::WindowFrontEnd::missingDisplay().size()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window::WindowOptions options;
+    options.vsync = false;
+    options.pauseWhenAway = false;
+    options.width = 1280;
+    options.height = 720;
+    window::WindowFrontEnd frontEnd;
+    std::string failure;
+    if (!frontEnd.open(options, failure)) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    window::Renderer renderer;
+    if (!renderer.init(window::GlslDialect::Core330, failure)) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    const int boxes = static_cast<int>(state.range(0));
+    window::View view;
+    view.eye = {0.0f, 30.0f, -60.0f};
+    view.view = glm::lookAtLH(view.eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    view.projection = glm::perspectiveLH_NO(glm::radians(60.0f), 1280.0f / 720.0f, 0.5f, 700.0f);
+    const window::Atmosphere air;
+    window::DrawList list;
+    auto frame = [&] {
+        glViewport(0, 0, 1280, 720);
+        glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (boxes > 0) {
+            list.begin(view.projection * view.view, view.eye, view.farDistance);
+            // A grid of boxes of 2 m on a side, 40 across, filling the view.
+            for (int i = 0; i < boxes; ++i) {
+                const glm::vec3 at{static_cast<float>(i % 40 - 20) * 3.0f, 1.0f,
+                                   static_cast<float>(i / 40) * 3.0f - 30.0f};
+                list.add(window::MeshId::Box,
+                         glm::scale(glm::translate(glm::mat4(1.0f), at), glm::vec3(2.0f)),
+                         {0.6f, 0.5f, 0.4f, window::material::kPlain});
+            }
+            renderer.draw(list, view, air, 1280, 720, 0.0f);
+        }
+        frontEnd.finish();
+        frontEnd.present();
+    };
+    for (int i = 0; i < 20; ++i) frame();
+    std::vector<double> total;
+    for (auto _ : state) {
+        for (int i = 0; i < 400; ++i) {
+            const Clock::time_point start = Clock::now();
+            frame();
+            total.push_back(millisecondsSince(start));
+        }
+    }
+    state.counters["median_ms"] = percentile(total, 0.5);
+    state.counters["p99_ms"] = percentile(total, 0.99);
+    state.counters["drawn"] = static_cast<double>(list.keptCount());
+}
+BENCHMARK(BM_WindowFloor)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
