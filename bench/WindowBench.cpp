@@ -11,6 +11,9 @@
 
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Shape.h"
+#include "platform/physics/Collider.h"
 #include "platform/store/Store.h"
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/GameData.h"
@@ -230,4 +233,66 @@ BENCHMARK(BM_WindowFloor)
     ->Arg(1000)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// True when everything in object's tree is drawn or solid and nothing more (no scripts, no
+// bodies): a part of the city that a copy of adds only what stands there.
+bool onlyShapesAndColliders(const GameObject& object) {
+    for (const auto& c : object.components())
+        if (!dynamic_cast<const Shape*>(c.get()) && !dynamic_cast<const Collider*>(c.get()))
+            return false;
+    for (const Transform* child : object.transform().children())
+        if (!onlyShapesAndColliders(child->gameObject())) return false;
+    return true;
+}
+
+}  // namespace
+
+// The frame of the benchmark above while the level's city exists 1, 2 or 4 times: the copies of
+// its buildings, grounds and other standing parts lie 3 km apart along x, out of the view and
+// beyond the draw distance. A frame that grows with what exists rather than with what is seen
+// grows here. No target yet: it is the figure that culling by cells brings down.
+static void BM_WindowCityScaling(benchmark::State& state) {
+    DrivingInWindow run;
+    if (!run.open(state)) return;
+    std::vector<const GameObject*> standing;
+    run.engine.forEachObject([&](const GameObject& o) {
+        if (!o.parent() && o.activeInHierarchy() && onlyShapesAndColliders(o))
+            standing.push_back(&o);
+    });
+    for (int copy = 1; copy < state.range(3); ++copy) {
+        const Vector3 away{3000.0f * static_cast<float>(copy), 0.0f, 0.0f};
+        for (const GameObject* o : standing)
+            run.engine.instantiate(*o, o->transform().position() + away, o->transform().rotation());
+    }
+    for (int i = 0; i < 20; ++i) {  // the copies woken, the buffers grown
+        run.engine.runFrame(DrivingInWindow::kFrame);
+        run.frontEnd.render(run.engine, static_cast<float>(DrivingInWindow::kFrame));
+        run.frontEnd.finish();
+    }
+    std::vector<double> total, simulation;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            const Clock::time_point start = Clock::now();
+            run.engine.runFrame(DrivingInWindow::kFrame);
+            simulation.push_back(millisecondsSince(start));
+            run.frontEnd.render(run.engine, static_cast<float>(DrivingInWindow::kFrame));
+            run.frontEnd.finish();
+            run.frontEnd.present();
+            total.push_back(millisecondsSince(start));
+        }
+    }
+    state.counters["median_ms"] = percentile(total, 0.5);
+    state.counters["engine_median_ms"] = percentile(simulation, 0.5);
+    state.counters["copied_roots"] = static_cast<double>(standing.size());
+    state.counters["solids"] = static_cast<double>(run.frontEnd.lastSolids());
+    state.counters["culled"] = static_cast<double>(run.frontEnd.lastCulled());
+}
+BENCHMARK(BM_WindowCityScaling)
+    ->Args({1280, 720, 100, 1})
+    ->Args({1280, 720, 100, 2})
+    ->Args({1280, 720, 100, 4})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -86,6 +86,7 @@ add_library(corvel_web_window STATIC
   ${window_dir}/UiCanvas.cpp
   ${window_dir}/WorldDressing.cpp
   ${window_dir}/WorldTarget.cpp
+  ${window_dir}/SceneCells.cpp
   ${window_dir}/KeyboardControls.cpp
   ${window_dir}/controls/ControlsOverlay.cpp
   ${window_dir}/controls/GamepadControls.cpp

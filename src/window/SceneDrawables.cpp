@@ -89,8 +89,11 @@ void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, flo
         if (const FollowCamera* c = active->gameObject().getComponent<FollowCamera>();
             c && c->placedView() == FollowCamera::View::Cab)
             if (const Transform* bus = c->followed()) cab_ = &bus->gameObject();
-    for (const SceneView::Drawable& d : SceneView(engine).drawables())
-        drawShape(d.shape->gameObject(), *d.shape, list, dt, time);
+    // Only the cells the view may hold are drawn.
+    cells_.update(engine);
+    cells_.visit(list, [&](const GameObject& object, const Shape& shape) {
+        drawShape(object, shape, list, dt, time);
+    });
 }
 
 void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList& list, float dt,

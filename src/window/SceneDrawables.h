@@ -7,6 +7,7 @@
 
 #include "window/DrawList.h"
 #include "window/Renderer.h"
+#include "window/SceneCells.h"
 
 namespace corvel {
 class Camera;
@@ -33,8 +34,13 @@ class SceneDrawables {
     void collect(const Engine& engine, DrawList& list, float dt, float time,
                  bool throughActiveCamera = true);
 
-    // Forgets the wheels of the last scene.
-    void reset() { wheels_.clear(); }
+    // Forgets the wheels and the kept shapes of the last scene.
+    void reset() {
+        wheels_.clear();
+        cells_.clear();
+    }
+    // Shapes the last collect skipped with their cell, for the benchmarks.
+    std::size_t lastSkipped() const { return cells_.lastSkipped(); }
 
   private:
     void drawShape(const GameObject& object, const Shape& shape, DrawList& list, float dt,
@@ -48,6 +54,7 @@ class SceneDrawables {
         float spin = 0.0f;
     };
     std::unordered_map<const GameObject*, Wheels> wheels_;
+    SceneCells cells_;
     const GameObject* cab_ = nullptr;  // the bus looked out of from its driver's seat
 };
 
