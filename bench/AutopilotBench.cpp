@@ -2,9 +2,12 @@
 
 #include <stdexcept>
 
+#include <time.h>
+
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/roads/Autopilot.h"
 #include "platform/store/Store.h"
 #include "platform/vehicle/VehicleController.h"
@@ -18,6 +21,13 @@ namespace {
 const GameContent& gameContent() {
     static const GameContent content = loadGameContent(CORVEL_DATA_DIR);
     return content;
+}
+
+// The processor time this thread has used: the figure a loaded machine disturbs least.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Runs frames of frame seconds until done holds or limit seconds of game time pass; returns the
@@ -51,8 +61,14 @@ double driveTo(Engine& engine, double frame, const char* name) {
 // The first level, played as a player who has just started would, with the autopilot at the
 // wheel: the level loaded, the cutscene and the information panel passed, the engine started, the
 // first stop, the three passengers aboard, the arrival and its closing scene up to the
-// level-complete panel. Returns the game seconds it took.
-double playFirstLevel(double frame) {
+// level-complete panel. Returns the game seconds it took; adds the real seconds spent in the
+// level's frames (after its load, before the run closes) to playing, in processor time, and the
+// colliders of the level to colliders.
+struct PlayTally {
+    double playing = 0.0;
+    std::size_t colliders = 0;
+};
+double playFirstLevel(double frame, PlayTally& tally) {
     // Started as every front end starts the game, on a throwaway store.
     GameRun run(gameSceneSet(gameContent()));
     run.open();
@@ -63,7 +79,14 @@ double playFirstLevel(double frame) {
     store.setInt("isfirstgame", 1);
     store.setInt("coins", 0);
     engine.loadScene("GameScene");
-    double t = runUntil(engine, frame, 16.0, [] { return false; });  // the opening cutscene
+    // The opening cutscene; the load happens at the end of its first frame, and the clock of the
+    // level's frames starts after it.
+    double started = 0.0;
+    int asked = 0;
+    double t = runUntil(engine, frame, 16.0, [&] {
+        if (++asked == 2) started = threadSeconds();
+        return false;
+    });
     GameManager& level = GameManager::gameInstance.require();
     level.ok();
     level.startEngine();
@@ -73,6 +96,8 @@ double playFirstLevel(double frame) {
     t += driveTo(engine, frame, "Arrival 1");
     t += runUntil(engine, frame, 13.0,
                   [&] { return level.gameComPanel.require().activeInHierarchy(); });
+    tally.playing += threadSeconds() - started;
+    tally.colliders = PhysicsWorld::of(engine).colliderCount();
     if (!level.gameComPanel->activeInHierarchy())
         throw std::runtime_error("the level did not end complete");
     return t;
@@ -82,11 +107,17 @@ double playFirstLevel(double frame) {
 
 // A whole level played by the autopilot headless, at the runner's default frame of 1/60 s and at a
 // coarse 0.1 s frame (the physics step stays 0.02 s). "s_per_game_min" is seconds of real time per
-// minute of game time. Target: at most 0.006 s (10,000 times faster than real time).
+// minute of game time, the level's load and the run's closing included; "x_real_time" is how much
+// faster than real time the level's frames run by the processor time they take, the load and
+// the closing left out. Target: at least
+// 10,000 times faster than real time.
 static void BM_AutopilotPlaysTheFirstLevel(benchmark::State& state) {
     const double frame = 1.0 / static_cast<double>(state.range(0));
     double gameSeconds = 0.0;
-    for (auto _ : state) gameSeconds += playFirstLevel(frame);
+    PlayTally tally;
+    for (auto _ : state) gameSeconds += playFirstLevel(frame, tally);
+    state.counters["x_real_time"] = tally.playing > 0.0 ? gameSeconds / tally.playing : 0.0;
+    state.counters["colliders"] = static_cast<double>(tally.colliders);
     state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["s_per_game_min"] = benchmark::Counter(
         gameSeconds / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -7,12 +7,20 @@
 #include <stdexcept>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Shape.h"
+#include "platform/physics/Collider.h"
 #include "platform/store/Store.h"
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/GameData.h"
 #include "scenes/GameScenes.h"
+#include "window/DrawList.h"
+#include "window/Gl.h"
+#include "window/Renderer.h"
 #include "window/WindowFrontEnd.h"
 
 using namespace corvel;
@@ -58,6 +66,9 @@ class DrivingInWindow {
         bus = VehicleController::activePlayer();
         if (!bus) throw std::runtime_error("no bus in play");
         bus->setDriverInput(0.7f, 0.0f, 0.0f, false);
+        // The world's scale in hundredths from the third argument (100 where none is given).
+        frontEnd.setWorldScale(state.range(2) > 0 ? static_cast<float>(state.range(2)) / 100.0f
+                                                  : 1.0f);
         for (int i = 0; i < 20; ++i) {  // shaders, dressing and buffers made
             engine.runFrame(kFrame);
             frontEnd.render(engine, static_cast<float>(kFrame));
@@ -80,13 +91,23 @@ double millisecondsSince(Clock::time_point start) {
 
 }  // namespace
 
+// The arguments of the window's benchmarks: width, height and the world's scale in hundredths
+// (the panels are drawn at full size whatever it is).
+void windowSizes(benchmark::internal::Benchmark* b) {
+    b->Args({1280, 720, 100})
+        ->Args({1280, 720, 80})
+        ->Args({1280, 720, 60})
+        ->Args({1920, 1080, 100});
+}
+
 // A frame of "GameScene" in the window while the bus drives: the engine's frame, the world and
 // the panels drawn, and the GL finished. The figures are over 400 frames; the CPU time is the
 // whole process's, the software renderer's threads included, so it shows the work a frame costs
 // whatever else the machine is doing.
 // Targets: a median of at most 4 ms at 1280x720 and 6 ms at 1920x1080; on two cores (taskset -c
 // 0,1 with LP_NUM_THREADS=2, the smallest machine the game runs on) a 99th percentile of at most
-// 16.7 ms (60 frames a second) at 1280x720.
+// 16.7 ms (60 frames a second) at 1280x720. The world's scale is fixed by the third argument;
+// play chooses it from the frame time (1 on a machine that keeps up).
 static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     DrivingInWindow run;
     if (!run.open(state)) return;
@@ -115,8 +136,7 @@ static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     state.counters["kmh"] = run.bus->speedKmh();
 }
 BENCHMARK(BM_WindowFrameWhileDriving)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
+    ->Apply(windowSizes)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
@@ -144,7 +164,135 @@ static void BM_WindowPassesWhileDriving(benchmark::State& state) {
     state.counters["panels_p99_ms"] = percentile(panels, 0.99);
 }
 BENCHMARK(BM_WindowPassesWhileDriving)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
+    ->Apply(windowSizes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor under the frames above, on the same GL in the same window: a frame that only clears
+// and presents (0 boxes), and one of 1,000 lit boxes drawn instanced by the game's renderer, with
+// its sky, on a cleared screen. No target: it says what any frame costs on this machine.
+static void BM_WindowFloor(benchmark::State& state) {
+    if (window::WindowFrontEnd::missingDisplay().size()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window::WindowOptions options;
+    options.vsync = false;
+    options.pauseWhenAway = false;
+    options.width = 1280;
+    options.height = 720;
+    window::WindowFrontEnd frontEnd;
+    std::string failure;
+    if (!frontEnd.open(options, failure)) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    window::Renderer renderer;
+    if (!renderer.init(window::GlslDialect::Core330, failure)) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    const int boxes = static_cast<int>(state.range(0));
+    window::View view;
+    view.eye = {0.0f, 30.0f, -60.0f};
+    view.view = glm::lookAtLH(view.eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    view.projection = glm::perspectiveLH_NO(glm::radians(60.0f), 1280.0f / 720.0f, 0.5f, 700.0f);
+    const window::Atmosphere air;
+    window::DrawList list;
+    auto frame = [&] {
+        glViewport(0, 0, 1280, 720);
+        glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (boxes > 0) {
+            list.begin(view.projection * view.view, view.eye, view.farDistance);
+            // A grid of boxes of 2 m on a side, 40 across, filling the view.
+            for (int i = 0; i < boxes; ++i) {
+                const glm::vec3 at{static_cast<float>(i % 40 - 20) * 3.0f, 1.0f,
+                                   static_cast<float>(i / 40) * 3.0f - 30.0f};
+                list.add(window::MeshId::Box,
+                         glm::scale(glm::translate(glm::mat4(1.0f), at), glm::vec3(2.0f)),
+                         {0.6f, 0.5f, 0.4f, window::material::kPlain});
+            }
+            renderer.draw(list, view, air, 1280, 720, 0.0f);
+        }
+        frontEnd.finish();
+        frontEnd.present();
+    };
+    for (int i = 0; i < 20; ++i) frame();
+    std::vector<double> total;
+    for (auto _ : state) {
+        for (int i = 0; i < 400; ++i) {
+            const Clock::time_point start = Clock::now();
+            frame();
+            total.push_back(millisecondsSince(start));
+        }
+    }
+    state.counters["median_ms"] = percentile(total, 0.5);
+    state.counters["p99_ms"] = percentile(total, 0.99);
+    state.counters["drawn"] = static_cast<double>(list.keptCount());
+}
+BENCHMARK(BM_WindowFloor)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// True when everything in object's tree is drawn or solid and nothing more (no scripts, no
+// bodies): a part of the city that a copy of adds only what stands there.
+bool onlyShapesAndColliders(const GameObject& object) {
+    for (const auto& c : object.components())
+        if (!dynamic_cast<const Shape*>(c.get()) && !dynamic_cast<const Collider*>(c.get()))
+            return false;
+    for (const Transform* child : object.transform().children())
+        if (!onlyShapesAndColliders(child->gameObject())) return false;
+    return true;
+}
+
+}  // namespace
+
+// The frame of the benchmark above while the level's city exists 1, 2 or 4 times: the copies of
+// its buildings, grounds and other standing parts lie 3 km apart along x, out of the view and
+// beyond the draw distance. A frame that grows with what exists rather than with what is seen
+// grows here. No target yet: it is the figure that culling by cells brings down.
+static void BM_WindowCityScaling(benchmark::State& state) {
+    DrivingInWindow run;
+    if (!run.open(state)) return;
+    std::vector<const GameObject*> standing;
+    run.engine.forEachObject([&](const GameObject& o) {
+        if (!o.parent() && o.activeInHierarchy() && onlyShapesAndColliders(o))
+            standing.push_back(&o);
+    });
+    for (int copy = 1; copy < state.range(3); ++copy) {
+        const Vector3 away{3000.0f * static_cast<float>(copy), 0.0f, 0.0f};
+        for (const GameObject* o : standing)
+            run.engine.instantiate(*o, o->transform().position() + away, o->transform().rotation());
+    }
+    for (int i = 0; i < 20; ++i) {  // the copies woken, the buffers grown
+        run.engine.runFrame(DrivingInWindow::kFrame);
+        run.frontEnd.render(run.engine, static_cast<float>(DrivingInWindow::kFrame));
+        run.frontEnd.finish();
+    }
+    std::vector<double> total, simulation;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            const Clock::time_point start = Clock::now();
+            run.engine.runFrame(DrivingInWindow::kFrame);
+            simulation.push_back(millisecondsSince(start));
+            run.frontEnd.render(run.engine, static_cast<float>(DrivingInWindow::kFrame));
+            run.frontEnd.finish();
+            run.frontEnd.present();
+            total.push_back(millisecondsSince(start));
+        }
+    }
+    state.counters["median_ms"] = percentile(total, 0.5);
+    state.counters["engine_median_ms"] = percentile(simulation, 0.5);
+    state.counters["copied_roots"] = static_cast<double>(standing.size());
+    state.counters["solids"] = static_cast<double>(run.frontEnd.lastSolids());
+    state.counters["culled"] = static_cast<double>(run.frontEnd.lastCulled());
+}
+BENCHMARK(BM_WindowCityScaling)
+    ->Args({1280, 720, 100, 1})
+    ->Args({1280, 720, 100, 2})
+    ->Args({1280, 720, 100, 4})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

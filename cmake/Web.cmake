@@ -83,10 +83,14 @@ add_library(corvel_web_window STATIC
   ${window_dir}/Renderer.cpp
   ${window_dir}/SceneDrawables.cpp
   ${window_dir}/Shaders.cpp
+  ${window_dir}/PedestrianFigures.cpp
   ${window_dir}/StreetLamps.cpp
+  ${window_dir}/TrafficDrawing.cpp
   ${window_dir}/UiCanvas.cpp
   ${window_dir}/WorldDressing.cpp
   ${window_dir}/WorldLight.cpp
+  ${window_dir}/WorldTarget.cpp
+  ${window_dir}/SceneCells.cpp
   ${window_dir}/KeyboardControls.cpp
   ${window_dir}/controls/ControlsOverlay.cpp
   ${window_dir}/controls/GamepadControls.cpp

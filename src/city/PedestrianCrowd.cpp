@@ -113,9 +113,9 @@ void PedestrianCrowd::readVehicles() {
         for (const auto& component : o.components())
             if (const auto* box = dynamic_cast<const BoxCollider*>(component.get());
                 box && !box->isTrigger) {
-                v.halfWidth = 0.5f * box->size.x;
-                v.halfLength = 0.5f * box->size.z;
-                v.centre = ground(t.position() + t.rotation() * box->center);
+                v.halfWidth = 0.5f * box->size.value().x;
+                v.halfLength = 0.5f * box->size.value().z;
+                v.centre = ground(t.position() + t.rotation() * box->center.value());
                 break;
             }
         v.speed = bus->forwardSpeed();

@@ -310,7 +310,7 @@ class GameplayBuilder {
                 if (const auto* box = dynamic_cast<const BoxCollider*>(c.get()))
                     add(o, box->center, box->size);
                 else if (const auto* ball = dynamic_cast<const SphereCollider*>(c.get()))
-                    add(o, ball->center, Vector3{2.0f * ball->radius});
+                    add(o, ball->center, Vector3{2.0f * ball->radius.value()});
             }
         });
         return out;

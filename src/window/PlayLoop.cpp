@@ -38,6 +38,7 @@ int playInWindow(GameContent content, const PlayOptions& options, std::ostream& 
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.fullscreen = options.fullscreen;
+    windowOptions.worldScale = 0.0f;  // chosen from the frame time
     std::string failure;
     if (!frontEnd.open(windowOptions, failure)) {
         err << "corvelbus play: " << failure << '\n';

@@ -91,8 +91,11 @@ void SceneDrawables::collect(const Engine& engine, DrawList& list, float dt, flo
             c && c->placedView() == FollowCamera::View::Cab)
             if (const Transform* bus = c->followed()) cab_ = &bus->gameObject();
     if (throughActiveCamera) figures_.beginFrame();
-    for (const SceneView::Drawable& d : SceneView(engine).drawables())
-        drawShape(d.shape->gameObject(), *d.shape, list, dt, time);
+    // Only the cells the view may hold are drawn.
+    cells_.update(engine);
+    cells_.visit(list, [&](const GameObject& object, const Shape& shape) {
+        drawShape(object, shape, list, dt, time);
+    });
 }
 
 void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList& list, float dt,
@@ -151,10 +154,10 @@ void SceneDrawables::drawShape(const GameObject& o, const Shape& shape, DrawList
             const BoxCollider* volume = stop->getComponent<BoxCollider>();
             if (arrow && arrow->activeInHierarchy() && volume) {
                 const glm::mat4 v =
-                    glm::translate(stop->transform().localToWorld(), volume->center);
+                    glm::translate(stop->transform().localToWorld(), volume->center.value());
                 list.addSeeThrough(MeshId::Box,
-                                   part(v, {0, -volume->size.y * 0.5f + 0.75f, 0},
-                                        {volume->size.x, 1.5f, volume->size.z}),
+                                   part(v, {0, -volume->size.value().y * 0.5f + 0.75f, 0},
+                                        {volume->size.value().x, 1.5f, volume->size.value().z}),
                                    {0.25f, 1.0f, 0.45f, 0.22f});
             }
         }

@@ -8,6 +8,7 @@
 #include "window/DrawList.h"
 #include "window/PedestrianFigures.h"
 #include "window/Renderer.h"
+#include "window/SceneCells.h"
 
 namespace corvel {
 class Camera;
@@ -34,11 +35,14 @@ class SceneDrawables {
     void collect(const Engine& engine, DrawList& list, float dt, float time,
                  bool throughActiveCamera = true);
 
-    // Forgets the wheels of the last scene.
+    // Forgets the wheels, the people and the kept shapes of the last scene.
     void reset() {
         wheels_.clear();
+        cells_.clear();
         figures_.reset();
     }
+    // Shapes the last collect skipped with their cell, for the benchmarks.
+    std::size_t lastSkipped() const { return cells_.lastSkipped(); }
 
   private:
     void drawShape(const GameObject& object, const Shape& shape, DrawList& list, float dt,
@@ -52,7 +56,8 @@ class SceneDrawables {
         float spin = 0.0f;
     };
     std::unordered_map<const GameObject*, Wheels> wheels_;
-    PedestrianFigures figures_;        // the people of the pavements
+    PedestrianFigures figures_;  // the people of the pavements
+    SceneCells cells_;
     const GameObject* cab_ = nullptr;  // the bus looked out of from its driver's seat
 };
 

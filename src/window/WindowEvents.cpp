@@ -145,6 +145,9 @@ void WindowFrontEnd::State::key(Engine& engine, const SDL_KeyboardEvent& k) {
 
 bool WindowFrontEnd::handleEvents(Engine& engine) {
     State& s = *state_;
+    // A frame's work starts here, in every front end's loop; its end is the swap in present().
+    s.frameStart = std::chrono::steady_clock::now();
+    s.frameStarted = true;
     s.handling = &engine;
     SDL_Event e;
     const float ratio = s.pixelRatio();

@@ -128,6 +128,7 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     };
     s.renderer = std::make_unique<Renderer>();
     if (!s.renderer->init(s.platform.dialect(), error)) return false;
+    setWorldScale(options.worldScale);
 
     const char* fontFile = CORVEL_FONT_FILE;
     if (SDL_RWops* probe = SDL_RWFromFile(fontFile, "rb")) {
@@ -234,7 +235,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     const Clock::time_point worldStart = Clock::now();
     // No colour clear: the renderer's sky covers every pixel the solids leave, so nothing of an
     // earlier frame shows through.
-    s.renderer->draw(s.list, v, s.air, w, h, time);
+    drawWorld(v, w, h, time);
     // The software GL's threads start on the world while the panels are laid out and sent.
     glFlush();
     if (s.timePasses) {
@@ -275,9 +276,42 @@ void WindowFrontEnd::present() {
         glDeleteSync(oldest);
         oldest = nullptr;
     }
+    const auto beforeSwap = std::chrono::steady_clock::now();
     s.platform.present();
+    // The frame's work, without the wait for the display: what the world's scale is chosen by.
+    // A frame that did not start in handleEvents (a loading screen) tells nothing.
+    if (s.frameStarted)
+        s.governor.frameTook(std::chrono::duration<double>(beforeSwap - s.frameStart).count());
+    s.frameStarted = false;
     oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     ++s.nextFrame;
+}
+
+// The world at the governor's scale: below 1 into the off-screen target, stretched onto the
+// window afterwards; at 1 (or where the GL cannot draw off-screen) straight onto the window.
+void WindowFrontEnd::drawWorld(const View& v, int w, int h, float time) {
+    State& s = *state_;
+    const float scale = s.governor.scale();
+    const int sw = WorldTarget::scaled(w, scale);
+    const int sh = WorldTarget::scaled(h, scale);
+    if (scale < 1.0f && (sw < w || sh < h) && s.worldTarget.begin(sw, sh)) {
+        s.renderer->draw(s.list, v, s.air, sw, sh, time);
+        s.worldTarget.finish(w, h);
+        glViewport(0, 0, w, h);
+        return;
+    }
+    s.renderer->draw(s.list, v, s.air, w, h, time);
+}
+
+void WindowFrontEnd::setWorldScale(float scale) {
+    if (scale <= 0.0f)
+        state_->governor.automatic();
+    else
+        state_->governor.fix(scale);
+}
+
+float WindowFrontEnd::worldScale() const {
+    return state_->governor.scale();
 }
 
 void WindowFrontEnd::finish() {

@@ -16,6 +16,8 @@ class Widget;
 
 namespace corvel::window {
 
+struct View;
+
 // A frame read back from the window: rows from the top, three bytes (red, green, blue) a pixel.
 struct Picture {
     int width = 0;
@@ -38,6 +40,10 @@ struct WindowOptions {
     bool pauseWhenAway = true;
     // Seed of the world's dressing (buildings and trees).
     std::uint32_t dressingSeed = 1;
+    // The share of the window's size the 3D world is drawn at (the panels are always drawn at
+    // full size): 1 for scripts, whose pixel checks hold at full size; 0 chooses it from the
+    // measured frame time (play), between 0.6 and 1.
+    float worldScale = 1.0f;
 };
 
 // The game in a window: an SDL2 window with an OpenGL 3.3 core context, the world drawn from the
@@ -121,6 +127,10 @@ class WindowFrontEnd {
     // With pass timing on, each frame waits for the GL before and after the world and after the
     // panels, and keeps how long each pass took (milliseconds); off, the passes overlap as usual.
     void timePasses(bool on);
+    // The world's scale from now on, as WindowOptions::worldScale (0: chosen from the frame
+    // time), and the scale of the last frame drawn.
+    void setWorldScale(float scale);
+    float worldScale() const;
     double lastWorldMs() const;
     double lastPanelsMs() const;
     std::size_t lastCulled() const;
@@ -128,6 +138,7 @@ class WindowFrontEnd {
     std::size_t lastTriangles() const;
 
   private:
+    void drawWorld(const View& v, int w, int h, float time);
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,6 +26,7 @@
 #include "window/WindowFrontEnd.h"
 #include "window/WorldDressing.h"
 #include "window/WorldLight.h"
+#include "window/WorldTarget.h"
 #include "window/controls/SdlControls.h"
 
 namespace corvel {
@@ -70,6 +72,11 @@ struct WindowFrontEnd::State {
     std::uint64_t sceneFrames = 0;
     bool sceneKnown = false;
     bool timePasses = false;
+    // The world drawn below the window's size on a slow machine, and when its frame started.
+    WorldTarget worldTarget;
+    ResolutionGovernor governor;
+    std::chrono::steady_clock::time_point frameStart{};
+    bool frameStarted = false;
     double worldMs = 0.0;
     double panelsMs = 0.0;
     // The fences after the last frames shown (see present()).

@@ -27,8 +27,8 @@ class SolidWorld : public LevelFixture {
     // Whether a world point lies inside a box collider, in the collider's own frame, less a
     // margin all round.
     static bool inside(const BoxCollider& box, const Vector3& point, float margin) {
-        const Vector3 local = box.transform().inverseTransformPoint(point) - box.center;
-        const Vector3 half = box.size * 0.5f - Vector3(margin);
+        const Vector3 local = box.transform().inverseTransformPoint(point) - box.center.value();
+        const Vector3 half = box.size.value() * 0.5f - Vector3(margin);
         return std::abs(local.x) < half.x && std::abs(local.y) < half.y &&
                std::abs(local.z) < half.z;
     }
@@ -79,8 +79,8 @@ TEST_F(SolidWorld, TheBusStopsAgainstWhatStandsInTownAndAResetPutsItBackOnTheLan
         // The nose of the bus: the middle of its front at half its height.
         const BoxCollider* body = bus.gameObject().getComponent<BoxCollider>();
         auto nose = [&] {
-            return bus.transform().transformPoint(body->center +
-                                                  Vector3(0.0f, 0.0f, body->size.z * 0.5f));
+            return bus.transform().transformPoint(body->center.value() +
+                                                  Vector3(0.0f, 0.0f, body->size.value().z * 0.5f));
         };
         bool gotIn = false;
         for (int i = 0; i < static_cast<int>(5.0 / kFrame); ++i) {

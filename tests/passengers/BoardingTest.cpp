@@ -483,8 +483,8 @@ TEST_F(Boarding, EveryPassengerBoardsWhereverAndHoweverTheBusStandsInTheStop) {
         const BoxCollider& volume = *s.gameObject().getComponent<BoxCollider>();
         const Transform& at = s.transform();
         Vector3 local = volume.center;
-        local.x += c.across * volume.size.x * 0.5f;
-        local.z += c.along * volume.size.z * 0.5f;
+        local.x += c.across * volume.size.value().x * 0.5f;
+        local.z += c.along * volume.size.value().z * 0.5f;
         Vector3 where = at.transformPoint(local);
         where.y = 0.0f;
         bus().teleport(where, at.rotation() * math::euler({0.0f, c.yaw, 0.0f}));

@@ -68,6 +68,7 @@ void Engine::performLoad(const std::string& name) {
         while (root->parent()) root = root->parent();
         if (!root->survivesLoads_) object->destroyRequested_ = true;
     }
+    ++objectChanges_;
     destroyPending_ = true;
     destroyMarked();
     // Templates belong to the scene that made them.
@@ -94,6 +95,7 @@ void Engine::performLoad(const std::string& name) {
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::adopt(std::unique_ptr<GameObject> object) {
+    ++objectChanges_;
     GameObject* raw = object.get();
     if (raw->isTemplate_) {
         templates_.push_back(std::move(object));
@@ -179,6 +181,7 @@ void Engine::destroy(GameObject* object) {
         o->destroyRequested_ = true;
         for (Transform* child : o->transform_.children_) stack.push_back(&child->gameObject());
     }
+    ++objectChanges_;
     destroyPending_ = true;
 }
 
@@ -195,16 +198,22 @@ GameObject* Engine::findObject(std::string_view name) const {
 }
 
 std::vector<Component*> Engine::liveComponents(const ClassInfo& info) const {
-    std::vector<Component*> found;
+    // Hints and checks ask for the same class every frame while nothing joins or goes.
+    LiveList& kept = liveLists_[&info];
+    if (kept.changes == objectChanges_ + 1) return kept.components;
+    kept.components.clear();
     for (const auto& o : objects_) {
         if (o->destroyRequested_) continue;
         for (const auto& c : o->components_)
-            if (!c->destroyed_ && &c->classInfo() == &info) found.push_back(c.get());
+            if (!c->destroyed_ && &c->classInfo() == &info) kept.components.push_back(c.get());
     }
-    return found;
+    // Stored one above, so that a list never made (changes 0) is never taken as current.
+    kept.changes = objectChanges_ + 1;
+    return kept.components;
 }
 
 void Engine::registerComponent(Component& component) {
+    ++objectChanges_;
     GameObject& owner = *component.gameObject_;
     if (owner.isTemplate_) return;
     if (component.hooks_ & kHookUpdate) updaters_.push_back(&component);
@@ -558,6 +567,7 @@ void Engine::shutdown() {
     shutDown_ = true;
     pendingLoad_.reset();
     for (auto& object : objects_) object->destroyRequested_ = true;
+    ++objectChanges_;
     destroyPending_ = !objects_.empty();
     destroyMarked();
     for (RoutineSlot& slot : routines_)

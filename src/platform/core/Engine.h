@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -74,6 +75,9 @@ class Engine {
         for (const auto& o : objects_)
             if (!o->destroyRequested_) visit(*o);
     }
+    // Goes up whenever an object or a component joins the scenes or an object is marked for
+    // destroying: a list built from forEachObject is current while this stays the same.
+    std::uint64_t objectChanges() const { return objectChanges_; }
     // The first live object with that name, shown or hidden.
     GameObject* findObject(std::string_view name) const;
     // Live components of a class, in scene order, on shown and hidden objects alike.
@@ -234,6 +238,13 @@ class Engine {
     std::uint64_t callOrder_ = 0;
     bool destroyPending_ = false;
     bool listsDirty_ = false;
+    std::uint64_t objectChanges_ = 0;
+    // liveComponents' last answers by class, current while objectChanges_ is as they saw it.
+    struct LiveList {
+        std::uint64_t changes = 0;
+        std::vector<Component*> components;
+    };
+    mutable std::unordered_map<const ClassInfo*, LiveList> liveLists_;
 
     double timeScale_ = 1.0;
     double deltaTime_ = 0.0;

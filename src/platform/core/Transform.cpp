@@ -26,6 +26,7 @@ const glm::mat4& Transform::localToWorld() const {
 
 void Transform::markTreeChanged() {
     worldDirty_ = true;
+    if (watcher_) watcher_->transformMoved(*this);
     for (Transform* child : children_) child->changed();
 }
 

@@ -10,6 +10,19 @@
 namespace corvel {
 
 class GameObject;
+class Transform;
+
+// Told when a transform's kept world matrix goes stale: the transform or a parent moved, turned,
+// was scaled or reparented. A transform tells only when it goes from current to stale, so a
+// watcher that works the matrix out again (localToWorld()) after each call hears every change
+// without looking at the transforms that did not move.
+class TransformWatcher {
+  public:
+    virtual void transformMoved(Transform& transform) = 0;
+
+  protected:
+    ~TransformWatcher() = default;
+};
 
 // Position, rotation and scale of a scene object, relative to its parent.
 class Transform {
@@ -80,6 +93,10 @@ class Transform {
     // True when this transform is ancestor below (or ancestor itself).
     bool isChildOf(const Transform& ancestor) const;
 
+    // The one watcher told of this transform's changes (nullptr: none).
+    TransformWatcher* watcher() const { return watcher_; }
+    void setWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
+
   private:
     friend class GameObject;
     friend class Engine;
@@ -93,6 +110,7 @@ class Transform {
     void markTreeChanged();
 
     GameObject* owner_;
+    TransformWatcher* watcher_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0.0f};

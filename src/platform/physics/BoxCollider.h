@@ -12,10 +12,15 @@ class BoxCollider : public Collider {
   public:
     static void reflect(ClassBuilder<BoxCollider>& c);
 
+    BoxCollider() = default;
+    BoxCollider(const BoxCollider& other)
+        : Collider(other), center(*this, other.center), size(*this, other.size) {}
+    BoxCollider& operator=(const BoxCollider&) = delete;
+
     // Centre of the box in local space.
-    Vector3 center{0.0f};
+    ShapeField<Vector3> center{*this, Vector3{0.0f}};
     // Edge lengths of the box in local space.
-    Vector3 size{1.0f};
+    ShapeField<Vector3> size{*this, Vector3{1.0f}};
 
     CollisionShape worldShape() const override;
 

@@ -42,6 +42,10 @@ void Collider::refreshShape() const {
     ++shapeGeneration_;
 }
 
+void Collider::shapeFieldChanged() {
+    if (registered()) PhysicsWorld::of(engine()).colliderMoved(*this);
+}
+
 void Collider::onEnable() {
     PhysicsWorld::of(engine()).addCollider(*this);
 }

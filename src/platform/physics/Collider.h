@@ -11,6 +11,28 @@
 namespace corvel {
 
 class Rigidbody;
+class Collider;
+
+// A field a collider's volume is made from (a centre, a size, a radius): read as the value it
+// holds, and set by assigning a value, which tells the collider so that the physics world files
+// a collider that stands still anew without looking at every such collider each step.
+template <class T>
+class ShapeField {
+  public:
+    ShapeField(Collider& owner, const T& value) : owner_(&owner), value_(value) {}
+    // A copy belongs to another collider, so it is made with its owner (see the colliders'
+    // copy constructors) and only its value is assigned.
+    ShapeField(const ShapeField&) = delete;
+    ShapeField& operator=(const ShapeField& other) { return *this = other.value_; }
+    inline ShapeField& operator=(const T& value);
+
+    operator const T&() const { return value_; }
+    const T& value() const { return value_; }
+
+  private:
+    Collider* owner_;
+    T value_;
+};
 
 // Base of the volumes the physics world knows: solid (bodies stop against it) or a trigger
 // (bodies pass through and the world reports enter, stay and exit). A collider takes part while
@@ -21,7 +43,8 @@ class Collider : public Component {
     Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
     Collider& operator=(const Collider&) = delete;
 
-    // A trigger reports overlaps and stops nothing.
+    // A trigger reports overlaps and stops nothing (read by the world at each step and line
+    // test, so it may change at any time).
     bool isTrigger = false;
 
     // The volume in world space, from the object's transform and the collider's own fields.
@@ -70,10 +93,15 @@ class Collider : public Component {
 
   private:
     friend class PhysicsWorld;
+    template <class T>
+    friend class ShapeField;
+    // One of the fields the volume is made from was assigned.
+    void shapeFieldChanged();
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
     std::size_t slot_ = kNoSlot;  // index in the world's list while registered
     std::uint32_t id_ = 0;        // changes at each registration, so old overlaps are forgotten
+    bool queued_ = false;         // in the world's list of colliders to file anew
 
     // The kept volume is that of the transform's matrix as it is and of the fields as they are.
     bool shapeCurrent() const {
@@ -100,5 +128,12 @@ class Collider : public Component {
     // Goes up each time the kept volume is made anew, so a copy of it can tell it is stale.
     mutable std::uint32_t shapeGeneration_ = 0;
 };
+
+template <class T>
+ShapeField<T>& ShapeField<T>::operator=(const T& value) {
+    value_ = value;
+    owner_->shapeFieldChanged();
+    return *this;
+}
 
 }  // namespace corvel

@@ -68,7 +68,13 @@ PhysicsWorld& PhysicsWorld::of(Engine& engine) {
 
 PhysicsWorld::~PhysicsWorld() {
     // Whatever is still registered forgets the world, so nothing points into a dead list.
-    for (Proxy& proxy : proxies_) proxy.collider->slot_ = Collider::kNoSlot;
+    for (Proxy& proxy : proxies_) {
+        Transform& transform = proxy.collider->transform();
+        if (transform.watcher() == static_cast<TransformWatcher*>(this))
+            transform.setWatcher(nullptr);
+        proxy.collider->slot_ = Collider::kNoSlot;
+        proxy.collider->queued_ = false;
+    }
     for (Rigidbody* body : bodies_) body->slot_ = Rigidbody::kNoSlot;
 }
 
@@ -99,18 +105,28 @@ void PhysicsWorld::addCollider(Collider& collider) {
     proxy.parent = collider.transform().parent();
     proxy.id = collider.id_;
     proxies_.push_back(proxy);
+    movingChanged_ = true;
+    // Filed at the next step or line test, once its fields are set.
+    if (!proxy.body) {
+        queue(collider);
+        watchFor(collider.transform());
+    }
 }
 
 void PhysicsWorld::removeCollider(Collider& collider) {
     if (!collider.registered()) return;
     const std::size_t slot = collider.slot_;
     forgetPairsOf(collider.id_);
+    unfile(proxies_[slot]);
+    unqueue(collider);
     if (slot + 1 != proxies_.size()) {
         proxies_[slot] = proxies_.back();
         proxies_[slot].collider->slot_ = slot;
     }
     proxies_.pop_back();
     collider.slot_ = Collider::kNoSlot;
+    movingChanged_ = true;
+    watchFor(collider.transform());
 }
 
 void PhysicsWorld::addBody(Rigidbody& body) {
@@ -155,8 +171,181 @@ void PhysicsWorld::attachBodies() {
 // overlaps end without an exit and start again under a fresh id.
 void PhysicsWorld::moveWith(Proxy& proxy, Rigidbody* body) {
     forgetPairsOf(proxy.id);
+    const bool wasFree = !proxy.body;
     proxy.body = body;
     proxy.id = proxy.collider->id_ = takeId();
+    if (wasFree != !body) {
+        // It leaves the grid for the list of moving colliders, or the other way.
+        movingChanged_ = true;
+        if (body) {
+            unfile(proxy);
+            unqueue(*proxy.collider);
+        } else {
+            queue(*proxy.collider);
+        }
+        watchFor(proxy.collider->transform());
+    }
+}
+
+// ---------------------------------------------------------------- the grid
+
+void PhysicsWorld::transformMoved(Transform& transform) {
+    for (const auto& component : transform.gameObject().components()) {
+        auto* collider = dynamic_cast<Collider*>(component.get());
+        if (collider && collider->registered() && !proxies_[collider->slot_].body) queue(*collider);
+    }
+}
+
+void PhysicsWorld::colliderMoved(Collider& collider) {
+    if (collider.registered() && !proxies_[collider.slot_].body) queue(collider);
+}
+
+void PhysicsWorld::queue(Collider& collider) {
+    if (collider.queued_) return;
+    collider.queued_ = true;
+    queued_.push_back(&collider);
+}
+
+void PhysicsWorld::unqueue(Collider& collider) {
+    if (!collider.queued_) return;
+    collider.queued_ = false;
+    std::erase(queued_, &collider);
+}
+
+// A transform is watched while a collider without a body sits on its object.
+void PhysicsWorld::watchFor(Transform& transform) {
+    bool wanted = false;
+    for (const auto& component : transform.gameObject().components()) {
+        auto* collider = dynamic_cast<Collider*>(component.get());
+        if (collider && collider->registered() && !proxies_[collider->slot_].body) wanted = true;
+    }
+    if (wanted)
+        transform.setWatcher(static_cast<TransformWatcher*>(this));
+    else if (transform.watcher() == static_cast<TransformWatcher*>(this))
+        transform.setWatcher(nullptr);
+}
+
+std::int64_t PhysicsWorld::cellKey(int x, int z) {
+    return (static_cast<std::int64_t>(x) << 32) ^
+           static_cast<std::int64_t>(static_cast<std::uint32_t>(z));
+}
+
+// The cells a box along the ground covers; none for a box that is not finite (it is filed with
+// the large ones instead).
+PhysicsWorld::CellRange PhysicsWorld::cellsOf(const Vector3& low, const Vector3& high) {
+    // Cells far beyond any town are clamped, so the index always fits an int.
+    auto cell = [](float v) {
+        constexpr float kFarthest = 1.0e6f;
+        return static_cast<int>(std::floor(std::clamp(v, -kFarthest, kFarthest) / kCellSize));
+    };
+    CellRange range;
+    if (!std::isfinite(low.x) || !std::isfinite(low.z) || !std::isfinite(high.x) ||
+        !std::isfinite(high.z))
+        return range;
+    range.x0 = cell(low.x);
+    range.z0 = cell(low.z);
+    range.x1 = cell(high.x);
+    range.z1 = cell(high.z);
+    return range;
+}
+
+void PhysicsWorld::unfile(Proxy& proxy) const {
+    if (!proxy.filed) return;
+    proxy.filed = false;
+    if (proxy.large) {
+        std::erase(large_, proxy.collider);
+        return;
+    }
+    for (int x = proxy.cellX0; x <= proxy.cellX1; ++x) {
+        for (int z = proxy.cellZ0; z <= proxy.cellZ1; ++z) {
+            const auto it = cells_.find(cellKey(x, z));
+            if (it == cells_.end()) continue;
+            std::erase(it->second, proxy.collider);
+            if (it->second.empty()) cells_.erase(it);
+        }
+    }
+}
+
+void PhysicsWorld::file(Proxy& proxy) const {
+    const CellRange range = cellsOf(proxy.bounds.min, proxy.bounds.max);
+    const bool large = range.count() <= 0 || range.count() > kMostCellsFiled;
+    if (proxy.filed && proxy.large == large &&
+        (large || (proxy.cellX0 == range.x0 && proxy.cellZ0 == range.z0 &&
+                   proxy.cellX1 == range.x1 && proxy.cellZ1 == range.z1)))
+        return;
+    unfile(proxy);
+    proxy.filed = true;
+    proxy.large = large;
+    if (large) {
+        large_.push_back(proxy.collider);
+        return;
+    }
+    proxy.cellX0 = range.x0;
+    proxy.cellZ0 = range.z0;
+    proxy.cellX1 = range.x1;
+    proxy.cellZ1 = range.z1;
+    for (int x = range.x0; x <= range.x1; ++x)
+        for (int z = range.z0; z <= range.z1; ++z) cells_[cellKey(x, z)].push_back(proxy.collider);
+}
+
+// Copies the volumes of the colliders without a body that changed and files them where they
+// are now. A collider moved to another parent may have joined a body.
+void PhysicsWorld::fileMoved() const {
+    for (std::size_t i = 0; i < queued_.size(); ++i) {
+        Collider& collider = *queued_[i];
+        collider.queued_ = false;
+        if (!collider.registered()) continue;
+        Proxy& proxy = proxies_[collider.slot_];
+        if (collider.transform().parent() != proxy.parent) bodiesChanged_ = true;
+        if (proxy.body) continue;
+        proxy.shape = collider.currentShape();
+        proxy.bounds = collider.currentBounds();
+        proxy.shapeGeneration = collider.shapeGeneration_;
+        file(proxy);
+    }
+    queued_.clear();
+}
+
+template <class Visit>
+void PhysicsWorld::visitFiled(const CellRange& range, Visit visit) const {
+    if (++searches_ == 0) {
+        for (Proxy& proxy : proxies_) proxy.seen = 0;
+        searches_ = 1;
+    }
+    auto meet = [&](const Collider* collider) {
+        Proxy& proxy = proxies_[collider->slot_];
+        if (proxy.seen == searches_) return;
+        proxy.seen = searches_;
+        visit(static_cast<std::uint32_t>(collider->slot_));
+    };
+    for (const Collider* collider : large_) meet(collider);
+    if (range.count() <= 0) return;
+    // A search wider than the grid's filled cells looks at each filled cell instead.
+    if (range.count() > static_cast<long long>(cells_.size())) {
+        for (const auto& [key, list] : cells_) {
+            const int x = static_cast<int>(key >> 32);
+            const int z = static_cast<int>(static_cast<std::uint32_t>(key & 0xffffffff));
+            if (x < range.x0 || x > range.x1 || z < range.z0 || z > range.z1) continue;
+            for (const Collider* collider : list) meet(collider);
+        }
+        return;
+    }
+    for (int x = range.x0; x <= range.x1; ++x) {
+        for (int z = range.z0; z <= range.z1; ++z) {
+            const auto it = cells_.find(cellKey(x, z));
+            if (it == cells_.end()) continue;
+            for (const Collider* collider : it->second) meet(collider);
+        }
+    }
+}
+
+void PhysicsWorld::listMoving() const {
+    if (!movingChanged_) return;
+    movingChanged_ = false;
+    moving_.clear();
+    for (std::size_t i = 0; i < proxies_.size(); ++i)
+        if (proxies_[i].body) moving_.push_back(static_cast<std::uint32_t>(i));
+    withBody_ = moving_;
 }
 
 std::uint32_t PhysicsWorld::takeId() {
@@ -168,14 +357,22 @@ std::uint32_t PhysicsWorld::takeId() {
 // ---------------------------------------------------------------- the step
 
 void PhysicsWorld::step(double dt) {
-    // A collider moved to another parent may have joined or left a body.
-    for (const Proxy& proxy : proxies_) {
+    // A collider moved to another parent may have joined or left a body: those without a body
+    // are looked at when their transform tells of the move.
+    fileMoved();
+    listMoving();
+    for (const std::uint32_t index : moving_) {
+        const Proxy& proxy = proxies_[index];
         if (proxy.collider->gameObject().transform().parent() != proxy.parent) {
             bodiesChanged_ = true;
             break;
         }
     }
-    if (bodiesChanged_) attachBodies();
+    if (bodiesChanged_) {
+        attachBodies();
+        fileMoved();
+        listMoving();
+    }
     moveBodies(dt);
     updateShapes();
     findCandidates();
@@ -200,8 +397,10 @@ void PhysicsWorld::moveBodies(double dt) {
     }
 }
 
+// The colliders of bodies; those without a body were filed when they changed.
 void PhysicsWorld::updateShapes() {
-    for (Proxy& proxy : proxies_) {
+    for (const std::uint32_t index : moving_) {
+        Proxy& proxy = proxies_[index];
         // A collider on a body may have been pushed out of a solid in the last step, which moved
         // its copy; the others' copies are as the collider keeps them unless that changed.
         const Collider& collider = *proxy.collider;
@@ -217,79 +416,75 @@ void PhysicsWorld::updateShapes() {
     }
 }
 
-// Sweep along x: only colliders whose bounds overlap on x are compared further. The order from
-// the last step is nearly sorted already, so an insertion sort keeps it cheap. Colliders without a
-// body never pair with one another, and a town has hundreds of them (houses, shelters, volumes)
-// against a few bodies, so the sweep looks for the partners of each bodiless collider among the
-// bodies only, and for those of each body among everything.
+// The pairs whose bounds overlap, in the order a sweep along x finds them: the bodies' colliders
+// are sorted by where their bounds start along x (the order from the last step is nearly sorted
+// already, so an insertion sort keeps it cheap); each pair is found from the side whose bounds
+// start first, a filed collider before a body's at the same x. Colliders without a body never pair
+// with one another, so each body's collider looks for partners among the other bodies' colliders
+// after it and among the filed colliders in the cells its bounds cover.
 void PhysicsWorld::findCandidates() {
-    const std::size_t count = proxies_.size();
-    if (order_.size() != count) {
-        order_.resize(count);
-        for (std::size_t i = 0; i < count; ++i) order_[i] = static_cast<std::uint32_t>(i);
-    }
+    const std::size_t count = withBody_.size();
+    auto minX = [this](std::uint32_t index) { return proxies_[index].bounds.min.x; };
     for (std::size_t i = 1; i < count; ++i) {
-        const std::uint32_t moving = order_[i];
-        const float key = proxies_[moving].bounds.min.x;
+        const std::uint32_t moving = withBody_[i];
+        const float key = minX(moving);
         std::size_t j = i;
-        while (j > 0 && proxies_[order_[j - 1]].bounds.min.x > key) {
-            order_[j] = order_[j - 1];
+        while (j > 0 && minX(withBody_[j - 1]) > key) {
+            withBody_[j] = withBody_[j - 1];
             --j;
         }
-        order_[j] = moving;
+        withBody_[j] = moving;
     }
-    withBody_.clear();
-    withoutBody_.clear();
-    for (const std::uint32_t index : order_)
-        (proxies_[index].body ? withBody_ : withoutBody_).push_back(index);
+
+    filedFirst_.clear();
+    bodyFirst_.clear();
+    for (std::size_t rank = 0; rank < count; ++rank) {
+        const std::uint32_t a = withBody_[rank];
+        const Proxy& pa = proxies_[a];
+        const Vector3 skin{contactSkin};
+        visitFiled(cellsOf(pa.bounds.min - skin, pa.bounds.max + skin), [&](std::uint32_t b) {
+            Proxy& pb = proxies_[b];
+            pb.trigger = pb.collider->isTrigger;
+            pb.dynamic = false;
+            if (!pa.bounds.overlaps(pb.bounds, contactSkin)) return;
+            const auto r = static_cast<std::uint32_t>(rank);
+            if (pb.bounds.min.x <= pa.bounds.min.x)
+                filedFirst_.push_back({pb.bounds.min.x, pa.bounds.min.x, b, a, r});
+            else
+                bodyFirst_.push_back({pa.bounds.min.x, pb.bounds.min.x, b, a, r});
+        });
+    }
+    // Ties along x go by the colliders' places in the world's list.
+    std::sort(filedFirst_.begin(), filedFirst_.end(),
+              [](const FiledCandidate& x, const FiledCandidate& y) {
+                  if (x.first != y.first) return x.first < y.first;
+                  if (x.staticIndex != y.staticIndex) return x.staticIndex < y.staticIndex;
+                  return x.bodyRank < y.bodyRank;
+              });
+    std::sort(bodyFirst_.begin(), bodyFirst_.end(),
+              [](const FiledCandidate& x, const FiledCandidate& y) {
+                  if (x.bodyRank != y.bodyRank) return x.bodyRank < y.bodyRank;
+                  if (x.second != y.second) return x.second < y.second;
+                  return x.staticIndex < y.staticIndex;
+              });
 
     candidates_.clear();
-    auto minX = [this](std::uint32_t index) { return proxies_[index].bounds.min.x; };
-    // The partners of a, among list, whose bounds start at from or later (after from when
-    // strictly), up to a's far side.
-    auto pairWith = [&](std::uint32_t a, const std::vector<std::uint32_t>& list, float from,
-                        bool strictly) {
-        const Proxy& pa = proxies_[a];
-        const float reach = pa.bounds.max.x + contactSkin;
-        auto it = strictly
-                      ? std::upper_bound(list.begin(), list.end(), from,
-                                         [&](float x, std::uint32_t i) { return x < minX(i); })
-                      : std::lower_bound(list.begin(), list.end(), from,
-                                         [&](std::uint32_t i, float x) { return minX(i) < x; });
-        for (; it != list.end(); ++it) {
-            const Proxy& pb = proxies_[*it];
-            if (pb.bounds.min.x > reach) break;
-            if (pa.body == pb.body) continue;  // one body's own colliders
-            if (!pa.bounds.overlaps(pb.bounds, contactSkin)) continue;
-            candidates_.emplace_back(a, *it);
-        }
-    };
-    // Each pair once: from the one whose bounds start first along x. A body and a bodiless
-    // collider starting at the same x are paired from the bodiless side. A bodiless collider
-    // whose reach ends before the first body starts, or that starts after the last body starts,
-    // has no partner among them.
-    if (!withBody_.empty()) {
-        const float firstBody = minX(withBody_.front());
-        const float lastBody = minX(withBody_.back());
-        for (const std::uint32_t a : withoutBody_) {
-            const float start = minX(a);
-            if (start > lastBody) break;
-            if (proxies_[a].bounds.max.x + contactSkin < firstBody) continue;
-            pairWith(a, withBody_, start, false);
-        }
-    }
-    for (std::size_t i = 0; i < withBody_.size(); ++i) {
+    for (const FiledCandidate& c : filedFirst_)
+        candidates_.emplace_back(c.staticIndex, c.bodyIndex);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t a = withBody_[i];
         const Proxy& pa = proxies_[a];
         const float reach = pa.bounds.max.x + contactSkin;
-        for (std::size_t j = i + 1; j < withBody_.size(); ++j) {
+        for (std::size_t j = i + 1; j < count; ++j) {
             const Proxy& pb = proxies_[withBody_[j]];
             if (pb.bounds.min.x > reach) break;
             if (pa.body == pb.body) continue;
             if (!pa.bounds.overlaps(pb.bounds, contactSkin)) continue;
             candidates_.emplace_back(a, withBody_[j]);
         }
-        pairWith(a, withoutBody_, minX(a), true);
+        for (; next < bodyFirst_.size() && bodyFirst_[next].bodyRank == i; ++next)
+            candidates_.emplace_back(a, bodyFirst_[next].staticIndex);
     }
 }
 
@@ -332,7 +527,8 @@ void PhysicsWorld::pushOutOfSolids() {
 
 void PhysicsWorld::shiftBody(const Rigidbody& body, const Vector3& offset) {
     body.transform().translate(offset);
-    for (Proxy& proxy : proxies_) {
+    for (const std::uint32_t index : moving_) {
+        Proxy& proxy = proxies_[index];
         if (proxy.body != &body) continue;
         proxy.shape.center += offset;
         proxy.bounds.min += offset;
@@ -473,7 +669,15 @@ std::optional<RaycastHit> PhysicsWorld::lineTest(const Vector3& origin, const Ve
     const Vector3 end = origin + direction * maxDistance;
     const Vector3 lineLow = glm::min(origin, end) - Vector3{1e-3f + 1e-4f * maxDistance};
     const Vector3 lineHigh = glm::max(origin, end) + Vector3{1e-3f + 1e-4f * maxDistance};
-    for (const Proxy& proxy : proxies_) {
+    // The colliders of bodies and those filed in the cells the line's box covers, tested in the
+    // order of the world's list, so that of two met at the same distance the same one wins.
+    fileMoved();
+    listMoving();
+    found_ = moving_;
+    visitFiled(cellsOf(lineLow, lineHigh), [&](std::uint32_t index) { found_.push_back(index); });
+    std::sort(found_.begin(), found_.end());
+    for (const std::uint32_t index : found_) {
+        const Proxy& proxy = proxies_[index];
         if (proxy.collider->isTrigger && !includeTriggers) continue;
         const Bounds& box = proxy.collider->currentBounds();
         if (box.max.x < lineLow.x || box.min.x > lineHigh.x || box.max.z < lineLow.z ||

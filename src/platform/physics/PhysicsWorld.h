@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Service.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/CollisionShape.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -30,7 +32,14 @@ class Transform;
 // exit. The events of a step are sent after every body has moved, each to both sides, even when
 // a callback of the step has hidden the other side (two passengers that touch the door in one
 // step both board); a side whose own collider has left the world hears no more of the step.
-class PhysicsWorld : public Service {
+//
+// Colliders without a body stand still unless their object or a parent is moved or their own
+// fields are assigned; they are filed by their bounds in a grid of square cells along the ground,
+// and filed anew only when told of such a change. A body's colliders are compared with the ones
+// filed in the cells they cover and with the other bodies' colliders; line tests look in the
+// cells along the line's box. A town's hundreds of houses, shelters and volumes cost nothing in
+// a step while they stand still.
+class PhysicsWorld : public Service, private TransformWatcher {
   public:
     explicit PhysicsWorld(Engine& engine);
     // The world of a run, made when its first body or collider joins.
@@ -66,6 +75,11 @@ class PhysicsWorld : public Service {
     // The first shown, enabled Rigidbody on object or its nearest parent that has one.
     static Rigidbody* findBody(const GameObject& object);
 
+    // The edge of the grid's square cells that colliders without a body are filed in (metres).
+    static constexpr float kCellSize = 16.0f;
+    // A collider covering more cells than this is kept in a list of its own, tested always.
+    static constexpr int kMostCellsFiled = 64;
+
   private:
     friend class Collider;
     friend class Rigidbody;
@@ -82,6 +96,20 @@ class PhysicsWorld : public Service {
         std::uint32_t shapeGeneration = 0;
         CollisionShape shape;
         Bounds bounds;
+        // For a collider without a body: whether it is filed, in the list of large ones or in
+        // the cells from (cellX0, cellZ0) to (cellX1, cellZ1).
+        bool filed = false;
+        bool large = false;
+        int cellX0 = 0, cellZ0 = 0, cellX1 = -1, cellZ1 = -1;
+        // The last search that met it, so a collider filed in several cells is met once.
+        std::uint32_t seen = 0;
+    };
+    // A range of grid cells.
+    struct CellRange {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        long long count() const {
+            return static_cast<long long>(x1 - x0 + 1) * static_cast<long long>(z1 - z0 + 1);
+        }
     };
     // Two colliders touching, by their ids (smaller first).
     struct Pair {
@@ -110,6 +138,23 @@ class PhysicsWorld : public Service {
     // A fresh collider id; ids wrap round below 2^31 and never read 0.
     std::uint32_t takeId();
 
+    // The grid of colliders without a body.
+    void transformMoved(Transform& transform) override;
+    void colliderMoved(Collider& collider);
+    void queue(Collider& collider);
+    void unqueue(Collider& collider);
+    void watchFor(Transform& transform);
+    void fileMoved() const;
+    void file(Proxy& proxy) const;
+    void unfile(Proxy& proxy) const;
+    static CellRange cellsOf(const Vector3& low, const Vector3& high);
+    static std::int64_t cellKey(int x, int z);
+    // Calls visit(index) once for each collider without a body filed in the cells of range or
+    // in the list of large ones.
+    template <class Visit>
+    void visitFiled(const CellRange& range, Visit visit) const;
+    void listMoving() const;
+
     void moveBodies(double dt);
     void updateShapes();
     void findCandidates();
@@ -123,15 +168,36 @@ class PhysicsWorld : public Service {
     std::optional<RaycastHit> lineTest(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, bool includeTriggers) const;
 
-    std::vector<Proxy> proxies_;
+    // Proxies and the grid are mutable because a line test files the colliders that moved
+    // since the last step before it looks.
+    mutable std::vector<Proxy> proxies_;
     std::vector<Rigidbody*> bodies_;
+    // Colliders without a body to be filed anew (moved, resized, or just registered).
+    mutable std::vector<Collider*> queued_;
+    // The grid: colliders by cell, and those too large to file by cell.
+    mutable std::unordered_map<std::int64_t, std::vector<Collider*>> cells_;
+    mutable std::vector<Collider*> large_;
+    mutable std::uint32_t searches_ = 0;
+    // The proxies moving with a body, by index; listed again after colliders came, went or
+    // changed body.
+    mutable std::vector<std::uint32_t> moving_;
+    mutable bool movingChanged_ = true;
     std::uint32_t nextId_ = 1;
-    bool bodiesChanged_ = false;
+    mutable bool bodiesChanged_ = false;
 
     // Work lists of a step, kept to avoid allocating every step.
-    std::vector<std::uint32_t> order_;        // proxies sorted by bounds.min.x
-    std::vector<std::uint32_t> withBody_;     // the same order: those moving with a body
-    std::vector<std::uint32_t> withoutBody_;  // and those without
+    mutable std::vector<std::uint32_t> withBody_;  // the proxies moving with a body by bounds.min.x
+    // A body's collider and a filed one whose bounds overlap, with what orders the pairs.
+    struct FiledCandidate {
+        float first;   // bounds.min.x of the side the pair is found from
+        float second;  // and of the other side
+        std::uint32_t staticIndex;
+        std::uint32_t bodyIndex;
+        std::uint32_t bodyRank;  // the body collider's place in withBody_
+    };
+    std::vector<FiledCandidate> filedFirst_;  // found from the filed side
+    std::vector<FiledCandidate> bodyFirst_;   // found from the body's side
+    mutable std::vector<std::uint32_t> found_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;  // bounds overlap
     std::vector<Pair> pairs_;    // touching after the last step
     std::vector<Pair> current_;  // touching in this step

@@ -11,10 +11,15 @@ class SphereCollider : public Collider {
   public:
     static void reflect(ClassBuilder<SphereCollider>& c);
 
+    SphereCollider() = default;
+    SphereCollider(const SphereCollider& other)
+        : Collider(other), center(*this, other.center), radius(*this, other.radius) {}
+    SphereCollider& operator=(const SphereCollider&) = delete;
+
     // Centre of the ball in local space.
-    Vector3 center{0.0f};
+    ShapeField<Vector3> center{*this, Vector3{0.0f}};
     // Radius in local units.
-    float radius = 0.5f;
+    ShapeField<float> radius{*this, 0.5f};
 
     CollisionShape worldShape() const override;
 

@@ -27,17 +27,16 @@ void collectWidgets(const GameObject& object, std::vector<SceneView::WidgetView>
 }  // namespace
 
 const Camera* SceneView::activeCamera() const {
+    // The engine keeps the list of cameras while no object comes or goes, so a frame does not
+    // look through every object of the town for the few cameras.
     const Camera* best = nullptr;
-    engine_.forEachObject([&](const GameObject& object) {
-        if (!object.activeInHierarchy()) return;
-        for (const auto& c : object.components()) {
-            const auto* camera = dynamic_cast<const Camera*>(c.get());
-            if (!camera || !shown(*camera)) continue;
-            if (!best || camera->depth > best->depth ||
-                (camera->depth == best->depth && camera->shownOrder() > best->shownOrder()))
-                best = camera;
-        }
-    });
+    for (const Component* c : engine_.liveComponents(classInfoOf<Camera>())) {
+        const auto* camera = static_cast<const Camera*>(c);
+        if (!camera->gameObject().activeInHierarchy() || !shown(*camera)) continue;
+        if (!best || camera->depth > best->depth ||
+            (camera->depth == best->depth && camera->shownOrder() > best->shownOrder()))
+            best = camera;
+    }
     return best;
 }
 

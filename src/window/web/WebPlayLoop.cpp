@@ -99,6 +99,7 @@ bool playInBrowser(GameContent content, const std::filesystem::path& storePath) 
     options.width = std::max(320, static_cast<int>(cssWidth));
     options.height = std::max(180, static_cast<int>(cssHeight));
     options.vsync = true;
+    options.worldScale = 0.0f;  // chosen from the frame time
     std::string failure;
     if (!game->frontEnd.open(options, failure)) {
         std::cerr << "corvelbus: " << failure << std::endl;

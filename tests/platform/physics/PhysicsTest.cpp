@@ -531,3 +531,74 @@ TEST(Physics, ALineTestAfterAColliderOrItsParentChangedSeesItWhereItIsNow) {
         EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
     }
 }
+
+namespace {
+
+// A standing wall whose collider stays where it was filed until it is changed; a dynamic body
+// driving at it must meet it wherever the change put it, across the world's cells or back.
+TEST(Physics, ABodyMeetsAStandingColliderWhereverAChangeHasPutIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, GameObject& wall)> change;
+        bool stopped;  // the body is held before z = 30
+    };
+    const Case cases[] = {
+        {"left where it stands, far off the way", [](Engine&, GameObject&) {}, false},
+        {"moved into the way",
+         [](Engine&, GameObject& w) {
+             w.transform().setPosition({0, 0, 30});
+         },
+         true},
+        {"carried into the way by its parent",
+         [](Engine& e, GameObject& w) {
+             GameObject* parent = e.createObject("parent");
+             w.setParent(parent);
+             parent->transform().setPosition({-500, 0, 0});
+         },
+         true},
+        {"grown across the way",
+         [](Engine&, GameObject& w) {
+             w.getComponent<BoxCollider>()->size = {1002, 2, 2};
+         },
+         true},
+        {"its centre shifted into the way",
+         [](Engine&, GameObject& w) {
+             w.getComponent<BoxCollider>()->center = {-500, 0, 0};
+         },
+         true},
+        {"moved into the way and off again before the step",
+         [](Engine&, GameObject& w) {
+             w.transform().setPosition({0, 0, 30});
+             w.transform().setPosition({-300, 0, 30});
+         },
+         false},
+        {"made anew in the way",
+         [](Engine& e, GameObject& w) {
+             e.destroy(&w);
+             box(e, "wall2", {0, 0, 30}, Vector3{2.0f}, false);
+         },
+         true},
+        {"moved into the way, then taken by a body of its own",
+         [](Engine&, GameObject& w) {
+             w.transform().setPosition({0, 0, 30});
+             w.addComponent<Rigidbody>()->isKinematic = true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        GameObject* wall = box(engine, "wall", {500, 0, 30}, Vector3{2.0f}, false);
+        GameObject* body = mover(engine, "body", {0, 0, 0}, {0, 0, 10}, Body::Dynamic);
+        steps(engine, 5);  // filed where it stands
+        c.change(engine, *wall);
+        steps(engine, 400);
+        const float z = body->transform().position().z;
+        if (c.stopped)
+            EXPECT_LT(z, 30.0f);
+        else
+            EXPECT_GT(z, 50.0f);
+    }
+}
+
+}  // namespace
