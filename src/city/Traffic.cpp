@@ -296,9 +296,28 @@ int Traffic::laneOf(int road, bool towardsB, int index) const {
     return -1;
 }
 
+float Traffic::districtFactorAt(const Vector3& point) const {
+    const District* district = graph_.districtAt(point);
+    if (!district) return 1.0f;
+    for (const DistrictShare& share : shares_)
+        if (share.district == district->name) return std::max(share.factor, 0.0f);
+    return 1.0f;
+}
+
+bool Traffic::isSpurFrom(int road, int node) const {
+    if (road < 0 || static_cast<std::size_t>(road) >= graph_.roads().size()) return false;
+    const RoadGraph::Road& r = graph_.roads()[static_cast<std::size_t>(road)];
+    const int far = r.a == node ? r.b : r.a;
+    if (far < 0 || static_cast<std::size_t>(far) >= leaving_.size()) return false;
+    for (int lane : leaving_[static_cast<std::size_t>(far)])
+        if (lanes_[static_cast<std::size_t>(lane)].road != road) return false;
+    return true;
+}
+
 int Traffic::wantedCars() const {
     const float life = engine().service<CityLife>().density;
-    const float wanted = static_cast<float>(cars) * std::max(levelDensity, 0.0f) *
+    const float here = hasEye_ ? districtFactorAt(eye_) : 1.0f;
+    const float wanted = static_cast<float>(cars) * std::max(levelDensity, 0.0f) * here *
                          std::max(std::isfinite(life) ? life : 0.0f, 0.0f);
     return std::clamp(static_cast<int>(std::lround(std::min(wanted, 1e6f))), 0, kMostCars);
 }
@@ -452,7 +471,7 @@ bool Traffic::trySpawn() {
         lane = static_cast<int>(i);
     }
     const Lane& l = lanes_[static_cast<std::size_t>(lane)];
-    if (l.length < 12.0f) return false;
+    if (l.length < 12.0f || isSpurFrom(l.road, l.from) || isSpurFrom(l.road, l.to)) return false;
     const float along =
         5.0f + static_cast<float>(nextRandom() % 10000u) / 10000.0f * (l.length - 10.0f);
     const Vector3 at = pointAlong(l.points, l.along, along, nullptr);
@@ -507,11 +526,14 @@ void Traffic::chooseNext(TrafficCar& car) {
     const Lane& here = lanes_[static_cast<std::size_t>(car.lane)];
     const std::vector<int>& out = leaving_[static_cast<std::size_t>(here.to)];
     std::vector<int> roads;
+    std::vector<int> spurs;  // only taken when there is no other way
     for (int candidate : out) {
         const int road = lanes_[static_cast<std::size_t>(candidate)].road;
-        if (road != here.road && std::find(roads.begin(), roads.end(), road) == roads.end())
-            roads.push_back(road);
+        if (road == here.road) continue;
+        std::vector<int>& into = isSpurFrom(road, here.to) ? spurs : roads;
+        if (std::find(into.begin(), into.end(), road) == into.end()) into.push_back(road);
     }
+    if (roads.empty()) roads = spurs;
     if (roads.empty()) roads.push_back(here.road);  // a dead end: turn round
     const int road = roads[stepRandom(car.random) % roads.size()];
     const bool towardsB = graph_.roads()[static_cast<std::size_t>(road)].a == here.to;

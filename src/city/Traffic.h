@@ -112,7 +112,18 @@ class Traffic : public Component {
     void setRoads(const RoadGraph& graph, const TrafficLights* lights = nullptr);
     const RoadGraph& graph() const { return graph_; }
 
-    // Cars wanted now (cars x levelDensity x the city's life).
+    // How busy each part of the city is, as a factor of the level's density: the district a
+    // place lies in and its factor (data). Where none is set, or outside every district, 1.
+    struct DistrictShare {
+        std::string district;
+        float factor = 1.0f;
+    };
+    void setDistrictShares(std::vector<DistrictShare> shares) { shares_ = std::move(shares); }
+    // The factor of the district holding a place.
+    float districtFactorAt(const Vector3& point) const;
+
+    // Cars wanted now (cars x levelDensity x the factor of the eye's district x the city's
+    // life).
     int wantedCars() const;
     int activeCars() const;
     // Every car object made so far (the shown ones drive).
@@ -136,6 +147,9 @@ class Traffic : public Component {
         float length = 0.0f;
     };
     const std::vector<Lane>& lanes() const { return lanes_; }
+    // Whether a road leads only to a dead end from node (a forecourt's spur): cars going past
+    // never turn into it, and none appear on it.
+    bool isSpurFrom(int road, int node) const;
     // The lane of a road running towards node `to`, lane index `index`; -1 when none.
     int laneOf(int road, bool towardsB, int index) const;
 
@@ -173,6 +187,7 @@ class Traffic : public Component {
 
     RoadGraph graph_;
     Ref<const TrafficLights> lights_;
+    std::vector<DistrictShare> shares_;
     std::vector<Lane> lanes_;
     std::vector<float> radius_;              // per node
     std::vector<std::vector<int>> leaving_;  // per node: the lanes starting there

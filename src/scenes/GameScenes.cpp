@@ -249,6 +249,10 @@ class GameplayBuilder {
         traffic->levelDensity = t.levelDensity(level) * t.districtFactor("all");
         traffic->seed = t.seed + static_cast<std::uint32_t>(std::max(level, 0)) * 7919u +
                         (variant_ == GameplayVariant::Other ? 104729u : 0u);
+        std::vector<Traffic::DistrictShare> shares;
+        for (const auto& [district, factor] : t.districts)
+            if (district != "all") shares.push_back({district, factor});
+        traffic->setDistrictShares(std::move(shares));
         traffic->setRoads(graph_, lights);
     }
 

@@ -278,6 +278,48 @@ TEST(Traffic, ALongRunNeverOverlapsCarsOrTheBusAndNeverSpawnsInView) {
     EXPECT_GT(junctionsCrossed, 1000) << "through the junctions";
 }
 
+TEST(Traffic, CarsNeitherTurnIntoNorAppearOnADeadEndSpur) {
+    // A forecourt's spur is a dead end: a car in it would have to turn round where a bus stands
+    // refuelling, and the two would wait for each other for good.
+    Grid grid;
+    const int stubRoad = static_cast<int>(grid.graph.roads().size()) - 1;
+    ASSERT_TRUE(grid.traffic->isSpurFrom(stubRoad, grid.graph.roads().back().a));
+    ASSERT_FALSE(grid.traffic->isSpurFrom(0, grid.graph.roads()[0].a));
+    int onSpur = 0, crossings = 0;
+    for (float t = 0.0f; t < 120.0f; t += kStep) {
+        grid.engine.runFrame(Engine::kFixedStep);
+        for (const Ref<TrafficCar>& ref : grid.traffic->pool()) {
+            const TrafficCar* car = ref.get();
+            if (!car || !car->gameObject().activeSelf()) continue;
+            if (car->junction >= 0) ++crossings;
+            if (car->lane >= 0 &&
+                grid.traffic->lanes()[static_cast<std::size_t>(car->lane)].road == stubRoad)
+                ++onSpur;
+        }
+    }
+    EXPECT_EQ(onSpur, 0);
+    EXPECT_GT(crossings, 1000) << "the cars drove through the junctions beside it";
+}
+
+TEST(Traffic, TheCarsAroundThePlayerFollowTheDistrictTheyAreIn) {
+    Grid grid;
+    grid.traffic->cars = 40;
+    grid.traffic->levelDensity = 1.0f;
+    grid.graph.setDistricts({{"Yards", DistrictKind::Industrial, {-400, 0, -400}, {0, 0, 400}},
+                             {"Centre", DistrictKind::Centre, {0, 0, -400}, {400, 0, 400}}});
+    grid.traffic->setRoads(grid.graph);
+    grid.traffic->setDistrictShares({{"Yards", 0.5f}, {"Centre", 1.5f}});
+    struct Case {
+        Vector3 eye;
+        int wanted;
+    };
+    const Case cases[] = {{{-100, 3, 0}, 20}, {{100, 3, 0}, 60}, {{900, 3, 0}, 40}};
+    for (const Case& c : cases) {
+        grid.traffic->setEye(c.eye, {1, 0, 0});
+        EXPECT_EQ(grid.traffic->wantedCars(), c.wanted) << "at x " << c.eye.x;
+    }
+}
+
 TEST(Traffic, TheCarsWantedFollowTheLevelAndTheCitysLife) {
     Cross town(false);
     town.traffic->cars = 40;
