@@ -316,7 +316,12 @@ bool Traffic::isSpurFrom(int road, int node) const {
 
 int Traffic::wantedCars() const {
     const float life = engine().service<CityLife>().density;
-    const float here = hasEye_ ? districtFactorAt(eye_) : 1.0f;
+    // The district the player drives in (the bus; the eye when there is none, in tests).
+    float here = 1.0f;
+    if (const VehicleController* bus = VehicleController::activePlayer())
+        here = districtFactorAt(bus->transform().position());
+    else if (hasEye_)
+        here = districtFactorAt(eye_);
     const float wanted = static_cast<float>(cars) * std::max(levelDensity, 0.0f) * here *
                          std::max(std::isfinite(life) ? life : 0.0f, 0.0f);
     return std::clamp(static_cast<int>(std::lround(std::min(wanted, 1e6f))), 0, kMostCars);

@@ -122,7 +122,7 @@ class Traffic : public Component {
     // The factor of the district holding a place.
     float districtFactorAt(const Vector3& point) const;
 
-    // Cars wanted now (cars x levelDensity x the factor of the eye's district x the city's
+    // Cars wanted now (cars x levelDensity x the factor of the player's district x the city's
     // life).
     int wantedCars() const;
     int activeCars() const;

@@ -310,13 +310,13 @@ TEST(Traffic, TheCarsAroundThePlayerFollowTheDistrictTheyAreIn) {
     grid.traffic->setRoads(grid.graph);
     grid.traffic->setDistrictShares({{"Yards", 0.5f}, {"Centre", 1.5f}});
     struct Case {
-        Vector3 eye;
+        Vector3 bus;
         int wanted;
     };
-    const Case cases[] = {{{-100, 3, 0}, 20}, {{100, 3, 0}, 60}, {{900, 3, 0}, 40}};
+    const Case cases[] = {{{-100, 0, -2}, 20}, {{100, 0, -2}, 60}, {{900, 0, -2}, 40}};
     for (const Case& c : cases) {
-        grid.traffic->setEye(c.eye, {1, 0, 0});
-        EXPECT_EQ(grid.traffic->wantedCars(), c.wanted) << "at x " << c.eye.x;
+        grid.bus->transform().setPosition(c.bus);
+        EXPECT_EQ(grid.traffic->wantedCars(), c.wanted) << "the bus at x " << c.bus.x;
     }
 }
 
