@@ -5,6 +5,7 @@
 #include <string>
 
 #include "city/CityLife.h"
+#include "city/Ground.h"
 #include "city/TrafficLights.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
@@ -21,13 +22,8 @@ namespace corvel {
 
 namespace {
 
-Vector3 ground(const Vector3& v) {
-    return {v.x, 0.0f, v.z};
-}
-
-Vector3 rightOf(const Vector3& d) {
-    return {d.z, 0.0f, -d.x};
-}
+using ground::flat;
+using ground::rightOf;
 
 // Clothes: tops in many colours, so a street of people does not look like one uniform.
 const Vector3 kClothes[] = {{0.80f, 0.22f, 0.22f}, {0.20f, 0.40f, 0.80f}, {0.92f, 0.78f, 0.22f},
@@ -104,18 +100,18 @@ void PedestrianCrowd::readVehicles() {
         const GameObject& o = bus->gameObject();
         Vehicle v;
         const Transform& t = o.transform();
-        v.forward = ground(t.forward());
+        v.forward = flat(t.forward());
         const float length = glm::length(v.forward);
         v.forward = length > 1e-4f ? v.forward / length : Vector3{0.0f, 0.0f, 1.0f};
         v.right = rightOf(v.forward);
-        v.centre = ground(t.position());
+        v.centre = flat(t.position());
         // Its body: the first solid box on it.
         for (const auto& component : o.components())
             if (const auto* box = dynamic_cast<const BoxCollider*>(component.get());
                 box && !box->isTrigger) {
                 v.halfWidth = 0.5f * box->size.value().x;
                 v.halfLength = 0.5f * box->size.value().z;
-                v.centre = ground(t.position() + t.rotation() * box->center.value());
+                v.centre = flat(t.position() + t.rotation() * box->center.value());
                 break;
             }
         v.speed = bus->forwardSpeed();
@@ -156,8 +152,8 @@ bool PedestrianCrowd::inView(const Vector3& point) const {
 Vector3 PedestrianCrowd::focus() const {
     for (const Ref<VehicleController>& ref : buses_)
         if (const VehicleController* bus = ref.get(); bus && bus->isActiveAndEnabled())
-            return ground(bus->transform().position());
-    if (haveCamera_) return ground(cameraAt_);
+            return flat(bus->transform().position());
+    if (haveCamera_) return flat(cameraAt_);
     return Vector3{0.0f};
 }
 
@@ -226,7 +222,7 @@ void PedestrianCrowd::thinOut(int wanted) {
         }
         const Vector3 at = person->transform().position();
         if (inView(at)) continue;
-        const bool far = glm::length(ground(at) - centre) > liveRadius * 1.15f;
+        const bool far = glm::length(flat(at) - centre) > liveRadius * 1.15f;
         if (far || (live() > wanted && !person->placed)) remove(i);
     }
 }
@@ -245,11 +241,11 @@ void PedestrianCrowd::fillUp(int wanted) {
             if (legs[i].kind != PedestrianPaths::Kind::Pavement) continue;
             bool near = false;
             for (const Vector3& p : legs[i].points)
-                near = near || glm::length(ground(p) - centre) < liveRadius;
+                near = near || glm::length(flat(p) - centre) < liveRadius;
             // A long straight pavement may pass near with both ends far away.
             if (!near && legs[i].points.size() >= 2) {
-                const Vector3 a = ground(legs[i].points.front());
-                const Vector3 b = ground(legs[i].points.back());
+                const Vector3 a = flat(legs[i].points.front());
+                const Vector3 b = flat(legs[i].points.back());
                 const Vector3 ab = b - a;
                 const float t = std::clamp(
                     glm::dot(centre - a, ab) / std::max(glm::dot(ab, ab), 1e-4f), 0.0f, 1.0f);
@@ -271,7 +267,7 @@ void PedestrianCrowd::fillUp(int wanted) {
         const float start = k == 0 ? 0.0f : nearLengths_[k - 1];
         const float distance = pick - start;
         const Vector3 at = paths_.pointAt(leg, distance);
-        if (glm::length(ground(at) - centre) > liveRadius) continue;
+        if (glm::length(flat(at) - centre) > liveRadius) continue;
         // Never where the player sees it, and never on or beside a vehicle.
         if (inView(at) || inView(at + Vector3{0.0f, 0.8f, 0.0f})) continue;
         if (gapToVehicles(at) < kSpawnClearOfVehicles) continue;
@@ -306,7 +302,7 @@ Vector3 PedestrianCrowd::lineTarget(const Pedestrian& person, Vector3* heading) 
 float PedestrianCrowd::gapToVehicles(const Vector3& p) const {
     float gap = 1e9f;
     for (const Vehicle& v : vehicles_) {
-        const Vector3 d = ground(p) - v.centre;
+        const Vector3 d = flat(p) - v.centre;
         const float x = std::max(std::fabs(glm::dot(d, v.right)) - v.halfWidth, 0.0f);
         const float z = std::max(std::fabs(glm::dot(d, v.forward)) - v.halfLength, 0.0f);
         gap = std::min(gap, std::hypot(x, z));
@@ -316,7 +312,7 @@ float PedestrianCrowd::gapToVehicles(const Vector3& p) const {
 
 bool PedestrianCrowd::threatened(const Vector3& p, Vector3& away) const {
     for (const Vehicle& v : vehicles_) {
-        const Vector3 d = ground(p) - v.centre;
+        const Vector3 d = flat(p) - v.centre;
         const float x = glm::dot(d, v.right);
         const float z = glm::dot(d, v.forward);
         const float wide = v.halfWidth + clearance;
@@ -337,8 +333,8 @@ bool PedestrianCrowd::threatened(const Vector3& p, Vector3& away) const {
 }
 
 bool PedestrianCrowd::vehicleNearCrossing(const PedestrianPaths::Leg& crossing) const {
-    const Vector3 a = ground(crossing.points.front());
-    const Vector3 b = ground(crossing.points.back());
+    const Vector3 a = flat(crossing.points.front());
+    const Vector3 b = flat(crossing.points.back());
     const Vector3 middle = (a + b) * 0.5f;
     for (const Vehicle& v : vehicles_) {
         const Vector3 d = middle - v.centre;
@@ -411,7 +407,7 @@ void PedestrianCrowd::arrive(Pedestrian& person) {
         person.segment = PedestrianPaths::segmentAt(nextLeg, person.distance, 0);
     }
     // Turning onto the next leg moves the line it keeps to; it walks over, not jumps.
-    person.aside += ground(before) - ground(lineTarget(person, nullptr));
+    person.aside += flat(before) - flat(lineTarget(person, nullptr));
     person.waited = 0.0f;
     person.state = nextLeg.kind == PedestrianPaths::Kind::Crossing ? Pedestrian::State::Waiting
                                                                    : Pedestrian::State::Walking;
@@ -431,7 +427,7 @@ void PedestrianCrowd::walk(Pedestrian& person, float dt) {
         person.aside += away * (stepAsideSpeed * dt);
         const float far = glm::length(person.aside);
         if (far > 10.0f) person.aside *= 10.0f / far;
-        t.setPosition(ground(lineTarget(person, nullptr) + person.aside));
+        t.setPosition(flat(lineTarget(person, nullptr) + person.aside));
         return;
     }
     if (person.state == Pedestrian::State::SteppingBack) person.state = person.resume;
@@ -471,10 +467,9 @@ void PedestrianCrowd::walk(Pedestrian& person, float dt) {
             gapToVehicles(line + closer) >= gapToVehicles(line + person.aside))
             person.aside = closer;
     }
-    const Vector3 at = ground(line + person.aside);
+    const Vector3 at = flat(line + person.aside);
     Vector3 facing = heading;
-    if (moving && glm::length(at - ground(here)) > 1e-4f)
-        facing = glm::normalize(at - ground(here));
+    if (moving && glm::length(at - flat(here)) > 1e-4f) facing = glm::normalize(at - flat(here));
     t.setPositionAndRotation(at, math::lookRotation(facing));
 }
 

@@ -3,23 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/Ground.h"
+
 namespace corvel {
 
 namespace {
 
-Vector3 ground(const Vector3& v) {
-    return {v.x, 0.0f, v.z};
-}
-
-Vector3 unitOr(const Vector3& v, const Vector3& fallback) {
-    const float length = glm::length(v);
-    return length > 1e-5f ? v / length : fallback;
-}
-
-// The right-hand side of a ground direction (x right, z forward).
-Vector3 rightOf(const Vector3& d) {
-    return {d.z, 0.0f, -d.x};
-}
+using ground::flat;
+using ground::rightOf;
+using ground::unitOr;
 
 // A point of a polyline by distance from its start, with the direction of its segment there.
 struct LinePoint {
@@ -29,10 +21,10 @@ struct LinePoint {
 LinePoint alongLine(const std::vector<Vector3>& line, float distance) {
     LinePoint out;
     if (line.empty()) return out;
-    out.position = ground(line.front());
+    out.position = flat(line.front());
     for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vector3 a = ground(line[i - 1]);
-        const Vector3 b = ground(line[i]);
+        const Vector3 a = flat(line[i - 1]);
+        const Vector3 b = flat(line[i]);
         const float length = glm::length(b - a);
         if (length < 1e-5f) continue;
         out.direction = (b - a) / length;
@@ -67,7 +59,7 @@ void simplify(std::vector<Vector3>& points) {
 }  // namespace
 
 bool PedestrianPaths::KeepOut::covers(const Vector3& p, float margin) const {
-    const Vector3 d = ground(p) - ground(centre);
+    const Vector3 d = flat(p) - flat(centre);
     const Vector3 across = rightOf(axisX);
     return std::fabs(glm::dot(d, axisX)) <= halfX + margin &&
            std::fabs(glm::dot(d, across)) <= halfZ + margin;
@@ -88,16 +80,16 @@ void PedestrianPaths::gatherNear(const std::vector<Vector3>& line, float reach) 
     nearby_.clear();
     for (const KeepOut& k : keepOuts_) {
         const float size = std::hypot(k.halfX, k.halfZ) + reach;
-        const Vector3 c = ground(k.centre);
+        const Vector3 c = flat(k.centre);
         bool near = false;
         for (std::size_t i = 0; i + 1 < line.size() && !near; ++i) {
-            const Vector3 a = ground(line[i]);
-            const Vector3 ab = ground(line[i + 1]) - a;
+            const Vector3 a = flat(line[i]);
+            const Vector3 ab = flat(line[i + 1]) - a;
             const float t =
                 std::clamp(glm::dot(c - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
             near = glm::length(a + ab * t - c) < size;
         }
-        if (line.size() == 1) near = glm::length(ground(line.front()) - c) < size;
+        if (line.size() == 1) near = glm::length(flat(line.front()) - c) < size;
         if (near) nearby_.push_back(k);
     }
 }
@@ -256,7 +248,7 @@ void PedestrianPaths::build(const RoadGraph& graph, const std::vector<KeepOut>& 
     for (std::size_t n = 0; n < nodeCount; ++n) {
         const std::vector<int>& roads = roadsAt[n];
         if (roads.size() < 2) continue;
-        const Vector3 centre = ground(graph.nodePosition(static_cast<int>(n)));
+        const Vector3 centre = flat(graph.nodePosition(static_cast<int>(n)));
         gatherNear({centre}, 4.0f * (widest[n] + settings.pavementOut) + settings.keepClear);
         // The roads by the bearing at which they leave the junction, turning right (clockwise
         // seen from above) from +z.
@@ -273,7 +265,7 @@ void PedestrianPaths::build(const RoadGraph& graph, const std::vector<KeepOut>& 
             const bool fromA =
                 graph.roads()[static_cast<std::size_t>(road)].a == static_cast<int>(n);
             const Vector3 next = fromA ? line[1] : line[line.size() - 2];
-            const Vector3 d = unitOr(ground(next) - centre, {0, 0, 1});
+            const Vector3 d = unitOr(flat(next) - centre, {0, 0, 1});
             arms.push_back({road, fromA ? 0 : 1, d, std::atan2(d.x, d.z)});
         }
         std::sort(arms.begin(), arms.end(),

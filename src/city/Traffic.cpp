@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "city/CityLife.h"
+#include "city/Ground.h"
 #include "city/TrafficLights.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
@@ -20,6 +21,10 @@
 namespace corvel {
 
 namespace {
+
+using ground::flat;
+using ground::rightOf;
+using ground::unitOr;
 
 constexpr float kKmh = 3.6f;
 // Speeds through a junction (m/s): straight on, turning, turning round at a dead end.
@@ -60,20 +65,6 @@ constexpr float kSpawnClearOfBus = 40.0f;
 constexpr int kMostCars = 400;
 // Indicators blink at this period (s).
 constexpr float kBlinkPeriod = 0.8f;
-
-Vector3 flat(const Vector3& v) {
-    return {v.x, 0.0f, v.z};
-}
-
-Vector3 unitOr(const Vector3& v, const Vector3& fallback) {
-    const float l = glm::length(v);
-    return l > 1e-5f ? v / l : fallback;
-}
-
-// The right-hand side of a ground direction (x right, z forward).
-Vector3 rightOf(const Vector3& d) {
-    return {d.z, 0.0f, -d.x};
-}
 
 std::vector<float> cumulative(const std::vector<Vector3>& points) {
     std::vector<float> along(points.size(), 0.0f);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "city/CityLife.h"
+#include "city/Ground.h"
 #include "city/TrafficLights.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -20,9 +21,7 @@ constexpr float kDark = 0.12f;
 constexpr float kPoleHeight = 4.6f;
 constexpr float kLampStep = 0.36f;
 
-Vector3 flat(const Vector3& v) {
-    return {v.x, 0.0f, v.z};
-}
+using ground::flat;
 
 }  // namespace
 

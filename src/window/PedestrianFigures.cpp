@@ -7,18 +7,11 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Shape.h"
+#include "window/ModelMath.h"
 
 namespace corvel::window {
 
 namespace {
-
-glm::mat4 part(const glm::mat4& frame, const glm::vec3& centre, const glm::vec3& size) {
-    return glm::scale(glm::translate(frame, centre), size);
-}
-
-glm::vec4 plain(const glm::vec3& colour) {
-    return {colour, material::kPlain};
-}
 
 const glm::vec3 kTrousers[] = {{0.20f, 0.22f, 0.30f}, {0.12f, 0.12f, 0.14f}, {0.35f, 0.30f, 0.22f},
                                {0.28f, 0.38f, 0.58f}, {0.45f, 0.45f, 0.48f}, {0.55f, 0.48f, 0.36f}};

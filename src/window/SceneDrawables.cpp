@@ -14,6 +14,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/view/SceneView.h"
+#include "window/ModelMath.h"
 #include "window/TrafficDrawing.h"
 
 namespace corvel::window {
@@ -21,10 +22,6 @@ namespace corvel::window {
 namespace {
 
 constexpr float kDegrees = 3.14159265f / 180.0f;
-
-glm::mat4 part(const glm::mat4& frame, const glm::vec3& centre, const glm::vec3& size) {
-    return glm::scale(glm::translate(frame, centre), size);
-}
 
 glm::vec4 solid(const glm::vec3& colour, float mat = material::kPlain) {
     return {colour, mat};

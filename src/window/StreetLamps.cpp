@@ -12,29 +12,13 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/roads/RoadGraph.h"
 #include "platform/roads/RoadNetwork.h"
+#include "window/ModelMath.h"
 
 namespace corvel::window {
 
 namespace {
 
 // A box of size whose local z runs along `along` (on the ground plane), centred on centre.
-glm::mat4 placed(const glm::vec3& centre, const glm::vec3& along, const glm::vec3& size) {
-    const glm::vec3 z = glm::normalize(glm::vec3(along.x, 0.0f, along.z));
-    const glm::vec3 x{z.z, 0.0f, -z.x};
-    glm::mat4 m(1.0f);
-    m[0] = glm::vec4(x * size.x, 0.0f);
-    m[1] = glm::vec4(0.0f, size.y, 0.0f, 0.0f);
-    m[2] = glm::vec4(z * size.z, 0.0f);
-    m[3] = glm::vec4(centre, 1.0f);
-    return m;
-}
-
-float distanceToSegment(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b) {
-    const glm::vec2 ab = b - a;
-    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
-    return glm::length(p - (a + ab * t));
-}
-
 // The distance on the ground from p to a polyline.
 float distanceToLine(const glm::vec2& p, const std::vector<Vector3>& line) {
     float best = 1e30f;

@@ -4,18 +4,11 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Shape.h"
+#include "window/ModelMath.h"
 
 namespace corvel::window {
 
 namespace {
-
-glm::mat4 part(const glm::mat4& frame, const glm::vec3& centre, const glm::vec3& size) {
-    return glm::scale(glm::translate(frame, centre), size);
-}
-
-glm::vec4 plain(const glm::vec3& colour) {
-    return {colour, material::kPlain};
-}
 
 glm::vec4 glowing(const glm::vec3& colour, float share = 1.0f) {
     return {colour, material::kGlow * share};
