@@ -229,10 +229,10 @@ class GameplayBuilder {
     // ------------------------------------------------------------ traffic
 
     // The traffic lights at the larger junctions (on the roads' object, where the autopilot finds
-    // them), their poles, and the city's cars at the level's density. The practice map stays
-    // empty.
+    // them), their poles, and the city's cars at the level's density (free drive on the practice
+    // map at its own).
     void buildTraffic() {
-        if (variant_ == GameplayVariant::Practice) return;
+        const bool freeDrive = variant_ == GameplayVariant::Practice;
         RoadNetwork* network = engine_.findObjectOfType<RoadNetwork>(true);
         if (!network) return;
         GameObject* roads = &network->gameObject();
@@ -246,7 +246,8 @@ class GameplayBuilder {
         const int level = PreferenceStore::getInt("CurrentLevel", 0);
         auto* traffic = kit_.object("Traffic")->addComponent<Traffic>();
         traffic->cars = t.cars;
-        traffic->levelDensity = t.levelDensity(level) * t.districtFactor("all");
+        traffic->levelDensity =
+            (freeDrive ? t.freeDrive : t.levelDensity(level)) * t.districtFactor("all");
         traffic->seed = t.seed + static_cast<std::uint32_t>(std::max(level, 0)) * 7919u +
                         (variant_ == GameplayVariant::Other ? 104729u : 0u);
         std::vector<Traffic::DistrictShare> shares;

@@ -278,6 +278,62 @@ TEST(Traffic, ALongRunNeverOverlapsCarsOrTheBusAndNeverSpawnsInView) {
     EXPECT_GT(junctionsCrossed, 1000) << "through the junctions";
 }
 
+TEST(Traffic, ACarWaitsBehindTheStandingBusAndPassesItOnAFreeLaneWhereTheRoadHasOne) {
+    struct Case {
+        const char* what;
+        int lanesEachWay;
+        bool passes;
+    };
+    const Case cases[] = {{"an avenue of two lanes each way", 2, true},
+                          {"a street of one lane each way", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        RoadGraph graph;
+        const int west = graph.addNode("w", {-300, 0, 0});
+        const int east = graph.addNode("e", {300, 0, 0});
+        graph.addRoad(west, east, {}, c.lanesEachWay);
+        auto* traffic = engine.createObject("Traffic")->addComponent<Traffic>();
+        traffic->fillAndEmpty = false;
+        traffic->setRoads(graph);
+        // The bus stands in the outer eastbound lane, half way along (east is +x, its right -z).
+        const int outer = c.lanesEachWay - 1;
+        GameObject* bus = engine.createObject("Bus");
+        bus->setTag("Player");
+        auto* box = bus->addComponent<BoxCollider>();
+        box->size = {2.5f, 3.0f, 12.0f};
+        box->center = {0.0f, 1.5f, 0.0f};
+        bus->addComponent<VehicleController>();
+        bus->transform().setPositionAndRotation({0.0f, 0.0f, -graph.laneCentre(0, outer)},
+                                                math::euler({0.0f, 90.0f, 0.0f}));
+        engine.runFrame(0.0);
+        const int lane = traffic->laneOf(0, true, outer);
+        ASSERT_GE(lane, 0);
+        TrafficCar* car = traffic->place(lane, 120.0f, 8.0f);
+        ASSERT_NE(car, nullptr);
+        const CollisionShape busShape = box->worldShape();
+        float worst = -1.0f;
+        float furthest = -1e9f;
+        for (float t = 0.0f; t < 40.0f; t += kStep) {
+            engine.runFrame(Engine::kFixedStep);
+            worst = std::max(
+                worst,
+                contactOf(car->gameObject().getComponent<BoxCollider>()->worldShape(), busShape)
+                    .depth);
+            furthest = std::max(furthest, car->transform().position().x);
+        }
+        EXPECT_LT(worst, 0.0f) << "never into the bus";
+        if (c.passes) {
+            EXPECT_NE(car->lane, lane) << "moved over to the free lane";
+            EXPECT_GT(furthest, 30.0f) << "and drove on past the bus";
+        } else {
+            EXPECT_EQ(car->lane, lane);
+            EXPECT_LT(furthest, -6.0f) << "waits behind the bus";
+            EXPECT_LT(car->speed, 0.05f);
+        }
+    }
+}
+
 TEST(Traffic, CarsNeitherTurnIntoNorAppearOnADeadEndSpur) {
     // A forecourt's spur is a dead end: a car in it would have to turn round where a bus stands
     // refuelling, and the two would wait for each other for good.
