@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "city/CityLife.h"
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PreferenceStore.h"
@@ -24,6 +25,9 @@ class LevelFixture : public ::testing::Test {
     void SetUp() override {
         engine_ = std::make_unique<corvel::Engine>();
         corvel::registerGameScenes(*engine_, std::make_shared<corvel::GameData>(data()));
+        // The empty city, as a scripted run starts: the level's rules meet only what a test
+        // puts in their way, never a car or a person of the city's own life.
+        engine_->service<corvel::CityLife>().density = 0.0f;
     }
 
     corvel::Engine& engine() { return *engine_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -41,6 +42,7 @@ TEST_F(SolidWorld, TheBusStopsAgainstWhatStandsInTownAndAResetPutsItBackOnTheLan
     struct Case {
         const char* what;
         std::function<bool(const std::string&)> named;
+        bool fromBeyond = false;  // driven at from the side away from the road
     };
     auto is = [](const char* name) { return [name](const std::string& n) { return n == name; }; };
     const std::vector<Case> cases = {
@@ -52,7 +54,8 @@ TEST_F(SolidWorld, TheBusStopsAgainstWhatStandsInTownAndAResetPutsItBackOnTheLan
         {"a stop's shelter", is("Shelter")},
         {"a fuel pump", is("Pump")},
         {"a post of a pump's canopy", is("CanopyPost")},
-        {"the toll booth", is("Booth")},
+        // From the road the canopy's posts stand in front of the booth.
+        {"the toll booth", is("Booth"), true},
     };
     startLevel(0);
     for (const Case& c : cases) {
@@ -71,8 +74,19 @@ TEST_F(SolidWorld, TheBusStopsAgainstWhatStandsInTownAndAResetPutsItBackOnTheLan
         Vector3 towards = at - lane->position;
         towards.y = 0.0f;
         towards = glm::normalize(towards);
+        // From the lane, or, when the thing stands farther off the road (a house inside a block),
+        // from a few metres before its face, so nothing else stands between.
+        const Vector3 size = box->size.value();
+        const float reach = 0.5f * std::max(size.x, size.z) + 8.0f;
+        Vector3 start = lane->position - towards * 8.0f;
+        if (glm::distance(start, at) > reach + 8.0f) start = at - towards * reach;
+        if (c.fromBeyond) {
+            towards = -towards;
+            start = at - towards * reach;
+        }
+        start.y = lane->position.y;
         VehicleController& bus = level().carController.require();
-        bus.teleport(lane->position - towards * 8.0f, math::lookRotation(towards));
+        bus.teleport(start, math::lookRotation(towards));
         bus.engineRunning = true;
         bus.canControl = true;
         bus.setDriverInput(1.0f, 0.0f, 0.0f, false);
@@ -88,6 +102,7 @@ TEST_F(SolidWorld, TheBusStopsAgainstWhatStandsInTownAndAResetPutsItBackOnTheLan
             gotIn = gotIn || inside(*box, nose(), 0.3f);
         }
         EXPECT_FALSE(gotIn) << "the bus drove into " << thing->name();
+        EXPECT_TRUE(inside(*box, nose(), -1.5f)) << "the bus did not reach " << thing->name();
         EXPECT_LT(bus.speedKmh(), 1.0f) << "held against " << thing->name();
 
         bus.setDriverInput(0.0f, 0.0f, 0.0f, false);
