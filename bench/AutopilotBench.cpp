@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include "city/CityLife.h"
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -73,6 +74,9 @@ double playFirstLevel(double frame, PlayTally& tally) {
     GameRun run(gameSceneSet(gameContent()));
     run.open();
     Engine& engine = run.engine();
+    // The empty city, as the suite's scripts play it; the traffic's and the people's own
+    // benchmarks measure the city's life.
+    engine.service<CityLife>().density = 0.0f;
     Store& store = engine.store();
     store.setInt("CurrentLevel", 0);
     store.setInt("CurrentBus", 0);

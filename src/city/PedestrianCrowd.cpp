@@ -61,12 +61,16 @@ void PedestrianCrowd::setPaths(PedestrianPaths paths) {
     nearFocus_ = Vector3{1e9f};
 }
 
-int PedestrianCrowd::wanted() const {
+float PedestrianCrowd::density() const {
     const CityLife* life = engine().findService<CityLife>();
-    const float density = life ? life->density : 1.0f;
-    if (!(density > 0.0f) || paths_.empty()) return 0;
+    return life ? life->density : 1.0f;
+}
+
+int PedestrianCrowd::wanted() const {
+    const float d = density();
+    if (!(d > 0.0f) || (paths_.empty() && !makePaths_)) return 0;
     return static_cast<int>(
-        std::lround(static_cast<double>(std::max(0, people)) * std::min(density, 4.0f)));
+        std::lround(static_cast<double>(std::max(0, people)) * std::min(d, 4.0f)));
 }
 
 float PedestrianCrowd::uniform(float low, float high) {
@@ -279,6 +283,13 @@ void PedestrianCrowd::fillUp(int wanted) {
 // ------------------------------------------------------------ walking
 
 void PedestrianCrowd::update() {
+    // Nobody out and nobody wanted: nothing to do until the city fills.
+    if (crowd_.empty() && !(density() > 0.0f && people > 0)) return;
+    if (paths_.empty() && makePaths_) {
+        paths_ = makePaths_();
+        makePaths_ = nullptr;
+        nearFocus_ = Vector3{1e9f};
+    }
     if (--framesToRefresh_ <= 0) findSceneParts();
     readVehicles();
     readCamera();

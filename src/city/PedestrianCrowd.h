@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -42,6 +43,9 @@ class PedestrianCrowd : public Component {
     float giveUpSeconds = 40.0f;  // a person waits no longer than this, then turns away
 
     void setPaths(PedestrianPaths paths);
+    // Lays the walking network out with make when people are first wanted, not before: an empty
+    // city (every scripted run until it asks for traffic) never pays for it.
+    void setPathsMaker(std::function<PedestrianPaths()> make) { makePaths_ = std::move(make); }
     const PedestrianPaths& paths() const { return paths_; }
 
     // How many people the city should have now: people scaled by the run's density.
@@ -86,7 +90,11 @@ class PedestrianCrowd : public Component {
     Vector3 lineTarget(const Pedestrian& person, Vector3* heading) const;
     float uniform(float low, float high);
 
+    // The run's density of people (1 without a CityLife).
+    float density() const;
+
     PedestrianPaths paths_;
+    std::function<PedestrianPaths()> makePaths_;
     std::vector<Ref<Pedestrian>> crowd_;
     std::vector<bool> numbers_;  // which names "Pedestrian N" are taken (index N - 1)
     std::mt19937 random_;

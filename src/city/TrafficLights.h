@@ -57,6 +57,7 @@ class TrafficLights : public Component {
     // The length of the whole cycle (both groups).
     float cycleSeconds() const { return 2.0f * (greenSeconds + amberSeconds + allRedSeconds); }
     // The clock the lights read; game time since the scene loaded unless set (tests).
+    double clock() const { return clock_; }
     void setClock(double seconds) {
         clock_ = seconds;
         ownClock_ = false;

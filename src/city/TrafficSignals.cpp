@@ -1,5 +1,6 @@
 #include "city/TrafficSignals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -109,7 +110,12 @@ RouteSignals::Show TrafficSignals::showing(int node, int road) const {
 void TrafficSignals::showLamps() {
     const TrafficLights* lights = lights_.get();
     if (!lights) return;
+    const double now = lights->clock();
+    if (now >= shownAt_ && now < nextChange_) return;
+    shownAt_ = now;
+    float soonest = lights->cycleSeconds();
     for (Head& head : heads_) {
+        soonest = std::min(soonest, lights->secondsToChange(head.node, head.road));
         const TrafficLights::Aspect aspect = lights->aspect(head.node, head.road);
         const int lit = aspect == TrafficLights::Aspect::Red     ? 0
                         : aspect == TrafficLights::Aspect::Amber ? 1
@@ -118,6 +124,7 @@ void TrafficSignals::showLamps() {
             if (Shape* lamp = head.lamps[k].get())
                 lamp->colour = k == lit ? kLit[k] : kLit[k] * kDark;
     }
+    nextChange_ = now + static_cast<double>(std::max(soonest, 0.0f));
 }
 
 void TrafficSignals::update() {

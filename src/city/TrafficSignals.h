@@ -50,6 +50,10 @@ class TrafficSignals : public Component, public RouteSignals {
 
     Ref<const TrafficLights> lights_;
     std::vector<Head> heads_;
+    // The lamps stand as they are until the lights' clock reaches nextChange_ (or runs back
+    // before shownAt_, as a test's may).
+    double shownAt_ = 0.0;
+    double nextChange_ = -1.0;
 };
 
 }  // namespace corvel

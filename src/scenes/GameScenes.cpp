@@ -281,15 +281,21 @@ class GameplayBuilder {
         crowd->seed = p.seed + static_cast<unsigned>(std::max(0, _Player_Prefs::GetCurrentLevel()));
         PedestrianPaths::Settings settings;
         settings.kerbBeyondLane = data_.world.roadWidth * 0.5f - data_.world.laneOffset;
-        PedestrianPaths paths;
-        paths.build(graph_, keepOutsForPeople(people), settings);
-        crowd->setPaths(std::move(paths));
+        // Laid out when people are first wanted; the scene's standing things are all built by
+        // then, and nothing that stands is built later.
+        Engine& engine = engine_;
+        crowd->setPathsMaker([&engine, graph = graph_, people, settings] {
+            PedestrianPaths paths;
+            paths.build(graph, keepOutsForPeople(engine, people), settings);
+            return paths;
+        });
     }
 
     // Everything standing in the scene that people keep out of, as boxes on the ground: every
     // drawn solid but the ground and the roads, and every volume, shown or hidden (a level's end
-    // is shown only in its level); not the buses, which people dodge as they move.
-    std::vector<PedestrianPaths::KeepOut> keepOutsForPeople(const GameObject* people) const {
+    // is shown only in its level); not the buses or the cars, which people dodge as they move.
+    static std::vector<PedestrianPaths::KeepOut> keepOutsForPeople(const Engine& engine,
+                                                                   const GameObject* people) {
         std::vector<PedestrianPaths::KeepOut> out;
         auto add = [&](const GameObject& o, const Vector3& centre, const Vector3& size) {
             PedestrianPaths::KeepOut k;
@@ -302,9 +308,9 @@ class GameplayBuilder {
             k.halfZ = 0.5f * std::fabs(size.z);
             out.push_back(k);
         };
-        engine_.forEachObject([&](const GameObject& o) {
+        engine.forEachObject([&](const GameObject& o) {
             for (const GameObject* up = &o; up; up = up->parent())
-                if (up->compareTag("Player") || up == people) return;
+                if (up->compareTag("Player") || up == people || up->getComponent<Traffic>()) return;
             if (const Shape* shape = o.getComponent<Shape>()) {
                 const Shape::Look look = shape->look;
                 if (look != Shape::Look::Ground && look != Shape::Look::Road &&

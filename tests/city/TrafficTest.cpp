@@ -9,8 +9,10 @@
 #include "city/CityLife.h"
 #include "city/Traffic.h"
 #include "city/TrafficLights.h"
+#include "city/TrafficSignals.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Shape.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CollisionShape.h"
 #include "platform/vehicle/VehicleController.h"
@@ -332,6 +334,52 @@ TEST(Traffic, ACarWaitsBehindTheStandingBusAndPassesItOnAFreeLaneWhereTheRoadHas
             EXPECT_LT(car->speed, 0.05f);
         }
     }
+}
+
+TEST(Traffic, EachSignalHeadLightsTheLampOfWhatItsRoadsLightShows) {
+    // Over a whole cycle, and with the clock run back as a test's may: the heads' lamps change
+    // only when the lights do, so a lamp left showing an old aspect would be caught here.
+    Cross town;
+    GameObject* roads = town.engine.findObject("Roads");
+    ASSERT_NE(roads, nullptr);
+    auto* signals = roads->addComponent<TrafficSignals>();
+    signals->build(*town.lights, town.graph, 4.5f);
+    ASSERT_EQ(signals->heads(), 4);
+    const GameObject* pole = town.engine.findObject("Signal " + std::to_string(town.centre) + "-" +
+                                                    std::to_string(town.westRoad));
+    ASSERT_NE(pole, nullptr);
+    auto lit = [&] {
+        std::string on;
+        for (const char* name : {"Red lamp", "Amber lamp", "Green lamp"})
+            for (const GameObject* child : pole->children())
+                if (child->name() == name) {
+                    const Vector3 c = child->getComponent<Shape>()->colour;
+                    if (std::max({c.r, c.g, c.b}) > 0.5f) on = name;
+                }
+        return on;
+    };
+    auto expected = [&] {
+        switch (town.lights->aspect(town.centre, town.westRoad)) {
+            case TrafficLights::Aspect::Green:
+                return std::string("Green lamp");
+            case TrafficLights::Aspect::Amber:
+                return std::string("Amber lamp");
+            case TrafficLights::Aspect::Red:
+                break;
+        }
+        return std::string("Red lamp");
+    };
+    const double cycle = town.lights->cycleSeconds();
+    std::set<std::string> seen;
+    for (double t : {0.0, cycle * 0.9, cycle * 0.1}) {  // the last runs the clock back
+        for (double step = 0.0; step < cycle; step += 0.5) {
+            town.lights->setClock(t + step);
+            signals->update();
+            EXPECT_EQ(lit(), expected()) << "at " << t + step << " s";
+            seen.insert(lit());
+        }
+    }
+    EXPECT_EQ(seen.size(), 3u) << "every lamp was lit in its turn";
 }
 
 TEST(Traffic, CarsNeitherTurnIntoNorAppearOnADeadEndSpur) {
