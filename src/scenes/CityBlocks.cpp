@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <utility>
 
 namespace corvel {
 
@@ -73,6 +75,11 @@ const Rule* ruleFor(DistrictKind kind) {
     return nullptr;
 }
 
+// How far a building reaches from its centre on the ground (half its diagonal).
+float reachOf(const BuildingSpot& b) {
+    return 0.5f * std::sqrt(b.size.x * b.size.x + b.size.z * b.size.z);
+}
+
 }  // namespace
 
 std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
@@ -85,8 +92,18 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
         ++degree[static_cast<std::size_t>(road.b)];
     }
     std::vector<std::vector<Vector3>> lines;
-    for (std::size_t r = 0; r < roads.roads().size(); ++r)
+    // Each road's box on the ground, so a plot far from a road skips its segments.
+    std::vector<std::pair<glm::vec2, glm::vec2>> boxes;
+    for (std::size_t r = 0; r < roads.roads().size(); ++r) {
         lines.push_back(roads.centreLine(static_cast<int>(r)));
+        glm::vec2 low{std::numeric_limits<float>::max()}, high{-std::numeric_limits<float>::max()};
+        for (const Vector3& p : lines.back()) {
+            low = glm::min(low, glm::vec2(p.x, p.z));
+            high = glm::max(high, glm::vec2(p.x, p.z));
+        }
+        boxes.emplace_back(low, high);
+    }
+    float widestReach = 0.0f;  // of the buildings laid so far, from their centres
     std::mt19937 random(seed);
     auto uniform = [&](float low, float high) {
         return std::uniform_real_distribution<float>(low, high)(random);
@@ -110,6 +127,10 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
         for (std::size_t r = 0; r < lines.size(); ++r) {
             const float limit = roads.width(static_cast<int>(r)) * 0.5f + kPavement +
                                 (r == ownRoad ? 0.0f : radius);
+            const auto& [low, high] = boxes[r];
+            if (p.x < low.x - limit || p.x > high.x + limit || p.z < low.y - limit ||
+                p.z > high.y + limit)
+                continue;
             const std::vector<Vector3>& line = lines[r];
             for (std::size_t i = 0; i + 1 < line.size(); ++i)
                 if (distanceToSegment(p, line[i], line[i + 1]) < limit) return false;
@@ -118,7 +139,9 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
             if (glm::length(glm::vec2(p.x - c.at.x, p.z - c.at.z)) <
                 c.radius + radius + kClearingMargin)
                 return false;
+        const float near = widestReach + radius;
         for (const BuildingSpot& b : town) {
+            if (std::fabs(p.x - b.centre.x) > near || std::fabs(p.z - b.centre.z) > near) continue;
             const float reach = 0.5f * std::sqrt(b.size.x * b.size.x + b.size.z * b.size.z);
             if (glm::length(glm::vec2(p.x - b.centre.x, p.z - b.centre.z)) < reach + radius * 0.8f)
                 return false;
@@ -187,6 +210,7 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
                             break;
                     }
                     town.push_back(b);
+                    widestReach = std::max(widestReach, reachOf(b));
                     t += front + uniform(rule->gapLow, rule->gapHigh);
                     continue;
                 }
@@ -206,6 +230,7 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
                         c.roof = c.colour * 0.8f;
                         c.kind = BuildingSpot::Kind::Container;
                         town.push_back(c);
+                        widestReach = std::max(widestReach, reachOf(c));
                     }
                     t += 16.0f;
                     continue;
