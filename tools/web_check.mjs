@@ -188,6 +188,17 @@ async function tapWidget(page, name) {
   await page.tap(x + w / 2, y + h / 2);
 }
 
+// From the main menu by touch: Play, the first mode, level 1 and its play button, up to the
+// level's information panel.
+async function openLevelOne(page) {
+  await tapWidget(page, 'PlayButton');
+  await tapWidget(page, 'Mode1Button');
+  await tapWidget(page, 'LevelButton 1');
+  await tapWidget(page, 'PlayLevelButton');
+  const info = await waitShown(page, 'LevelInfoPanel', 90000);
+  expect(info.shown, `level 1 shows no information panel (scene ${info.scene})`);
+}
+
 // Waits for the page's first frame (the loader's line); its time after the page opened in ms.
 async function firstFrame(page, timeoutMs = 90000) {
   const m = await page.waitForLine(/^corvel: first frame (\d+) ms/, timeoutMs, true);
@@ -352,12 +363,7 @@ async function touchChecks(page, context, keep) {
 
   await check('a hidden page pauses the level and mutes it', async (pages) => {
     keep(pages);
-    await tapWidget(page, 'PlayButton');
-    await tapWidget(page, 'Mode1Button');
-    await tapWidget(page, 'LevelButton 1');
-    await tapWidget(page, 'PlayLevelButton');
-    const info = await waitShown(page, 'LevelInfoPanel', 90000);
-    expect(info.shown, `level 1 shows no information panel (scene ${info.scene})`);
+    await openLevelOne(page);
     await tapWidget(page, 'OkButton');
     const pause = await waitShown(page, 'PauseButton', 20000);
     expect(pause.shown, 'no pause button while driving');
@@ -452,12 +458,7 @@ async function gamepadCheck() {
     const picked = await value(page, '"ControlGlow 2".activeSelf');
     expect(picked === 'true', `a touch on the tilt scheme does not pick it (${picked})`);
     await tapWidget(page, 'SettingsClose');
-    await tapWidget(page, 'PlayButton');
-    await tapWidget(page, 'Mode1Button');
-    await tapWidget(page, 'LevelButton 1');
-    await tapWidget(page, 'PlayLevelButton');
-    const info = await waitShown(page, 'LevelInfoPanel', 90000);
-    expect(info.shown, `level 1 shows no information panel (scene ${info.scene})`);
+    await openLevelOne(page);
     await page.evaluate('corvelPad.press(0)');
     const gone = await waitShown(page, 'LevelInfoPanel', 10000, false);
     expect(!gone.shown, 'the pad\'s A leaves the information panel up');

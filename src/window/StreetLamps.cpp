@@ -18,7 +18,6 @@ namespace corvel::window {
 
 namespace {
 
-// A box of size whose local z runs along `along` (on the ground plane), centred on centre.
 // The distance on the ground from p to a polyline.
 float distanceToLine(const glm::vec2& p, const std::vector<Vector3>& line) {
     float best = 1e30f;
