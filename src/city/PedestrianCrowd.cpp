@@ -165,25 +165,45 @@ Vector3 PedestrianCrowd::focus() const {
 
 Pedestrian* PedestrianCrowd::place(int leg, float distance, int direction) {
     if (leg < 0 || static_cast<std::size_t>(leg) >= paths_.legs().size()) return nullptr;
-    std::size_t slot = 0;
-    while (slot < numbers_.size() && numbers_[slot]) ++slot;
-    if (slot == numbers_.size()) numbers_.push_back(false);
-    numbers_[slot] = true;
-    const int number = static_cast<int>(slot) + 1;
-
-    GameObject* o = engine().createObject("Pedestrian " + intText(number), &gameObject());
     const float height = uniform(1.58f, 1.90f);
     const Vector3 clothes = kClothes[static_cast<std::size_t>(uniform(0.0f, 11.999f))];
-    o->addComponent<Shape>(Shape::Kind::Cylinder, Vector3{0.5f, height, 0.5f}, clothes,
-                           Shape::Look::Pedestrian)
-        ->offset = {0.0f, 0.5f * height, 0.0f};
-    // Solid for the bus, moved by the crowd: a body the bus stops against and never pushes.
-    o->addComponent<Rigidbody>()->isKinematic = true;
-    BoxCollider* body = o->addComponent<BoxCollider>();
-    body->size = {0.7f, 1.8f, 0.7f};
-    body->center = {0.0f, 0.9f, 0.0f};
-    Pedestrian* person = o->addComponent<Pedestrian>();
-    person->number = number;
+    // One who went earlier comes back as someone new: hiding and showing people costs the frame
+    // nothing, where making and destroying them would have the whole scene taken stock of anew.
+    Pedestrian* person = nullptr;
+    while (!person && !spare_.empty()) {
+        person = spare_.back().get();
+        spare_.pop_back();
+    }
+    GameObject* o = nullptr;
+    if (person) {
+        o = &person->gameObject();
+        // What the walk below does not set afresh.
+        person->aside = Vector3{0.0f};
+        person->waited = 0.0f;
+        person->resume = Pedestrian::State::Walking;
+        Shape* shape = o->getComponent<Shape>();
+        shape->size = {0.5f, height, 0.5f};
+        shape->colour = clothes;
+        shape->offset = {0.0f, 0.5f * height, 0.0f};
+        o->setActive(true);
+    } else {
+        std::size_t slot = 0;
+        while (slot < numbers_.size() && numbers_[slot]) ++slot;
+        if (slot == numbers_.size()) numbers_.push_back(false);
+        numbers_[slot] = true;
+        const int number = static_cast<int>(slot) + 1;
+        o = engine().createObject("Pedestrian " + intText(number), &gameObject());
+        o->addComponent<Shape>(Shape::Kind::Cylinder, Vector3{0.5f, height, 0.5f}, clothes,
+                               Shape::Look::Pedestrian)
+            ->offset = {0.0f, 0.5f * height, 0.0f};
+        // Solid for the bus, moved by the crowd: a body the bus stops against and never pushes.
+        o->addComponent<Rigidbody>()->isKinematic = true;
+        BoxCollider* body = o->addComponent<BoxCollider>();
+        body->size = {0.7f, 1.8f, 0.7f};
+        body->center = {0.0f, 0.9f, 0.0f};
+        person = o->addComponent<Pedestrian>();
+        person->number = number;
+    }
     person->placed = true;
     person->speed = uniform(std::min(minSpeed, maxSpeed), std::max(minSpeed, maxSpeed) + 1e-3f);
     person->sideOffset = uniform(0.15f, 0.65f);
@@ -203,10 +223,10 @@ Pedestrian* PedestrianCrowd::place(int leg, float distance, int direction) {
 
 void PedestrianCrowd::remove(std::size_t index) {
     if (index >= crowd_.size()) return;
+    // Hidden and kept (its name and number with it) for the next who comes.
     if (Pedestrian* person = crowd_[index].get()) {
-        const std::size_t slot = static_cast<std::size_t>(person->number - 1);
-        if (person->number > 0 && slot < numbers_.size()) numbers_[slot] = false;
-        engine().destroy(&person->gameObject());
+        person->gameObject().setActive(false);
+        spare_.emplace_back(person);
     }
     crowd_.erase(crowd_.begin() + static_cast<std::ptrdiff_t>(index));
 }

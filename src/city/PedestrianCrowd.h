@@ -96,7 +96,8 @@ class PedestrianCrowd : public Component {
     PedestrianPaths paths_;
     std::function<PedestrianPaths()> makePaths_;
     std::vector<Ref<Pedestrian>> crowd_;
-    std::vector<bool> numbers_;  // which names "Pedestrian N" are taken (index N - 1)
+    std::vector<Ref<Pedestrian>> spare_;  // hidden, waiting to be placed again
+    std::vector<bool> numbers_;           // which names "Pedestrian N" are taken (index N - 1)
     std::mt19937 random_;
     bool seeded_ = false;
 

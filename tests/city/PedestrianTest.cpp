@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -359,16 +360,24 @@ TEST(PedestrianCrowd, PeopleAppearOnlyWhereTheCameraDoesNotSeeThemAndKeepTheirNu
     town.crowd->liveRadius = 150.0f;
     town.crowd->sightRange = 120.0f;
     town.step();
-    std::map<const Pedestrian*, bool> seen;
+    // Who was out the frame before, and where: one who is out now and was not, or stands far
+    // from where it stood, has just appeared (a person who went comes back as someone new, in the
+    // same frame or later, so the same object may appear more than once).
+    std::map<const Pedestrian*, Vector3> before;
     int appeared = 0;
     for (int i = 0; i < 1500; ++i) {
         // Up the south road, over the cross and on north, looking ahead.
         eye->transform().setPosition({-2.0f, 3.0f, -90.0f + 0.12f * static_cast<float>(i)});
         town.step();
+        std::map<const Pedestrian*, Vector3> now;
         for (const auto& ref : town.crowd->crowd()) {
             const Pedestrian* p = ref.get();
-            if (!p || seen.contains(p)) continue;
-            seen[p] = true;
+            if (!p) continue;
+            const Vector3 at = p->transform().position();
+            now[p] = at;
+            if (const auto was = before.find(p);
+                was != before.end() && glm::distance(was->second, at) < 5.0f)
+                continue;
             ++appeared;
             // The widest screen shows up to 55 degrees either side of straight ahead.
             const Vector3 d =
@@ -377,6 +386,7 @@ TEST(PedestrianCrowd, PeopleAppearOnlyWhereTheCameraDoesNotSeeThemAndKeepTheirNu
             EXPECT_TRUE(glm::length(d) > 120.0f || angle > 55.0f * math::kPi / 180.0f)
                 << p->gameObject().name() << " appeared in view, " << glm::length(d) << " m away";
         }
+        before = std::move(now);
     }
     EXPECT_EQ(town.crowd->live(), 60);
     EXPECT_GT(appeared, 60) << "people left behind went and others came";
@@ -394,13 +404,17 @@ TEST(PedestrianCrowd, TheCityFillsAndEmptiesWithItsDensity) {
         town.engine.service<CityLife>().density = c.density;
         town.step(30);
         EXPECT_EQ(town.crowd->live(), c.people);
-        int named = 0;
+        // Each person out is an object of its own, shown, under a name no one else out has;
+        // those who went are hidden, never left standing.
+        std::set<std::string> names;
+        int shown = 0;
         town.engine.forEachObject([&](const GameObject& o) {
-            if (o.name().rfind("Pedestrian ", 0) == 0) ++named;
+            if (o.name().rfind("Pedestrian ", 0) != 0 || !o.activeSelf()) return;
+            ++shown;
+            names.insert(o.name());
         });
-        EXPECT_EQ(named, c.people) << "the people are objects of their own, and gone when gone";
-        for (int n = 1; n <= c.people; ++n)
-            EXPECT_NE(town.engine.findObject("Pedestrian " + std::to_string(n)), nullptr);
+        EXPECT_EQ(shown, c.people) << "the people out are shown, and those gone are not";
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(shown)) << "each under its own name";
     }
 }
 
