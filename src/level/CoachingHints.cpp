@@ -126,12 +126,18 @@ bool CoachingHints::outOfFuel() const {
     return bus && bus->fuelTank <= 0.0f;
 }
 
-bool CoachingHints::holds(Cause cause) const {
+CoachingHints::BusFacts CoachingHints::busFacts() const {
+    const VehicleController& bus = GameManager::gameInstance.require().carController.require();
+    return {std::abs(bus.speedKmh()) < kStandingKmh, bus.throttleInput() > kPressed,
+            bus.fuelTank > 0.0f};
+}
+
+bool CoachingHints::holds(Cause cause, const BusFacts& facts) const {
     const GameManager& level = GameManager::gameInstance.require();
     const VehicleController& bus = level.carController.require();
-    const bool standing = std::abs(bus.speedKmh()) < kStandingKmh;
-    const bool pressing = bus.throttleInput() > kPressed;
-    const bool hasFuel = bus.fuelTank > 0.0f;
+    const bool standing = facts.standing;
+    const bool pressing = facts.pressing;
+    const bool hasFuel = facts.hasFuel;
     switch (cause) {
         case Cause::NoFuel:
             return !hasFuel;
@@ -207,14 +213,16 @@ void CoachingHints::update() {
         const bool brief = cause == Cause::TimeShort || cause == Cause::StopOnLeft;
         const bool expired = brief && shownFor_ >= timeHintSeconds;
         // The stop's announcement stays its while, or until the bus stands at the stop.
-        const bool gone = cause == Cause::StopOnLeft ? atAnnouncedStop() : !holds(cause);
+        const bool gone =
+            cause == Cause::StopOnLeft ? atAnnouncedStop() : !holds(cause, busFacts());
         if (expired || gone) hide();
         return;
     }
     const bool pumpPanelUp = shown(GameManager::gameInstance->Petrol_pump_Panel);
+    const BusFacts facts = busFacts();
     for (std::size_t i = 0; i < kCauseCount; ++i) {
         const Cause cause = static_cast<Cause>(i);
-        if (given_[i] || !holds(cause) || (pumpPanelUp && cause != Cause::NoFuel)) {
+        if (given_[i] || !holds(cause, facts) || (pumpPanelUp && cause != Cause::NoFuel)) {
             heldFor_[i] = 0.0f;
             continue;
         }

@@ -89,7 +89,14 @@ class CoachingHints : public corvel::Component {
   private:
     bool playerDriving(bool pumpPanelAllowed) const;
     bool outOfFuel() const;
-    bool holds(Cause cause) const;
+    // What the causes ask of the bus, read once a frame for all of them.
+    struct BusFacts {
+        bool standing = false;
+        bool pressing = false;
+        bool hasFuel = false;
+    };
+    BusFacts busFacts() const;
+    bool holds(Cause cause, const BusFacts& bus) const;
     // Shows a cause's hint; false when none of its controls is on screen.
     bool show(Cause cause);
     bool atAnnouncedStop() const;

@@ -15,5 +15,12 @@ void Rotate::start() {
 
 void Rotate::update() {
     angle.y += static_cast<float>(Time::deltaTime()) * kDegreesPerSecond;
-    transform().setEulerAngles(angle);
+    // The same turn as setEulerAngles(angle), whose tilt part only changes when someone sets the
+    // angles: one rotation about the vertical a frame instead of three.
+    if (!tiltMade_ || tiltOf_.x != angle.x || tiltOf_.z != angle.z) {
+        tilt_ = math::euler({angle.x, 0.0f, angle.z});
+        tiltOf_ = angle;
+        tiltMade_ = true;
+    }
+    transform().setRotation(glm::angleAxis(glm::radians(angle.y), math::up()) * tilt_);
 }

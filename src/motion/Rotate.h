@@ -19,4 +19,8 @@ class Rotate : public corvel::Component {
 
   private:
     corvel::Vector3 angle{0.0f};  // the Euler angles given to the object; y grows unwrapped
+    // The turn of the angles about the other two axes, and the angles it was made from.
+    corvel::Quaternion tilt_{1.0f, 0.0f, 0.0f, 0.0f};
+    corvel::Vector3 tiltOf_{0.0f};
+    bool tiltMade_ = false;
 };

@@ -82,14 +82,18 @@ class Engine {
     GameObject* findObject(std::string_view name) const;
     // Live components of a class, in scene order, on shown and hidden objects alike.
     std::vector<Component*> liveComponents(const ClassInfo& info) const;
-    // The first component of type T in scene order; by default only on shown objects.
+    // The first component of type T in scene order; by default only on shown objects. Shown or
+    // hidden, the answer is kept until an object or a component comes or goes: a search through a
+    // whole town's objects is made once, not on every call.
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (const auto& o : objects_) {
-            if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            if (T* c = o->template getComponent<T>()) return c;
+        if (!includeInactive) return searchObjectOfType<T>(false);
+        KeptFind& kept = keptFinds_[std::type_index(typeid(T))];
+        if (kept.changes != objectChanges_ + 1) {
+            kept.found = searchObjectOfType<T>(true);
+            kept.changes = objectChanges_ + 1;
         }
-        return nullptr;
+        return static_cast<T*>(kept.found);
     }
 
     // The first component of type T, shown or hidden, for a T a scene holds one of: kept in last
@@ -103,6 +107,25 @@ class Engine {
             found = last.get();
         }
         return found;
+    }
+
+    // Every live T (or a class derived from it), shown or hidden, in the order the objects' trees
+    // are drawn: roots in scene order, each tree depth first, parents before their children. Kept
+    // until an object or a component comes or goes or an object changes parent, so a frame that
+    // asks for the interface's widgets does not walk every object of the town to find them.
+    template <class T>
+    std::vector<T*> componentsInTreeOrder() const {
+        KeptTree& kept = keptTrees_[std::type_index(typeid(T))];
+        if (kept.changes != objectChanges_ + parentChanges_ + 1) {
+            kept.components.clear();
+            for (const auto& o : objects_)
+                if (!o->destroyRequested_ && !o->parent()) collectInTree<T>(*o, kept.components);
+            kept.changes = objectChanges_ + parentChanges_ + 1;
+        }
+        std::vector<T*> out;
+        out.reserve(kept.components.size());
+        for (Component* c : kept.components) out.push_back(static_cast<T*>(c));
+        return out;
     }
 
     // --- time ---
@@ -239,6 +262,35 @@ class Engine {
     bool destroyPending_ = false;
     bool listsDirty_ = false;
     std::uint64_t objectChanges_ = 0;
+    // Goes up whenever an object is put under another parent.
+    std::uint64_t parentChanges_ = 0;
+    // findObjectOfType's and componentsInTreeOrder's last answers by type; like the live lists,
+    // stored one above the count they saw, so an answer never made is never taken as current.
+    struct KeptFind {
+        std::uint64_t changes = 0;
+        Component* found = nullptr;
+    };
+    mutable std::unordered_map<std::type_index, KeptFind> keptFinds_;
+    struct KeptTree {
+        std::uint64_t changes = 0;
+        std::vector<Component*> components;
+    };
+    mutable std::unordered_map<std::type_index, KeptTree> keptTrees_;
+    template <class T>
+    T* searchObjectOfType(bool includeInactive) const {
+        for (const auto& o : objects_) {
+            if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* c = o->template getComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    template <class T>
+    static void collectInTree(const GameObject& object, std::vector<Component*>& out) {
+        for (const auto& c : object.components())
+            if (!c->destroyed_ && dynamic_cast<T*>(c.get())) out.push_back(c.get());
+        for (const Transform* child : object.transform().children())
+            collectInTree<T>(child->gameObject(), out);
+    }
     // liveComponents' last answers by class, current while objectChanges_ is as they saw it.
     struct LiveList {
         std::uint64_t changes = 0;

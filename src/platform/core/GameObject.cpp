@@ -31,6 +31,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
 }
 
 void GameObject::parentChanged() {
+    ++engine_->parentChanges_;
     engine_->activationChanged(*this);
 }
 

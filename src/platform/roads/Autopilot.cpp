@@ -543,11 +543,23 @@ float Autopilot::steerInput(const VehicleController& vehicle, float wanted) cons
 
 // ---------------------------------------------------------------- the bus and the target
 
+const std::vector<const Collider*>& Autopilot::collidersOf(const VehicleController& vehicle) const {
+    const std::uint64_t changes = engine().objectChanges() + 1;
+    if (collidersVehicle_ != &vehicle || collidersChanges_ != changes) {
+        colliders_.clear();
+        for (const auto& component : vehicle.gameObject().components())
+            if (const auto* collider = dynamic_cast<const Collider*>(component.get()))
+                colliders_.push_back(collider);
+        collidersVehicle_ = &vehicle;
+        collidersChanges_ = changes;
+    }
+    return colliders_;
+}
+
 float Autopilot::halfLength(const VehicleController& vehicle, const Vector3& heading) const {
     float reach = 0.0f;
-    for (const auto& component : vehicle.gameObject().components()) {
-        const auto* collider = dynamic_cast<const Collider*>(component.get());
-        if (!collider || collider->isTrigger || !collider->enabled()) continue;
+    for (const Collider* collider : collidersOf(vehicle)) {
+        if (collider->isTrigger || !collider->enabled()) continue;
         const CollisionShape shape = collider->worldShape();
         reach = std::max(
             reach,
@@ -590,9 +602,8 @@ bool Autopilot::touchingTarget(const VehicleController& vehicle) const {
     const Collider* target = volume_.get();
     if (!target) return false;
     const CollisionShape shape = target->worldShape();
-    for (const auto& component : vehicle.gameObject().components()) {
-        const auto* collider = dynamic_cast<const Collider*>(component.get());
-        if (!collider || collider->isTrigger || !collider->enabled()) continue;
+    for (const Collider* collider : collidersOf(vehicle)) {
+        if (collider->isTrigger || !collider->enabled()) continue;
         if (contactOf(collider->worldShape(), shape).depth >= -kTouchGap) return true;
     }
     return false;

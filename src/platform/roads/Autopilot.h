@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,9 @@ class Autopilot : public Component {
     bool insideVolume(const Vector3& position) const;
     bool touchingTarget(const VehicleController& vehicle) const;
     float halfLength(const VehicleController& vehicle, const Vector3& heading) const;
+    // The vehicle's colliders, found among its components once while nothing comes or goes (a
+    // bus carries many components, and the checks of every step ask for its colliders).
+    const std::vector<const Collider*>& collidersOf(const VehicleController& vehicle) const;
     float halfWidth(const VehicleController& vehicle, const Vector3& heading) const;
     float distanceFromRoute(const Vector3& point, float reach) const;
     float cruise(const VehicleController& vehicle) const;
@@ -180,6 +184,9 @@ class Autopilot : public Component {
     float lastProgressTime_ = 0.0f;
     float targetSpeed_ = 0.0f;
     int replans_ = 0;
+    mutable std::vector<const Collider*> colliders_;
+    mutable const VehicleController* collidersVehicle_ = nullptr;
+    mutable std::uint64_t collidersChanges_ = 0;  // the engine's count of changes, plus one
 };
 
 }  // namespace corvel

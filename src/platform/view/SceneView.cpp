@@ -15,15 +15,6 @@ bool shown(const Component& c) {
     return c.isActiveAndEnabled() && !c.gameObject().destroyRequested();
 }
 
-void collectWidgets(const GameObject& object, std::vector<SceneView::WidgetView>& out) {
-    if (!object.activeInHierarchy() || object.destroyRequested()) return;
-    for (const auto& c : object.components())
-        if (const auto* widget = dynamic_cast<const Widget*>(c.get()))
-            if (shown(*widget)) out.push_back({widget, widget->canvasRect()});
-    for (const Transform* child : object.transform().children())
-        collectWidgets(child->gameObject(), out);
-}
-
 }  // namespace
 
 const Camera* SceneView::activeCamera() const {
@@ -64,10 +55,14 @@ std::vector<SceneView::Drawable> SceneView::drawables() const {
 }
 
 std::vector<SceneView::WidgetView> SceneView::widgets() const {
+    // The engine keeps every widget in tree order; an object hidden or going hides its whole
+    // tree, so keeping the shown ones of that list is the same as walking the shown trees.
     std::vector<WidgetView> found;
-    engine_.forEachObject([&](const GameObject& object) {
-        if (!object.parent()) collectWidgets(object, found);
-    });
+    for (const Widget* widget : engine_.componentsInTreeOrder<const Widget>()) {
+        const GameObject& object = widget->gameObject();
+        if (object.activeInHierarchy() && !object.destroyRequested() && shown(*widget))
+            found.push_back({widget, widget->canvasRect()});
+    }
     return found;
 }
 

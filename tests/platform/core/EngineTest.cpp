@@ -393,6 +393,25 @@ TEST(Objects, TemplateCopiesUnderParentAtItsPoseAndWakeAtOnce) {
         << "templates are no live instances";
 }
 
+TEST(Objects, FindingTheFirstOfATypeShownOrHiddenFollowsComponentsComingAndGoing) {
+    Engine engine;
+    GameObject* first = engine.createObject("first");
+    GameObject* second = engine.createObject("second");
+    Keeper* later = second->addComponent<Keeper>();
+    second->setActive(false);
+    EXPECT_EQ(engine.findObjectOfType<Keeper>(true), later);
+    EXPECT_EQ(engine.findObjectOfType<Keeper>(), nullptr) << "only hidden ones";
+    // A component joining an object earlier in scene order is the first one now.
+    Keeper* earlier = first->addComponent<Keeper>();
+    EXPECT_EQ(engine.findObjectOfType<Keeper>(true), earlier);
+    engine.destroy(first);
+    EXPECT_EQ(engine.findObjectOfType<Keeper>(true), later) << "marked for destroying";
+    engine.runFrame(0.02);
+    EXPECT_EQ(engine.findObjectOfType<Keeper>(true), later);
+    engine.destroy(second);
+    EXPECT_EQ(engine.findObjectOfType<Keeper>(true), nullptr);
+}
+
 TEST(Transforms, EulerAnglesRoundTripInZXYOrder) {
     Engine engine;
     GameObject* o = engine.createObject("o");

@@ -62,6 +62,29 @@ TEST_F(SceneViewTest, WidgetsAreDrawnParentsFirstInTreeOrderAndHiddenOnesNot) {
     EXPECT_FLOAT_EQ(shown[2].rect.height, 0.4f * ReferenceCanvas::kHeight);
 }
 
+// The order is kept between frames; each of these changes after a first read must show at once.
+TEST_F(SceneViewTest, WidgetsReadAgainFollowNewWidgetsMovesHidingAndDestroying) {
+    GameObject* hud = engine.createObject("Hud");
+    GameObject* popups = engine.createObject("Popups");
+    widget<Image>("Backdrop", hud, {0.0f, 0.0f, 1.0f, 1.0f});
+    widget<Image>("Dialog", popups, {0.3f, 0.3f, 0.4f, 0.4f});
+    EXPECT_EQ(drawnWidgets(), (std::vector<std::string>{"Backdrop", "Dialog"}));
+
+    TextLabel* score = widget<TextLabel>("Score", hud, {0.0f, 0.0f, 0.1f, 0.05f});
+    EXPECT_EQ(drawnWidgets(), (std::vector<std::string>{"Backdrop", "Score", "Dialog"}));
+    // Moved under the second root: drawn with it now, over the dialog.
+    score->gameObject().setParent(popups);
+    EXPECT_EQ(drawnWidgets(), (std::vector<std::string>{"Backdrop", "Dialog", "Score"}));
+    score->gameObject().setParent(hud);
+    hud->setActive(false);
+    EXPECT_EQ(drawnWidgets(), (std::vector<std::string>{"Dialog"}));
+    hud->setActive(true);
+    engine.destroy(popups);
+    EXPECT_EQ(drawnWidgets(), (std::vector<std::string>{"Backdrop", "Score"}));
+    engine.runFrame(0.02);
+    EXPECT_EQ(drawnWidgets(), (std::vector<std::string>{"Backdrop", "Score"}));
+}
+
 TEST_F(SceneViewTest, TheWidgetAtAPointIsTheTopmostThatTakesPresses) {
     widget<Image>("Backdrop", nullptr, {0.0f, 0.0f, 1.0f, 0.5f});
     Image* panel = widget<Image>("Panel", nullptr, {0.25f, 0.1f, 0.5f, 0.3f});
