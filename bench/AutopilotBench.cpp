@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 #include <time.h>
@@ -68,6 +69,7 @@ double driveTo(Engine& engine, double frame, const char* name) {
 struct PlayTally {
     double playing = 0.0;
     std::size_t colliders = 0;
+    std::uint64_t objectChanges = 0;  // objects and components that came or went while playing
 };
 double playFirstLevel(double frame, PlayTally& tally) {
     // Started as every front end starts the game, on a throwaway store.
@@ -86,9 +88,13 @@ double playFirstLevel(double frame, PlayTally& tally) {
     // The opening cutscene; the load happens at the end of its first frame, and the clock of the
     // level's frames starts after it.
     double started = 0.0;
+    std::uint64_t changesBefore = 0;
     int asked = 0;
     double t = runUntil(engine, frame, 16.0, [&] {
-        if (++asked == 2) started = threadSeconds();
+        if (++asked == 2) {
+            started = threadSeconds();
+            changesBefore = engine.objectChanges();
+        }
         return false;
     });
     GameManager& level = GameManager::gameInstance.require();
@@ -102,6 +108,7 @@ double playFirstLevel(double frame, PlayTally& tally) {
                   [&] { return level.gameComPanel.require().activeInHierarchy(); });
     tally.playing += threadSeconds() - started;
     tally.colliders = PhysicsWorld::of(engine).colliderCount();
+    tally.objectChanges += engine.objectChanges() - changesBefore;
     if (!level.gameComPanel->activeInHierarchy())
         throw std::runtime_error("the level did not end complete");
     return t;
@@ -122,6 +129,8 @@ static void BM_AutopilotPlaysTheFirstLevel(benchmark::State& state) {
     for (auto _ : state) gameSeconds += playFirstLevel(frame, tally);
     state.counters["x_real_time"] = tally.playing > 0.0 ? gameSeconds / tally.playing : 0.0;
     state.counters["colliders"] = static_cast<double>(tally.colliders);
+    state.counters["object_changes"] = benchmark::Counter(static_cast<double>(tally.objectChanges),
+                                                          benchmark::Counter::kAvgIterations);
     state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["s_per_game_min"] = benchmark::Counter(
         gameSeconds / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -22,5 +22,19 @@ void Rotate::update() {
         tiltOf_ = angle;
         tiltMade_ = true;
     }
-    transform().setRotation(glm::angleAxis(glm::radians(angle.y), math::up()) * tilt_);
+    const Quaternion world = glm::angleAxis(glm::radians(angle.y), math::up()) * tilt_;
+    const Transform* parent = transform().parent();
+    if (!parent) {
+        transform().setLocalRotation(world);
+        return;
+    }
+    // What setRotation works out, with the parent's turn undone once while the parent stands
+    // still (a stop's sign turns every frame on a stop that never moves).
+    parent->localToWorld();
+    if (parent != parentOf_ || parent->worldVersion() != parentVersion_) {
+        parentInverse_ = glm::inverse(parent->rotation());
+        parentOf_ = parent;
+        parentVersion_ = parent->worldVersion();
+    }
+    transform().setLocalRotation(glm::normalize(parentInverse_ * world));
 }

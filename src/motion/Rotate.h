@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -23,4 +25,8 @@ class Rotate : public corvel::Component {
     corvel::Quaternion tilt_{1.0f, 0.0f, 0.0f, 0.0f};
     corvel::Vector3 tiltOf_{0.0f};
     bool tiltMade_ = false;
+    // The inverse of the parent's world turn, and the parent and matrix version it is of.
+    corvel::Quaternion parentInverse_{1.0f, 0.0f, 0.0f, 0.0f};
+    const corvel::Transform* parentOf_ = nullptr;
+    std::uint32_t parentVersion_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/store/Store.h"
 
@@ -97,6 +98,7 @@ void Engine::performLoad(const std::string& name) {
 GameObject* Engine::adopt(std::unique_ptr<GameObject> object) {
     ++objectChanges_;
     GameObject* raw = object.get();
+    raw->sceneOrder_ = ++objectsMade_;
     if (raw->isTemplate_) {
         templates_.push_back(std::move(object));
     } else {
@@ -202,20 +204,40 @@ std::vector<Component*> Engine::liveComponents(const ClassInfo& info) const {
     LiveList& kept = liveLists_[&info];
     if (kept.changes == objectChanges_ + 1) return kept.components;
     kept.components.clear();
-    for (const auto& o : objects_) {
-        if (o->destroyRequested_) continue;
-        for (const auto& c : o->components_)
-            if (!c->destroyed_ && &c->classInfo() == &info) kept.components.push_back(c.get());
-    }
+    if (auto it = byClass_.find(&info); it != byClass_.end())
+        for (Component* c : it->second.components)
+            if (!c->destroyed_ && !c->gameObject_->destroyRequested_) kept.components.push_back(c);
     // Stored one above, so that a list never made (changes 0) is never taken as current.
     kept.changes = objectChanges_ + 1;
     return kept.components;
+}
+
+// Files a joining component in its class's list at its object's place in scene order (at the
+// end, unless it joins an object made before others of its class).
+void Engine::listByClass(Component& component) {
+    ClassList& list = byClass_[&component.classInfo()];
+    const std::type_info& type = typeid(component);
+    if (!list.type)
+        list.type = &type;
+    else if (*list.type != type)
+        list.mixed = true;
+    std::vector<Component*>& members = list.components;
+    const std::uint64_t order = component.gameObject_->sceneOrder_;
+    if (members.empty() || members.back()->gameObject_->sceneOrder_ <= order) {
+        members.push_back(&component);
+        return;
+    }
+    const auto at = std::upper_bound(
+        members.begin(), members.end(), order,
+        [](std::uint64_t o, const Component* c) { return o < c->gameObject_->sceneOrder_; });
+    members.insert(at, &component);
 }
 
 void Engine::registerComponent(Component& component) {
     ++objectChanges_;
     GameObject& owner = *component.gameObject_;
     if (owner.isTemplate_) return;
+    listByClass(component);
     if (component.hooks_ & kHookUpdate) updaters_.push_back(&component);
     if (component.hooks_ & kHookFixedUpdate) fixedUpdaters_.push_back(&component);
     if (component.hooks_ & kHookLateUpdate) lateUpdaters_.push_back(&component);
@@ -496,7 +518,12 @@ void Engine::endOfFrame() {
     } else {
         ++sceneFrames_;
     }
-    store_->tick(unscaledClock_);
+    // The store saves at most once a second of the game's clock and of the real one: a run
+    // faster than real time (the headless runner) does not write to the disk a thousand times
+    // a second, and a run slower than it still writes no more than once a second of play.
+    const double realSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - made_).count();
+    store_->tick(std::min(unscaledClock_, realSeconds));
 }
 
 // Disables and destroys a tree whose objects are all marked; memory goes in compactLists().
@@ -553,6 +580,7 @@ void Engine::compactLists() {
         return slot.dead;
     });
     std::erase_if(delayedCalls_, [](const DelayedCall& call) { return !call.owner.alive(); });
+    for (auto& [info, list] : byClass_) std::erase_if(list.components, gone);
     std::erase_if(objects_,
                   [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,6 +89,7 @@ class Engine {
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         if (!includeInactive) return searchObjectOfType<T>(false);
+        // The kept answer; found anew from the engine's lists by class when something changed.
         KeptFind& kept = keptFinds_[std::type_index(typeid(T))];
         if (kept.changes != objectChanges_ + 1) {
             kept.found = searchObjectOfType<T>(true);
@@ -262,6 +264,7 @@ class Engine {
     bool destroyPending_ = false;
     bool listsDirty_ = false;
     std::uint64_t objectChanges_ = 0;
+    std::uint64_t objectsMade_ = 0;  // numbers the objects in scene order
     // Goes up whenever an object is put under another parent.
     std::uint64_t parentChanges_ = 0;
     // findObjectOfType's and componentsInTreeOrder's last answers by type; like the live lists,
@@ -276,13 +279,49 @@ class Engine {
         std::vector<Component*> components;
     };
     mutable std::unordered_map<std::type_index, KeptTree> keptTrees_;
+    // The live components of each class (by their exact class), in scene order, with those
+    // marked for destroying until the lists are compacted. Filled as components join, so a
+    // search by class looks only at that class's members, never at every object of the town.
+    struct ClassList {
+        std::vector<Component*> components;
+        // The one dynamic type of every member, or null once members of two types share the
+        // class (a type deriving from a component without its own class information).
+        const std::type_info* type = nullptr;
+        bool mixed = false;
+    };
+    std::unordered_map<const ClassInfo*, ClassList> byClass_;
+    // Whether the members of an unmixed class are a T, by T and class, worked out once.
+    mutable std::unordered_map<std::type_index, std::unordered_map<const ClassInfo*, bool>> isA_;
+    void listByClass(Component& component);
+
+    // The first component of type T in scene order: the earliest object holding one (shown,
+    // unless includeInactive) among the lists of the classes that are a T, then its first T.
     template <class T>
     T* searchObjectOfType(bool includeInactive) const {
-        for (const auto& o : objects_) {
-            if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            if (T* c = o->template getComponent<T>()) return c;
+        const GameObject* best = nullptr;
+        auto& known = isA_[std::type_index(typeid(T))];
+        for (const auto& [info, list] : byClass_) {
+            if (list.components.empty()) continue;
+            if (!list.mixed) {
+                auto it = known.find(info);
+                if (it == known.end())
+                    it = known.emplace(info, dynamic_cast<T*>(list.components.front()) != nullptr)
+                             .first;
+                if (!it->second) continue;
+            }
+            for (Component* c : list.components) {
+                const GameObject& o = *c->gameObject_;
+                // Members stand in scene order: nothing later in this list comes first.
+                if (best && o.sceneOrder_ >= best->sceneOrder_) break;
+                if (c->destroyed_ || o.destroyRequested_ ||
+                    (!includeInactive && !o.activeInHierarchy()))
+                    continue;
+                if (list.mixed && !dynamic_cast<T*>(c)) continue;
+                best = &o;
+                break;
+            }
         }
-        return nullptr;
+        return best ? best->template getComponent<T>() : nullptr;
     }
     template <class T>
     static void collectInTree(const GameObject& object, std::vector<Component*>& out) {
@@ -298,6 +337,9 @@ class Engine {
     };
     mutable std::unordered_map<const ClassInfo*, LiveList> liveLists_;
 
+    // When the engine was made, on the real clock (what paces the store's saving besides the
+    // game's own clock).
+    std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();
     double timeScale_ = 1.0;
     double deltaTime_ = 0.0;
     double unscaledDelta_ = 0.0;

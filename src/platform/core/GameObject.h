@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,8 @@ class GameObject : public Object {
     bool isTemplate_ = false;
     bool survivesLoads_ = false;
     bool destroyRequested_ = false;
+    // Where the object stands in scene order: objects made later have larger numbers.
+    std::uint64_t sceneOrder_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

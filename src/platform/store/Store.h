@@ -71,7 +71,8 @@ class Store {
     // Called after each flush that wrote changes to the file (the browser copies the file to the
     // browser's own storage from there).
     void setAfterWrite(std::function<void()> afterWrite) { afterWrite_ = std::move(afterWrite); }
-    // Called every frame with the unscaled clock: flushes at most once a second while dirty.
+    // Called every frame with a clock of seconds (the engine gives the slower of its unscaled
+    // clock and the real one): flushes at most once a second of it while dirty.
     void tick(double unscaledNow);
     // True while some change has not been made durable.
     bool dirty() const { return clearPending_ || !dirtyKeys_.empty(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,22 @@ class Keeper : public Component {
     }
 };
 Ref<Keeper> Keeper::instance;
+
+// A small family of components for the searches by type: a base, two kinds of it, and a kind
+// of one of them that has no class information of its own (it shares its parent's).
+class Part : public Component {
+    CORVEL_COMPONENT(Part)
+};
+class Wheel : public Part {
+    CORVEL_COMPONENT(Wheel)
+};
+class Door : public Part {
+    CORVEL_COMPONENT(Door)
+};
+class SlidingDoor : public Door {};
+class Seat : public Component {
+    CORVEL_COMPONENT(Seat)
+};
 
 class JournalTest : public ::testing::Test {
   protected:
@@ -410,6 +427,83 @@ TEST(Objects, FindingTheFirstOfATypeShownOrHiddenFollowsComponentsComingAndGoing
     EXPECT_EQ(engine.findObjectOfType<Keeper>(true), later);
     engine.destroy(second);
     EXPECT_EQ(engine.findObjectOfType<Keeper>(true), nullptr);
+}
+
+// The engine answers searches from lists by class; every answer must be what walking all the
+// objects in scene order gives, through objects and components coming and going, hiding,
+// reparenting and destroying, in any order.
+TEST(Objects, SearchesByTypeAgreeWithWalkingEveryObjectThroughRandomChanges) {
+    Engine engine;
+    std::mt19937 random(20261225);
+    std::vector<GameObject*> made;
+    auto pick = [&]() -> GameObject* {
+        if (made.empty()) return nullptr;
+        GameObject* o =
+            made[std::uniform_int_distribution<std::size_t>(0, made.size() - 1)(random)];
+        return o->destroyRequested() ? nullptr : o;
+    };
+    auto walked = [&]<class T>(bool includeInactive) -> T* {
+        T* found = nullptr;
+        engine.forEachObject([&](const GameObject& o) {
+            if (!found && (includeInactive || o.activeInHierarchy())) found = o.getComponent<T>();
+        });
+        return found;
+    };
+    auto liveWalked = [&](const ClassInfo& info) {
+        std::vector<Component*> found;
+        engine.forEachObject([&](const GameObject& o) {
+            for (const auto& c : o.components())
+                if (&c->classInfo() == &info) found.push_back(c.get());
+        });
+        return found;
+    };
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        GameObject* some = pick();
+        switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+            case 0:
+            case 1:
+                made.push_back(engine.createObject("o" + std::to_string(step),
+                                                   step % 3 == 0 ? some : nullptr));
+                break;
+            case 2:
+                if (some) some->addComponent<Wheel>();
+                break;
+            case 3:
+                if (some) some->addComponent<Door>();
+                break;
+            case 4:
+                if (some) some->addComponent<SlidingDoor>();
+                break;
+            case 5:
+                if (some) some->addComponent<Seat>();
+                break;
+            case 6:
+                if (some) some->setActive(!some->activeSelf());
+                break;
+            case 7:
+                if (GameObject* other = pick(); some && other) some->setParent(other);
+                break;
+            case 8:
+                if (some) engine.destroy(some);
+                break;
+            case 9:
+                // Destroyed objects are freed by the frame: forgotten before it.
+                std::erase_if(made, [](GameObject* o) { return o->destroyRequested(); });
+                engine.runFrame(0.02);
+                break;
+        }
+        for (bool all : {true, false}) {
+            ASSERT_EQ(engine.findObjectOfType<Part>(all), walked.operator()<Part>(all)) << all;
+            ASSERT_EQ(engine.findObjectOfType<Door>(all), walked.operator()<Door>(all)) << all;
+            ASSERT_EQ(engine.findObjectOfType<SlidingDoor>(all),
+                      walked.operator()<SlidingDoor>(all))
+                << all;
+            ASSERT_EQ(engine.findObjectOfType<Seat>(all), walked.operator()<Seat>(all)) << all;
+        }
+        ASSERT_EQ(engine.liveComponents(classInfoOf<Door>()), liveWalked(classInfoOf<Door>()));
+        ASSERT_EQ(engine.liveComponents(classInfoOf<Wheel>()), liveWalked(classInfoOf<Wheel>()));
+    }
 }
 
 TEST(Transforms, EulerAnglesRoundTripInZXYOrder) {
