@@ -36,5 +36,6 @@ void Rotate::update() {
         parentOf_ = parent;
         parentVersion_ = parent->worldVersion();
     }
-    transform().setLocalRotation(glm::normalize(parentInverse_ * world));
+    // A product of unit turns made afresh each frame: nothing drifts, so nothing to normalise.
+    transform().setLocalRotation(parentInverse_ * world);
 }

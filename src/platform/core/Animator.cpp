@@ -88,6 +88,8 @@ void Animator::start() {
 }
 
 void Animator::update() {
+    // Most animators (the passengers') have nothing to play: they cost no more than the call.
+    if (tracks_.empty()) return;
     const double dt = engine().deltaTime();
     for (PoseTrack& t : tracks_) {
         const double goal = t.towardsB ? 1.0 : 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,9 @@ class Component : public Object {
     bool enableNotified_ = false;  // onEnable sent and not yet matched by onDisable
     bool destroyed_ = false;
     unsigned hooks_ = kHookNone;
+    // Delayed calls of this component waiting to run: the engine's bookkeeping, so that asking
+    // whether one is waiting costs nothing for a component that has none.
+    mutable std::uint32_t pendingCalls_ = 0;
 };
 
 // The update hooks a component class overrides, found at compile time.

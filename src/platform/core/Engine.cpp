@@ -322,17 +322,22 @@ void Engine::invoke(Component& owner, std::string_view op, double seconds) {
                                    return a.due != b.due ? a.due < b.due : a.order < b.order;
                                });
     delayedCalls_.insert(at, std::move(call));
+    ++owner.pendingCalls_;
 }
 
 void Engine::cancelInvoke(const Component& owner, std::optional<std::string_view> op) {
-    std::erase_if(delayedCalls_, [&](const DelayedCall& call) {
-        return call.owner.get() == &owner && (!op || call.op == *op);
-    });
+    if (owner.pendingCalls_ == 0) return;
+    owner.pendingCalls_ -=
+        static_cast<std::uint32_t>(std::erase_if(delayedCalls_, [&](const DelayedCall& call) {
+            return call.owner.get() == &owner && (!op || call.op == *op);
+        }));
 }
 
 bool Engine::isInvoking(const Component& owner, std::string_view op) const {
+    if (owner.pendingCalls_ == 0) return false;
     return std::any_of(delayedCalls_.begin(), delayedCalls_.end(), [&](const DelayedCall& call) {
-        return call.owner.get() == &owner && call.op == op;
+        // The name first: comparing it is cheaper than asking whether the owner still lives.
+        return call.op == op && call.owner.get() == &owner;
     });
 }
 
@@ -344,7 +349,9 @@ void Engine::runDelayedCalls() {
     delayedCalls_.erase(delayedCalls_.begin(), end);
     for (DelayedCall& call : due) {
         Component* owner = call.owner.get();
-        if (!owner || owner->destroyed_) continue;
+        if (!owner) continue;
+        --owner->pendingCalls_;
+        if (owner->destroyed_) continue;
         const ClassInfo::Operation* operation = owner->classInfo().findOperation(call.op);
         if (!operation || !operation->call) continue;
         guarded(owner, call.op, [&] { operation->call(*owner, Arg{}); });

@@ -196,8 +196,7 @@ void Autopilot::plan() {
 
 // The component on the network's object that says what its signals show, or nothing.
 const RouteSignals* Autopilot::signals() const {
-    const Component* owner = signalsOwner_.get();
-    return owner ? dynamic_cast<const RouteSignals*>(owner) : nullptr;
+    return signalsOwner_.get() ? signals_ : nullptr;
 }
 
 // The signalled junctions the route passes, each with the stop line before it on the road the
@@ -205,12 +204,14 @@ const RouteSignals* Autopilot::signals() const {
 void Autopilot::findSignalStops() {
     signalStops_.clear();
     signalsOwner_ = nullptr;
+    signals_ = nullptr;
     heldAtSignal_ = false;
     const RoadNetwork* roads = roads_.get();
     if (!roads || points_.size() < 2) return;
     for (const auto& component : roads->gameObject().components())
-        if (dynamic_cast<const RouteSignals*>(component.get())) {
+        if (const auto* found = dynamic_cast<const RouteSignals*>(component.get())) {
             signalsOwner_ = component.get();
+            signals_ = found;
             break;
         }
     const RouteSignals* source = signals();

@@ -167,6 +167,7 @@ class Autopilot : public Component {
     bool blockerMoves_ = false;  // the obstacle ahead is carried by a body (a vehicle)
     float blockerSpeed_ = 0.0f;  // its speed along the bus's heading (m/s)
     Ref<Component> signalsOwner_;
+    const RouteSignals* signals_ = nullptr;  // the owner seen as signals, while it lives
     std::vector<SignalStop> signalStops_;
     bool heldAtSignal_ = false;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -238,6 +239,39 @@ TEST(Time, FixedStepsFollowScaledTimeAndTheCap) {
     EXPECT_EQ(counter->fixedSteps, 23);
     EXPECT_EQ(engine.deltaTime(), 0.0);
     EXPECT_EQ(counter->frames, 4);
+}
+
+TEST_F(JournalTest, WaitingCallsAreSeenUntilTheyRunOrAreCancelledAndCopiesHaveNone) {
+    Engine engine;
+    engine.registerScene("Test", [](Engine& e) { e.createObject("a")->addComponent<Probe>(); });
+    engine.loadScene("Test");
+    engine.runFrame(0.0);
+    Probe& a = *engine.findObject("a")->getComponent<Probe>();
+    a.invoke("ping", 0.5);
+    a.invoke("ping", 1.5);
+    a.invoke("pong", 1.0);
+    EXPECT_TRUE(a.isInvoking("ping"));
+    EXPECT_TRUE(a.isInvoking("pong"));
+    const GameObject* copy = engine.instantiate(a.gameObject());
+    EXPECT_FALSE(copy->getComponent<Probe>()->isInvoking("ping")) << "calls are not copied";
+    for (int i = 0; i < 3; ++i) engine.runFrame(0.25);  // the first ping runs, not the second
+    EXPECT_TRUE(a.isInvoking("ping"));
+    a.cancelInvoke("pong");
+    EXPECT_FALSE(a.isInvoking("pong"));
+    EXPECT_TRUE(a.isInvoking("ping"));
+    for (int i = 0; i < 4; ++i) engine.runFrame(0.25);
+    EXPECT_FALSE(a.isInvoking("ping"));
+    a.invoke("pong", 1.0);
+    a.invoke("ping", 1.0);
+    a.cancelInvoke();
+    EXPECT_FALSE(a.isInvoking("pong"));
+    EXPECT_FALSE(a.isInvoking("ping"));
+    a.invoke("pong", 0.1);
+    EXPECT_TRUE(a.isInvoking("pong")) << "after every earlier call was cancelled";
+    journal.clear();
+    engine.runFrame(0.2);
+    EXPECT_FALSE(a.isInvoking("pong"));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p.pong"), 1);
 }
 
 TEST_F(JournalTest, TimeScaleZeroHoldsDelayedCallsAndTimedWaitsButNotOneFrameWaits) {
