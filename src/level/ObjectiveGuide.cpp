@@ -136,7 +136,8 @@ void ObjectiveGuide::publish() {
     }
     Minimap* map = map_.get();
     if (!map) return;
-    std::vector<Minimap::Mark> marks;
+    std::vector<Minimap::Mark>& marks = marks_;
+    marks.clear();
     auto mark = [&](Minimap::MarkKind kind, GameObject* place) {
         if (place) marks.push_back({kind, place->transform().position(), place == objective});
     };
@@ -158,5 +159,6 @@ void ObjectiveGuide::publish() {
     }
     for (const Ref<GameObject>& pump : pumps_) mark(Minimap::MarkKind::Pump, pump.get());
     mark(Minimap::MarkKind::End, end_.get());
-    map->setMarks(std::move(marks));
+    // Most frames the marks stand as they stood: the map keeps its own list then.
+    if (map->marks() != marks) map->setMarks(marks);
 }

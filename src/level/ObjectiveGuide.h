@@ -55,4 +55,6 @@ class ObjectiveGuide : public corvel::Component {
     corvel::Ref<corvel::Minimap> map_;
     corvel::Ref<corvel::GameObject> objective_;
     Kind kind_ = Kind::None;
+    // The marks worked out this frame, kept to be filled again without a new list each frame.
+    std::vector<corvel::Minimap::Mark> marks_;
 };

@@ -39,6 +39,7 @@ class Minimap : public Component {
         MarkKind kind = MarkKind::Stop;
         Vector3 position{0.0f};
         bool objective = false;
+        bool operator==(const Mark&) const = default;
     };
     void setMarks(std::vector<Mark> marks) { marks_ = std::move(marks); }
     const std::vector<Mark>& marks() const { return marks_; }
