@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -80,11 +81,63 @@ float reachOf(const BuildingSpot& b) {
     return 0.5f * std::sqrt(b.size.x * b.size.x + b.size.z * b.size.z);
 }
 
+// Everything of the roads, the clearings and the seed that the layout reads: two layouts of
+// equal inputs are the same town.
+struct LayoutInputs {
+    std::uint32_t seed = 0;
+    std::vector<Clearing> clearings;
+    std::size_t nodes = 0;
+    std::vector<std::pair<int, int>> ends;
+    std::vector<float> widths;
+    std::vector<std::vector<Vector3>> lines;
+    std::vector<District> districts;
+    bool operator==(const LayoutInputs&) const = default;
+};
+
+LayoutInputs inputsOf(const RoadGraph& roads, const std::vector<Clearing>& clearings,
+                      std::uint32_t seed) {
+    LayoutInputs in;
+    in.seed = seed;
+    in.clearings = clearings;
+    in.nodes = roads.nodeCount();
+    for (std::size_t r = 0; r < roads.roads().size(); ++r) {
+        in.ends.emplace_back(roads.roads()[r].a, roads.roads()[r].b);
+        in.widths.push_back(roads.width(static_cast<int>(r)));
+        in.lines.push_back(roads.centreLine(static_cast<int>(r)));
+    }
+    in.districts = roads.districts();
+    return in;
+}
+
+std::vector<BuildingSpot> layOut(const RoadGraph& roads, const std::vector<Clearing>& clearings,
+                                 std::uint32_t seed);
+
 }  // namespace
 
 std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
                                         const std::vector<Clearing>& clearings,
                                         std::uint32_t seed) {
+    // The last few towns, by what they were laid out from: the main map and the other one.
+    static std::mutex guard;
+    static std::vector<std::pair<LayoutInputs, std::vector<BuildingSpot>>> laid;
+    constexpr std::size_t kKept = 4;
+    LayoutInputs in = inputsOf(roads, clearings, seed);
+    {
+        const std::lock_guard lock(guard);
+        for (const auto& [inputs, town] : laid)
+            if (inputs == in) return town;
+    }
+    std::vector<BuildingSpot> town = layOut(roads, clearings, seed);
+    const std::lock_guard lock(guard);
+    if (laid.size() >= kKept) laid.erase(laid.begin());
+    laid.emplace_back(std::move(in), town);
+    return town;
+}
+
+namespace {
+
+std::vector<BuildingSpot> layOut(const RoadGraph& roads, const std::vector<Clearing>& clearings,
+                                 std::uint32_t seed) {
     std::vector<BuildingSpot> town;
     std::vector<int> degree(roads.nodeCount(), 0);
     for (const auto& road : roads.roads()) {
@@ -241,5 +294,7 @@ std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
     }
     return town;
 }
+
+}  // namespace
 
 }  // namespace corvel

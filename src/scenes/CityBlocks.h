@@ -25,6 +25,7 @@ struct BuildingSpot {
 struct Clearing {
     Vector3 at{0.0f};
     float radius = 0.0f;
+    bool operator==(const Clearing&) const = default;
 };
 
 // Lays out the buildings that line the roads of a town, each as its district has them: towers
@@ -33,7 +34,8 @@ struct Clearing {
 // of the seafront, nothing in a park or the sea. Rows run on both sides of every road (round its
 // bends), set back behind the pavement, none near a crossing, none standing on any road, on
 // another building or in a clearing. The same roads, clearings and seed always give the same
-// town.
+// town, and the town laid out last for the same roads, clearings and seed is handed out again
+// rather than laid out anew (every load of a level's scene asks for it).
 std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
                                         const std::vector<Clearing>& clearings, std::uint32_t seed);
 

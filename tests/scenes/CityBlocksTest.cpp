@@ -98,6 +98,37 @@ TEST(CityBlocks, TheSameSeedLaysTheSameTown) {
     EXPECT_FALSE(same);
 }
 
+// A town laid out before is handed out again only for the very same inputs: a new clearing, a
+// moved road or another district lays the town anew, and asking again gives the first town back.
+TEST(CityBlocks, AKeptTownIsGivenOnlyForTheSameRoadsClearingsAndDistricts) {
+    auto centres = [](const std::vector<BuildingSpot>& blocks) {
+        std::vector<Vector3> out;
+        for (const BuildingSpot& b : blocks) out.push_back(b.centre);
+        return out;
+    };
+    Town town;
+    const auto first = centres(layCityBlocks(town.roads, town.clearings, 5u));
+    ASSERT_FALSE(first.empty());
+    // A clearing over the first building takes it away.
+    std::vector<Clearing> more = town.clearings;
+    more.push_back({first.front(), 10.0f});
+    const auto cleared = centres(layCityBlocks(town.roads, more, 5u));
+    EXPECT_EQ(std::count(cleared.begin(), cleared.end(), first.front()), 0);
+    // The east arm a little longer: the town along it changes.
+    Town longer;
+    longer.roads = RoadGraph();
+    const int centre = longer.roads.addNode("c", {0, 0, 0});
+    for (const Vector3 end :
+         {Vector3(360, 0, 0), Vector3(-300, 0, 0), Vector3(0, 0, 300), Vector3(0, 0, -300)})
+        longer.roads.addRoad(centre, longer.roads.addNode("end", end));
+    EXPECT_NE(centres(layCityBlocks(longer.roads, town.clearings, 5u)), first);
+    // All of it sea: nothing stands.
+    Town sea;
+    sea.roads.setDistricts({{"Sea", DistrictKind::Sea, {-400, 0, -400}, {400, 0, 400}}});
+    EXPECT_TRUE(layCityBlocks(sea.roads, sea.clearings, 5u).empty());
+    EXPECT_EQ(centres(layCityBlocks(town.roads, town.clearings, 5u)), first);
+}
+
 // Along a bending road through three districts each builds its own kind, every footprint clear
 // of the bending centre line (not just of the chord between the ends), and nothing stands on the
 // sea side of the seafront.

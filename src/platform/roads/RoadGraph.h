@@ -21,6 +21,7 @@ struct District {
     bool holds(const Vector3& p) const {
         return p.x >= low.x && p.x <= high.x && p.z >= low.z && p.z <= high.z;
     }
+    bool operator==(const District&) const = default;
 };
 
 // The road network of a map as a graph: crossings joined by roads, driven on the right. A road is
