@@ -39,6 +39,7 @@ class Pedestrian : public Component {
     State resume = State::Walking;  // what it goes back to after stepping back
     int number = 0;                 // as in its name, "Pedestrian N"
     bool placed = false;            // put there by hand: stays whatever the city's number
+    Vector3 facing{0.0f};           // the way it was last turned to face
 };
 
 }  // namespace corvel

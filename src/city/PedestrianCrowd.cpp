@@ -217,6 +217,7 @@ Pedestrian* PedestrianCrowd::place(int leg, float distance, int direction) {
     Vector3 heading{0.0f, 0.0f, 1.0f};
     const Vector3 at = lineTarget(*person, &heading);
     o->transform().setPositionAndRotation(at, math::lookRotation(heading));
+    person->facing = heading;
     crowd_.emplace_back(person);
     return person;
 }
@@ -501,7 +502,14 @@ void PedestrianCrowd::walk(Pedestrian& person, float dt) {
     const Vector3 at = flat(line + person.aside);
     Vector3 facing = heading;
     if (moving && glm::length(at - flat(here)) > 1e-4f) facing = glm::normalize(at - flat(here));
+    // Walking on, it turns only when its way turns by more than a twentieth of a degree.
+    constexpr float kSameFacing = 0.9999996f;
+    if (glm::dot(facing, person.facing) > kSameFacing) {
+        t.setPosition(at);
+        return;
+    }
     t.setPositionAndRotation(at, math::lookRotation(facing));
+    person.facing = facing;
 }
 
 }  // namespace corvel

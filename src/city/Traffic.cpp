@@ -399,6 +399,7 @@ TrafficCar* Traffic::takeFromPool() {
     auto* body = object->addComponent<Rigidbody>();
     body->isKinematic = true;
     auto* car = object->addComponent<TrafficCar>();
+    car->body = body;
     car->width = model.size.x;
     car->length = model.size.z;
     car->random = mix(seed + static_cast<std::uint32_t>(number) * 7919u);
@@ -962,8 +963,12 @@ void Traffic::place(TrafficCar& car) {
     const Vector3 heading = headingOf(car);
     const float yaw = std::atan2(heading.x, heading.z);
     car.transform().setPositionAndRotation(position, glm::angleAxis(yaw, math::up()));
-    if (auto* body = car.gameObject().getComponent<Rigidbody>())
-        body->velocity = heading * car.speed;
+    Rigidbody* body = car.body.get();
+    if (!body || &body->gameObject() != &car.gameObject()) {
+        body = car.gameObject().getComponent<Rigidbody>();
+        car.body = body;
+    }
+    if (body) body->velocity = heading * car.speed;
 }
 
 // Indicators blink on the side it turns to; the brake lights show while it brakes or stands.

@@ -55,6 +55,7 @@ class TrafficCar : public Component {
     float length = 4.4f;
     float width = 1.8f;
     std::uint32_t random = 1;  // its own seeded choices at junctions
+    Ref<Rigidbody> body;       // its own body, found once rather than at every step
 
     float speedKmh() const { return speed * 3.6f; }
     std::string stateText() const;
