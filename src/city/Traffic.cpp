@@ -974,6 +974,11 @@ void Traffic::place(TrafficCar& car) {
 // Indicators blink on the side it turns to; the brake lights show while it brakes or stands.
 void Traffic::showLamps(TrafficCar& car, float time) {
     const bool blinkOn = std::fmod(time, kBlinkPeriod) < kBlinkPeriod * 0.5f;
+    // The lamps change only when the blink, the indicator or the brakes do.
+    const int shown =
+        (blinkOn ? 1 : 0) | (car.braking ? 2 : 0) | static_cast<int>(car.indicator) << 2;
+    if (shown == car.lampsShown) return;
+    car.lampsShown = shown;
     for (const Transform* child : car.transform().children()) {
         GameObject& lamp = child->gameObject();
         bool on = false;

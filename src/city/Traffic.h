@@ -56,6 +56,7 @@ class TrafficCar : public Component {
     float width = 1.8f;
     std::uint32_t random = 1;  // its own seeded choices at junctions
     Ref<Rigidbody> body;       // its own body, found once rather than at every step
+    int lampsShown = -1;       // what its lamps show now (Traffic::showLamps), -1 not yet set
 
     float speedKmh() const { return speed * 3.6f; }
     std::string stateText() const;
