@@ -183,6 +183,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
         ImGui::NewFrame();
         paint(*ImGui::GetBackgroundDrawList());
         ImGui::Render();
+        state_->panelTriangles = static_cast<std::size_t>(ImGui::GetDrawData()->TotalIdxCount / 3);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     };
     auto loading = [&](float progress) {
@@ -335,6 +336,10 @@ std::size_t WindowFrontEnd::lastCulled() const {
 }
 std::size_t WindowFrontEnd::lastDrawCalls() const {
     return state_->renderer ? state_->renderer->lastDrawCalls() : 0;
+}
+
+std::size_t WindowFrontEnd::lastPanelTriangles() const {
+    return state_->panelTriangles;
 }
 
 std::size_t WindowFrontEnd::lastTriangles() const {
