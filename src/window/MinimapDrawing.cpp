@@ -65,6 +65,28 @@ std::string distanceText(float metres) {
 
 }  // namespace
 
+std::vector<std::pair<int, int>> stretchesNear(const std::vector<glm::vec2>& points, float x0,
+                                               float y0, float x1, float y1, float margin) {
+    std::vector<std::pair<int, int>> stretches;
+    const int segments = static_cast<int>(points.size()) - 1;
+    for (int i = 0; i < segments; ++i) {
+        const glm::vec2 a = points[static_cast<std::size_t>(i)];
+        const glm::vec2 b = points[static_cast<std::size_t>(i) + 1];
+        // The segment's own box against the grown box: a segment passing a corner may be kept
+        // though it misses it, never the other way round.
+        const bool near = std::max(a.x, b.x) >= x0 - margin && std::min(a.x, b.x) <= x1 + margin &&
+                          std::max(a.y, b.y) >= y0 - margin && std::min(a.y, b.y) <= y1 + margin;
+        if (!near) continue;
+        const int first = std::max(i - 1, 0);
+        const int last = std::min(i + 2, segments);
+        if (!stretches.empty() && first <= stretches.back().second)
+            stretches.back().second = std::max(stretches.back().second, last);
+        else
+            stretches.emplace_back(first, last);
+    }
+    return stretches;
+}
+
 unsigned markColour(Minimap::MarkKind kind) {
     const MarkLook look = lookOf(kind);
     return rgba(look.r, look.g, look.b);
@@ -135,13 +157,22 @@ void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list
         if (const RoadNetwork* roads = sources.roads()) {
             const RoadGraph& g = roads->graph;
             // Each road along its centre line (round its bends), as wide as it is.
+            // Only the stretches near the map are drawn: the rest would be clipped away.
+            std::vector<glm::vec2> points;
+            std::vector<ImVec2> drawn;
             for (std::size_t r = 0; r < g.roads().size(); ++r) {
                 const int road = static_cast<int>(r);
-                std::vector<ImVec2> points;
-                for (const Vector3& p : g.centreLine(road)) points.push_back(toMap(p));
-                list.AddPolyline(points.data(), static_cast<int>(points.size()),
-                                 rgba(0.55f, 0.55f, 0.58f), 0,
-                                 std::max(g.width(road) * pixelsPerMetre, 3.0f * scale));
+                points.clear();
+                drawn.clear();
+                for (const Vector3& p : g.centreLine(road)) {
+                    drawn.push_back(toMap(p));
+                    points.emplace_back(drawn.back().x, drawn.back().y);
+                }
+                const float thickness = std::max(g.width(road) * pixelsPerMetre, 3.0f * scale);
+                for (const auto& [first, last] :
+                     stretchesNear(points, x0, y0, x1, y1, thickness * 0.5f + 2.0f))
+                    list.AddPolyline(drawn.data() + first, last - first + 1,
+                                     rgba(0.55f, 0.55f, 0.58f), 0, thickness);
             }
         }
         const std::vector<Vector3>& route = map->route();
