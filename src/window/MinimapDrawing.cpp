@@ -13,6 +13,7 @@
 #include "platform/roads/Minimap.h"
 #include "platform/roads/RoadNavigator.h"
 #include "platform/roads/RoadNetwork.h"
+#include "window/CircleSegments.h"
 
 namespace corvel::window {
 
@@ -194,10 +195,10 @@ void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list
             const float r = away ? radius * 0.6f : radius;
             if (m.objective) {
                 const float pulse = r + (3.0f + 2.0f * std::sin(time * 4.0f)) * scale;
-                list.AddCircle(at, pulse, rgba(1, 1, 1), 0, 2.0f * scale);
+                list.AddCircle(at, pulse, rgba(1, 1, 1), circleSegments(pulse), 2.0f * scale);
             }
-            list.AddCircleFilled(at, r, markColour(m.kind));
-            list.AddCircle(at, r, rgba(0.05f, 0.05f, 0.05f, 0.8f), 0, 1.2f * scale);
+            list.AddCircleFilled(at, r, markColour(m.kind), circleSegments(r));
+            list.AddCircle(at, r, rgba(0.05f, 0.05f, 0.05f, 0.8f), circleSegments(r), 1.2f * scale);
             if (!away)
                 text(look.letter, at.x - r, at.y - r, at.x + r, at.y + r, r * 1.3f, rgba(1, 1, 1),
                      true);
@@ -212,8 +213,10 @@ void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list
             ImVec2 goal = toMap(navigator->goal());
             clampToMap(goal, 6 * scale);
             const float pulse = 5.0f + 2.0f * std::sin(time * 4.0f);
-            list.AddCircleFilled(goal, pulse * scale, rgba(0.3f, 1.0f, 0.4f));
-            list.AddCircle(goal, (pulse + 2.0f) * scale, rgba(1, 1, 1), 0, 1.5f * scale);
+            list.AddCircleFilled(goal, pulse * scale, rgba(0.3f, 1.0f, 0.4f),
+                                 circleSegments(pulse * scale));
+            list.AddCircle(goal, (pulse + 2.0f) * scale, rgba(1, 1, 1),
+                           circleSegments((pulse + 2.0f) * scale), 1.5f * scale);
         }
         // The bus: an arrow along its heading.
         const glm::vec3 f = player->forward();

@@ -143,6 +143,10 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // Rounded corners and circles within three quarters of a pixel of the true curve rather than
+    // a third: the same look under the anti-aliased rim, with a quarter fewer of the panels'
+    // triangles, each of which the software GL sets up on the drawing thread.
+    ImGui::GetStyle().CircleTessellationMaxError = 0.75f;
     ImFont* font = io.Fonts->AddFontFromFileTTF(fontFile, 40.0f);
     if (!font) {
         error = std::string("the font ") + fontFile + " cannot be loaded";
