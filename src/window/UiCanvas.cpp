@@ -296,10 +296,13 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
             bottom = rgba(0.18f, 0.45f, 0.85f);
         }
         const float rounding = shorter * 0.25f;
-        if (!down)
+        if (!down) {
+            // The shadow's faint edge shows no steps without the anti-aliased rim.
+            const FillsUnderOutline plain(list);
             list.AddRectFilled(ImVec2(x0 + 2 * scale, y0 + 3 * scale),
                                ImVec2(x1 + 2 * scale, y1 + 3 * scale), rgba(0, 0, 0, 0.35f),
                                rounding);
+        }
         {
             const FillsUnderOutline plain(list);
             list.AddRectFilled(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
