@@ -149,7 +149,8 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
     glGenBuffers(1, &instanceBuffer_);
     const MeshData data[kMeshCount] = {unitBox(),          unitCylinder(14), unitSphere(12, 8),
                                        unitCone(10),       unitCylinder(7),  unitSphere(8, 6),
-                                       sphereImpostor(16), coneImpostor(),   cylinderImpostor()};
+                                       sphereImpostor(16), coneImpostor(),   cylinderImpostor(),
+                                       sphereImpostor(10)};
     for (std::size_t i = 0; i < kMeshCount; ++i) upload(data[i], meshes_[i]);
     upload(boxFacesTowardPlus(false), facingBox_[0]);
     upload(boxFacesTowardPlus(true), facingBox_[1]);
