@@ -26,6 +26,7 @@ class MinimapDrawingTest : public ::testing::Test {
     void SetUp() override {
         context_ = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // no settings file left behind
         io.DisplaySize = ImVec2(1280, 720);
         io.Fonts->AddFontDefault();
         unsigned char* pixels = nullptr;
