@@ -133,6 +133,7 @@ static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     state.counters["culled"] = static_cast<double>(run.frontEnd.lastCulled());
     state.counters["draw_calls"] = static_cast<double>(run.frontEnd.lastDrawCalls());
     state.counters["triangles"] = static_cast<double>(run.frontEnd.lastTriangles());
+    state.counters["panel_triangles"] = static_cast<double>(run.frontEnd.lastPanelTriangles());
     state.counters["kmh"] = run.bus->speedKmh();
 }
 BENCHMARK(BM_WindowFrameWhileDriving)

@@ -111,7 +111,8 @@ bool DrawList::add(MeshId mesh, const glm::mat4& model, const glm::vec4& colour)
                                   : mesh == MeshId::Cone ? 0.25f
                                                          : 0.0f;
             drawn = facing(model, eye_, forward);
-            mesh = mesh == MeshId::Sphere ? MeshId::SphereImpostor
+            mesh = mesh == MeshId::Sphere
+                       ? (size < kFarBelow ? MeshId::FarSphereImpostor : MeshId::SphereImpostor)
                    : mesh == MeshId::Cone ? MeshId::ConeImpostor
                                           : MeshId::CylinderImpostor;
         } else if (mesh == MeshId::Cylinder) {

@@ -12,7 +12,8 @@ namespace corvel::window {
 // 1 m sides, a cylinder and a cone 1 m high and 1 m across, a sphere 1 m across), scaled and
 // turned by its instance's matrix. The round ones come in cheaper versions too, which the draw
 // list puts in for those small on screen: a coarser mesh, and for those standing upright (the
-// trees' crowns and trunks, poles) a flat stand-in turned to face the camera. The triangles are
+// trees' crowns and trunks, poles) a flat stand-in turned to face the camera, the crowns' with
+// fewer sides when smaller still. The triangles are
 // what a software GL pays for on a single thread.
 enum class MeshId : std::size_t {
     Box,
@@ -23,9 +24,10 @@ enum class MeshId : std::size_t {
     CoarseSphere,
     SphereImpostor,
     ConeImpostor,
-    CylinderImpostor
+    CylinderImpostor,
+    FarSphereImpostor
 };
-inline constexpr std::size_t kMeshCount = 9;
+inline constexpr std::size_t kMeshCount = 10;
 
 // The surface an instance shows, carried in its colour's alpha: 0..1 plain with that share of
 // glow (emissive), 2 + glow grass, 4 + glow a facade with windows, 6 + glow asphalt, 8 + glow a
@@ -106,6 +108,9 @@ class DrawList {
     // A round solid whose bounding sphere looks smaller than this (its radius over its distance,
     // about 20 pixels on a 720-pixel screen) is drawn cheaper: coarse, or upright as a stand-in.
     static constexpr float kCoarseBelow = 0.032f;
+    // A round stand-in looking smaller than this (about 7 pixels across its radius) is cut with
+    // fewer sides: its outline still keeps within half a pixel of a circle.
+    static constexpr float kFarBelow = 0.012f;
     // An upright cylinder whose width over its distance is below this (about 1.2 pixels on a
     // 720-pixel screen) is left out: far trunks and poles are only a flicker of pixels.
     static constexpr float kThinBelow = 0.002f;

@@ -1,6 +1,7 @@
 #include "window/Meshes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace corvel::window {
 
@@ -24,6 +25,25 @@ MeshData unitBox() {
     quad(m, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}, {0, 0, 1});
     quad(m, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}, {0, 0, -1});
     return m;
+}
+
+MeshData boxFacesTowardPlus(bool mirrored) {
+    MeshData m;
+    const float h = 0.5f;
+    quad(m, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}, {1, 0, 0});
+    quad(m, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}, {0, 1, 0});
+    quad(m, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}, {0, 0, 1});
+    if (mirrored)
+        for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3)
+            std::swap(m.indices[t + 1], m.indices[t + 2]);
+    return m;
+}
+
+bool facingTheEye(glm::mat4& model, const glm::vec3& eye) {
+    const glm::vec3 toEye = eye - glm::vec3(model[3]);
+    for (int axis = 0; axis < 3; ++axis)
+        if (glm::dot(toEye, glm::vec3(model[axis])) < 0.0f) model[axis] = -model[axis];
+    return glm::determinant(glm::mat3(model)) < 0.0f;
 }
 
 MeshData unitCylinder(int sides) {

@@ -18,6 +18,15 @@ struct MeshData {
 
 // The unit solids (see MeshId).
 MeshData unitBox();
+// The three faces of the unit box that look along +x, +y and +z, the only ones of a box seen
+// from that side; mirrored, the same faces wound the other way, for a box whose frame has been
+// mirrored an odd number of times (see facingTheEye).
+MeshData boxFacesTowardPlus(bool mirrored);
+// Turns a box's frame so that the faces it shows to the eye are its +x, +y and +z ones: each
+// axis along which the eye lies on the negative side is mirrored, which leaves the box itself
+// where it was. Returns true when the frame then mirrors (its determinant is negative), for the
+// mesh wound the other way.
+bool facingTheEye(glm::mat4& model, const glm::vec3& eye);
 MeshData unitCylinder(int sides);
 MeshData unitSphere(int slices, int stacks);
 MeshData unitCone(int sides);

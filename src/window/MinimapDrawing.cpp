@@ -13,6 +13,7 @@
 #include "platform/roads/Minimap.h"
 #include "platform/roads/RoadNavigator.h"
 #include "platform/roads/RoadNetwork.h"
+#include "window/CircleSegments.h"
 
 namespace corvel::window {
 
@@ -64,6 +65,28 @@ std::string distanceText(float metres) {
 }
 
 }  // namespace
+
+std::vector<std::pair<int, int>> stretchesNear(const std::vector<glm::vec2>& points, float x0,
+                                               float y0, float x1, float y1, float margin) {
+    std::vector<std::pair<int, int>> stretches;
+    const int segments = static_cast<int>(points.size()) - 1;
+    for (int i = 0; i < segments; ++i) {
+        const glm::vec2 a = points[static_cast<std::size_t>(i)];
+        const glm::vec2 b = points[static_cast<std::size_t>(i) + 1];
+        // The segment's own box against the grown box: a segment passing a corner may be kept
+        // though it misses it, never the other way round.
+        const bool near = std::max(a.x, b.x) >= x0 - margin && std::min(a.x, b.x) <= x1 + margin &&
+                          std::max(a.y, b.y) >= y0 - margin && std::min(a.y, b.y) <= y1 + margin;
+        if (!near) continue;
+        const int first = std::max(i - 1, 0);
+        const int last = std::min(i + 2, segments);
+        if (!stretches.empty() && first <= stretches.back().second)
+            stretches.back().second = std::max(stretches.back().second, last);
+        else
+            stretches.emplace_back(first, last);
+    }
+    return stretches;
+}
 
 unsigned markColour(Minimap::MarkKind kind) {
     const MarkLook look = lookOf(kind);
@@ -135,13 +158,22 @@ void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list
         if (const RoadNetwork* roads = sources.roads()) {
             const RoadGraph& g = roads->graph;
             // Each road along its centre line (round its bends), as wide as it is.
+            // Only the stretches near the map are drawn: the rest would be clipped away.
+            std::vector<glm::vec2> points;
+            std::vector<ImVec2> drawn;
             for (std::size_t r = 0; r < g.roads().size(); ++r) {
                 const int road = static_cast<int>(r);
-                std::vector<ImVec2> points;
-                for (const Vector3& p : g.centreLine(road)) points.push_back(toMap(p));
-                list.AddPolyline(points.data(), static_cast<int>(points.size()),
-                                 rgba(0.55f, 0.55f, 0.58f), 0,
-                                 std::max(g.width(road) * pixelsPerMetre, 3.0f * scale));
+                points.clear();
+                drawn.clear();
+                for (const Vector3& p : g.centreLine(road)) {
+                    drawn.push_back(toMap(p));
+                    points.emplace_back(drawn.back().x, drawn.back().y);
+                }
+                const float thickness = std::max(g.width(road) * pixelsPerMetre, 3.0f * scale);
+                for (const auto& [first, last] :
+                     stretchesNear(points, x0, y0, x1, y1, thickness * 0.5f + 2.0f))
+                    list.AddPolyline(drawn.data() + first, last - first + 1,
+                                     rgba(0.55f, 0.55f, 0.58f), 0, thickness);
             }
         }
         const std::vector<Vector3>& route = map->route();
@@ -163,10 +195,10 @@ void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list
             const float r = away ? radius * 0.6f : radius;
             if (m.objective) {
                 const float pulse = r + (3.0f + 2.0f * std::sin(time * 4.0f)) * scale;
-                list.AddCircle(at, pulse, rgba(1, 1, 1), 0, 2.0f * scale);
+                list.AddCircle(at, pulse, rgba(1, 1, 1), circleSegments(pulse), 2.0f * scale);
             }
-            list.AddCircleFilled(at, r, markColour(m.kind));
-            list.AddCircle(at, r, rgba(0.05f, 0.05f, 0.05f, 0.8f), 0, 1.2f * scale);
+            list.AddCircleFilled(at, r, markColour(m.kind), circleSegments(r));
+            list.AddCircle(at, r, rgba(0.05f, 0.05f, 0.05f, 0.8f), circleSegments(r), 1.2f * scale);
             if (!away)
                 text(look.letter, at.x - r, at.y - r, at.x + r, at.y + r, r * 1.3f, rgba(1, 1, 1),
                      true);
@@ -181,8 +213,10 @@ void drawMinimap(MinimapSources& sources, const Engine& engine, ImDrawList& list
             ImVec2 goal = toMap(navigator->goal());
             clampToMap(goal, 6 * scale);
             const float pulse = 5.0f + 2.0f * std::sin(time * 4.0f);
-            list.AddCircleFilled(goal, pulse * scale, rgba(0.3f, 1.0f, 0.4f));
-            list.AddCircle(goal, (pulse + 2.0f) * scale, rgba(1, 1, 1), 0, 1.5f * scale);
+            list.AddCircleFilled(goal, pulse * scale, rgba(0.3f, 1.0f, 0.4f),
+                                 circleSegments(pulse * scale));
+            list.AddCircle(goal, (pulse + 2.0f) * scale, rgba(1, 1, 1),
+                           circleSegments((pulse + 2.0f) * scale), 1.5f * scale);
         }
         // The bus: an arrow along its heading.
         const glm::vec3 f = player->forward();

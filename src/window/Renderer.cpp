@@ -57,12 +57,14 @@ unsigned buildProgram(const ProgramSource& source, std::string& error) {
 }
 
 Renderer::~Renderer() {
-    for (GpuMesh& m : meshes_) {
+    auto release = [](GpuMesh& m) {
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
         const unsigned buffers[] = {m.vertexBuffer, m.indexBuffer};
         for (unsigned b : buffers)
             if (b) glDeleteBuffers(1, &b);
-    }
+    };
+    for (GpuMesh& m : meshes_) release(m);
+    for (GpuMesh& m : facingBox_) release(m);
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     for (const SolidProgram& p : solid_)
@@ -94,6 +96,37 @@ bool Renderer::buildSolid(const ProgramSource& source, SolidProgram& p, std::str
     return true;
 }
 
+void Renderer::upload(const MeshData& data, GpuMesh& m) {
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshData::Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshData::Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshData::Vertex),
+                          reinterpret_cast<void*>(sizeof(glm::vec3)));
+    glGenBuffers(1, &m.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(unsigned)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<int>(data.indices.size());
+    // The instance columns come from the frame's shared buffer; drawInstances points them at
+    // each group's first instance.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (unsigned column = 0; column < 5; ++column) {
+        const unsigned location = 2 + column;
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(sizeof(glm::vec4) * column));
+        glVertexAttribDivisor(location, 1);
+    }
+}
+
 bool Renderer::init(GlslDialect dialect, std::string& error) {
     for (std::size_t s = 0; s < kSurfaceCount; ++s) {
         if (!buildSolid(solidProgram(dialect, static_cast<Surface>(s)), solid_[s], error))
@@ -116,38 +149,11 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
     glGenBuffers(1, &instanceBuffer_);
     const MeshData data[kMeshCount] = {unitBox(),          unitCylinder(14), unitSphere(12, 8),
                                        unitCone(10),       unitCylinder(7),  unitSphere(8, 6),
-                                       sphereImpostor(16), coneImpostor(),   cylinderImpostor()};
-    for (std::size_t i = 0; i < kMeshCount; ++i) {
-        GpuMesh& m = meshes_[i];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data[i].vertices.size() * sizeof(MeshData::Vertex)),
-                     data[i].vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshData::Vertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshData::Vertex),
-                              reinterpret_cast<void*>(sizeof(glm::vec3)));
-        glGenBuffers(1, &m.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data[i].indices.size() * sizeof(unsigned)),
-                     data[i].indices.data(), GL_STATIC_DRAW);
-        m.indexCount = static_cast<int>(data[i].indices.size());
-        // The instance columns come from the frame's shared buffer; drawInstances points them
-        // at each group's first instance.
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (unsigned column = 0; column < 5; ++column) {
-            const unsigned location = 2 + column;
-            glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(sizeof(glm::vec4) * column));
-            glVertexAttribDivisor(location, 1);
-        }
-    }
+                                       sphereImpostor(16), coneImpostor(),   cylinderImpostor(),
+                                       sphereImpostor(10)};
+    for (std::size_t i = 0; i < kMeshCount; ++i) upload(data[i], meshes_[i]);
+    upload(boxFacesTowardPlus(false), facingBox_[0]);
+    upload(boxFacesTowardPlus(true), facingBox_[1]);
     glBindVertexArray(0);
     if (glGetError() != GL_NO_ERROR) {
         error = "the GL context refused the renderer's buffers";
@@ -210,7 +216,24 @@ void Renderer::drawInto(DrawList& list, const View& v, const Atmosphere& air, in
     for (std::size_t s = 0; s < kSurfaceCount; ++s)
         for (std::size_t i = 0; i < kMeshCount; ++i) {
             const auto& group = list.solids(static_cast<Surface>(s), static_cast<MeshId>(i));
-            frame_.insert(frame_.end(), group.begin(), group.end());
+            if (static_cast<MeshId>(i) != MeshId::Box || !boxesByFaces(s)) {
+                frame_.insert(frame_.end(), group.begin(), group.end());
+                continue;
+            }
+            // A box sends only the three faces it may show: half the triangles and vertices of
+            // the whole box, and the others would be culled anyway. Those turned with a mirror
+            // follow those without, each still nearest first.
+            const std::size_t start = frame_.size();
+            mirroredBoxes_.clear();
+            for (const Instance& box : group) {
+                Instance turned = box;
+                if (facingTheEye(turned.model, v.eye))
+                    mirroredBoxes_.push_back(turned);
+                else
+                    frame_.push_back(turned);
+            }
+            facingCounts_[s] = {frame_.size() - start, mirroredBoxes_.size()};
+            frame_.insert(frame_.end(), mirroredBoxes_.begin(), mirroredBoxes_.end());
         }
     for (std::size_t i = 0; i < kMeshCount; ++i) {
         const auto& group = list.seeThrough(static_cast<MeshId>(i));
@@ -253,7 +276,13 @@ void Renderer::drawInto(DrawList& list, const View& v, const Atmosphere& air, in
                 useSolid(solidFor(s, air), viewProjection, v, air, time);
                 used = true;
             }
-            drawInstances(meshes_[i], first, count);
+            if (static_cast<MeshId>(i) == MeshId::Box && boxesByFaces(s)) {
+                const auto [plain, turned] = facingCounts_[s];
+                drawInstances(facingBox_[0], first, plain);
+                drawInstances(facingBox_[1], first + plain, turned);
+            } else {
+                drawInstances(meshes_[i], first, count);
+            }
             first += count;
         }
     }

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "window/DrawList.h"
+#include "window/Meshes.h"
 #include "window/Shaders.h"
 
 namespace corvel::window {
@@ -96,6 +97,13 @@ class Renderer {
     }
     // Draws instances [first, first + count) of the frame's instance buffer with a mesh.
     void drawInstances(const GpuMesh& mesh, std::size_t first, std::size_t count);
+    // Makes a mesh's buffers, its instance columns read from the frame's instance buffer.
+    void upload(const MeshData& data, GpuMesh& mesh);
+    // Whether a surface's boxes are drawn by the faces they show (see facingTheEye): all but the
+    // facades, whose windows are laid out along the box's own axes.
+    static bool boxesByFaces(std::size_t surface) {
+        return surface != static_cast<std::size_t>(Surface::Facade);
+    }
 
     std::array<SolidProgram, kSurfaceCount> solid_{};
     std::array<SolidProgram, kSurfaceCount> solidAfterDark_{};
@@ -104,10 +112,15 @@ class Renderer {
     int skyInverse_ = -1, skyEye_ = -1, skySun_ = -1, skyFog_ = -1, skyZenith_ = -1, skyGlow_ = -1;
     unsigned skyVao_ = 0;
     std::array<GpuMesh, kMeshCount> meshes_{};
+    // A box's three faces toward the eye, wound as drawn and mirrored, and how many boxes of
+    // each surface take each in this frame.
+    std::array<GpuMesh, 2> facingBox_{};
+    std::array<std::array<std::size_t, 2>, kSurfaceCount> facingCounts_{};
     // Every instance of a frame, in drawing order, uploaded once a frame.
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
     std::vector<Instance> frame_;
+    std::vector<Instance> mirroredBoxes_;
     std::size_t drawCalls_ = 0;
     std::size_t triangles_ = 0;
 };

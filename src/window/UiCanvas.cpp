@@ -18,6 +18,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/view/SceneView.h"
+#include "window/CircleSegments.h"
 #include "window/MinimapDrawing.h"
 
 namespace corvel::window {
@@ -295,10 +296,13 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
             bottom = rgba(0.18f, 0.45f, 0.85f);
         }
         const float rounding = shorter * 0.25f;
-        if (!down)
+        if (!down) {
+            // The shadow's faint edge shows no steps without the anti-aliased rim.
+            const FillsUnderOutline plain(list);
             list.AddRectFilled(ImVec2(x0 + 2 * scale, y0 + 3 * scale),
                                ImVec2(x1 + 2 * scale, y1 + 3 * scale), rgba(0, 0, 0, 0.35f),
                                rounding);
+        }
         {
             const FillsUnderOutline plain(list);
             list.AddRectFilled(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
@@ -353,12 +357,14 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         const SliderLayout look = SliderLayout::of(x0, y0, x1, y1, share);
         const ImVec2 knob(look.knobX, (y0 + y1) * 0.5f);
         list.AddCircleFilled(ImVec2(knob.x + 1.5f * scale, knob.y + 2.0f * scale), look.knobRadius,
-                             rgba(0, 0, 0, 0.35f));
+                             rgba(0, 0, 0, 0.35f), circleSegments(look.knobRadius));
         {
             const FillsUnderOutline plain(list);
-            list.AddCircleFilled(knob, look.knobRadius, rgba(0.96f, 0.96f, 0.96f));
+            list.AddCircleFilled(knob, look.knobRadius, rgba(0.96f, 0.96f, 0.96f),
+                                 circleSegments(look.knobRadius));
         }
-        list.AddCircle(knob, look.knobRadius, rgba(0.25f, 0.8f, 0.4f), 0, 2.0f * scale);
+        list.AddCircle(knob, look.knobRadius, rgba(0.25f, 0.8f, 0.4f),
+                       circleSegments(look.knobRadius), 2.0f * scale);
         text(list, value, look.textLeft, y0, look.textRight, y1, (y1 - y0) * 0.8f, rgba(1, 1, 1),
              true, false);
         return;
@@ -396,14 +402,14 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
                                         b);
             const ImVec2 c((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
             const float radius = shorter * 0.5f;
-            list.AddCircleFilled(c, radius, rgba(r, g, b));
+            list.AddCircleFilled(c, radius, rgba(r, g, b), circleSegments(radius));
             list.AddRectFilled(ImVec2(c.x - radius * 0.55f, c.y + radius * 0.15f),
                                ImVec2(c.x + radius * 0.55f, c.y + radius * 0.8f),
                                rgba(0.12f, 0.18f, 0.34f), radius * 0.3f,
                                ImDrawFlags_RoundCornersTop);
             list.AddCircleFilled(ImVec2(c.x, c.y - radius * 0.22f), radius * 0.32f,
-                                 rgba(0.98f, 0.86f, 0.72f));
-            list.AddCircle(c, radius, rgba(1, 1, 1, 0.7f), 0, 2.0f * scale);
+                                 rgba(0.98f, 0.86f, 0.72f), circleSegments(radius * 0.32f));
+            list.AddCircle(c, radius, rgba(1, 1, 1, 0.7f), circleSegments(radius), 2.0f * scale);
             return;
         }
         if (image->sprite == "minimap") {
@@ -426,12 +432,14 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         if (look && look->lamp) {
             const float radius = shorter * 0.45f;
             const ImVec2 c((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
-            list.AddCircleFilled(c, radius * 1.25f, rgba(red, green, blue, 0.25f));
+            list.AddCircleFilled(c, radius * 1.25f, rgba(red, green, blue, 0.25f),
+                                 circleSegments(radius * 1.25f));
             {
                 const FillsUnderOutline plain(list);
-                list.AddCircleFilled(c, radius, rgba(red, green, blue, alpha));
+                list.AddCircleFilled(c, radius, rgba(red, green, blue, alpha),
+                                     circleSegments(radius));
             }
-            list.AddCircle(c, radius, rgba(1, 1, 1, 0.6f), 0, 1.5f * scale);
+            list.AddCircle(c, radius, rgba(1, 1, 1, 0.6f), circleSegments(radius), 1.5f * scale);
             text(list, look->caption, x0, y0, x1, y1, shorter * 0.4f, rgba(1, 1, 1), true, false);
             return;
         }

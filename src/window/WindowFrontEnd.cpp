@@ -143,6 +143,10 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // Rounded corners and circles within three quarters of a pixel of the true curve rather than
+    // a third: the same look under the anti-aliased rim, with a quarter fewer of the panels'
+    // triangles, each of which the software GL sets up on the drawing thread.
+    ImGui::GetStyle().CircleTessellationMaxError = 0.75f;
     ImFont* font = io.Fonts->AddFontFromFileTTF(fontFile, 40.0f);
     if (!font) {
         error = std::string("the font ") + fontFile + " cannot be loaded";
@@ -183,6 +187,7 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
         ImGui::NewFrame();
         paint(*ImGui::GetBackgroundDrawList());
         ImGui::Render();
+        state_->panelTriangles = static_cast<std::size_t>(ImGui::GetDrawData()->TotalIdxCount / 3);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     };
     auto loading = [&](float progress) {
@@ -335,6 +340,10 @@ std::size_t WindowFrontEnd::lastCulled() const {
 }
 std::size_t WindowFrontEnd::lastDrawCalls() const {
     return state_->renderer ? state_->renderer->lastDrawCalls() : 0;
+}
+
+std::size_t WindowFrontEnd::lastPanelTriangles() const {
+    return state_->panelTriangles;
 }
 
 std::size_t WindowFrontEnd::lastTriangles() const {

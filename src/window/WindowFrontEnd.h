@@ -136,6 +136,8 @@ class WindowFrontEnd {
     std::size_t lastCulled() const;
     std::size_t lastDrawCalls() const;
     std::size_t lastTriangles() const;
+    // The triangles the panels were drawn with in the last frame.
+    std::size_t lastPanelTriangles() const;
 
   private:
     void drawWorld(const View& v, int w, int h, float time);

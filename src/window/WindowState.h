@@ -79,6 +79,7 @@ struct WindowFrontEnd::State {
     bool frameStarted = false;
     double worldMs = 0.0;
     double panelsMs = 0.0;
+    std::size_t panelTriangles = 0;
     // The fences after the last frames shown (see present()).
     std::array<GLsync, 2> framesDone{};
     std::uint64_t nextFrame = 0;

@@ -77,10 +77,14 @@ TEST(DrawList, RoundSolidsSmallOnScreenAreDrawnCheaper) {
         MeshId drawn;
     };
     // A 3 m solid is small enough for a cheaper mesh from about 80 m on: upright, a stand-in
-    // facing the camera; lying, its coarse mesh.
+    // facing the camera; lying, its coarse mesh; upright and round from about 220 m on, a
+    // stand-in of fewer sides.
     const Case cases[] = {
         {"a sphere near", MeshId::Sphere, 30, false, MeshId::Sphere},
         {"a sphere far", MeshId::Sphere, 150, false, MeshId::SphereImpostor},
+        // Seen across the town, its stand-in has fewer sides.
+        {"a sphere very far", MeshId::Sphere, 250, false, MeshId::FarSphereImpostor},
+        {"a cylinder very far", MeshId::Cylinder, 250, false, MeshId::CylinderImpostor},
         {"a sphere far, lying", MeshId::Sphere, 150, true, MeshId::CoarseSphere},
         {"a cylinder near", MeshId::Cylinder, 30, false, MeshId::Cylinder},
         {"a cylinder far", MeshId::Cylinder, 150, false, MeshId::CylinderImpostor},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -24,6 +26,7 @@ class MinimapDrawingTest : public ::testing::Test {
     void SetUp() override {
         context_ = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // no settings file left behind
         io.DisplaySize = ImVec2(1280, 720);
         io.Fonts->AddFontDefault();
         unsigned char* pixels = nullptr;
@@ -166,6 +169,97 @@ TEST_F(MinimapDrawingTest, TheRoadsDrawnAreThoseOfTheSceneShown) {
     const ImVec2 at = roadDrawnAt(count);
     ASSERT_GT(count, 0) << "scene B";
     EXPECT_NEAR(at.y, 120.0f + 40.0f, 1.0f) << "scene B";
+}
+
+// A town's roads run far beyond the map: those far from it are not drawn at all, and a long road
+// through it is drawn only near it, though still across the whole map.
+TEST_F(MinimapDrawingTest, RoadsAreDrawnOnlyNearTheMap) {
+    const unsigned roadColour = ImGui::ColorConvertFloat4ToU32(ImVec4(0.55f, 0.55f, 0.58f, 1.0f));
+    // Through the bus, west to east in 50 m roads over 4 km; another line 500 m north.
+    RoadGraph graph;
+    for (const float north : {0.0f, 500.0f}) {
+        int from = graph.addNode("w" + std::to_string(north), {-2000, 0, north});
+        for (float x = -1950; x <= 2000; x += 50) {
+            const int to =
+                graph.addNode(std::to_string(x) + "," + std::to_string(north), {x, 0, north});
+            graph.addRoad(from, to);
+            from = to;
+        }
+    }
+    engine_.createObject("Roads")->addComponent<RoadNetwork>(std::move(graph));
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRectFullScreen();
+    draw(list);
+    float low = 1e9f, high = -1e9f, top = 1e9f, bottom = -1e9f;
+    int count = 0;
+    for (const ImDrawVert& v : list.VtxBuffer) {
+        if (v.col != roadColour) continue;
+        ++count;
+        low = std::min(low, v.pos.x);
+        high = std::max(high, v.pos.x);
+        top = std::min(top, v.pos.y);
+        bottom = std::max(bottom, v.pos.y);
+    }
+    ASSERT_GT(count, 0);
+    // Across the map and at most a road's length (100 pixels) and its width beyond it.
+    EXPECT_LE(low, 0.0f);
+    EXPECT_GE(high, 240.0f);
+    EXPECT_GE(low, -130.0f);
+    EXPECT_LE(high, 370.0f);
+    // The line to the north is 1,000 pixels above the map.
+    EXPECT_GT(top, 100.0f);
+    EXPECT_LT(bottom, 140.0f);
+}
+
+// The stretches of a line that may show in a 240-pixel box grown by 5 pixels: each keeps one
+// segment beyond what is near on either side, and stretches that meet are one.
+TEST(MinimapStretches, OnlyWhatIsNearTheBoxIsKept) {
+    using Stretches = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        std::vector<glm::vec2> points;
+        Stretches kept;
+    };
+    const Case cases[] = {
+        {"no point", {}, {}},
+        {"one point inside", {{100, 100}}, {}},
+        {"wholly inside", {{10, 10}, {100, 20}, {200, 200}}, {{0, 2}}},
+        {"wholly away", {{-900, 0}, {-500, 0}, {-300, 50}}, {}},
+        // West to east in 200-pixel steps: the segment from 0 to 200 and the one from 200 to 400
+        // cross the box; one more on each side.
+        {"crossing",
+         {{-600, 100},
+          {-400, 100},
+          {-200, 100},
+          {0, 100},
+          {200, 100},
+          {400, 100},
+          {600, 100},
+          {800, 100}},
+         {{1, 6}}},
+        // Through the box without a point in it.
+        {"passing over", {{-1000, 120}, {1000, 120}}, {{0, 1}}},
+        {"within the margin", {{-50, 244}, {300, 244}}, {{0, 1}}},
+        {"beyond the margin", {{-50, 246}, {300, 246}, {300, 600}}, {}},
+        // Out, far away and back: two stretches, each with its neighbours.
+        {"out and back",
+         {{100, 100},
+          {100, 1000},
+          {100, 2000},
+          {100, 3000},
+          {200, 3000},
+          {200, 2000},
+          {200, 1000},
+          {200, 100}},
+         {{0, 2}, {5, 7}}},
+        // Out and back with only one far segment between: the two stretches are one.
+        {"out and back close", {{100, 100}, {100, 1000}, {200, 1000}, {200, 100}}, {{0, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stretchesNear(c.points, 0, 0, 240, 240, 5.0f), c.kept);
+    }
 }
 
 }  // namespace

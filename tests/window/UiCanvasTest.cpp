@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/TextLabel.h"
+#include "window/CircleSegments.h"
 #include "window/UiCanvas.h"
 
 namespace corvel::window {
@@ -256,6 +258,30 @@ TEST(UiCanvasConfirm, EnterPressesOnlyAButtonOfThePanelOnTop) {
 
 // The labels' measurements are kept from frame to frame, yet a label whose text changes is drawn
 // as a canvas that never saw it draws it: placed, shrunk to its box and cut to one line the same,
+// A circle of the panels keeps within a third of a pixel of the true curve at every size, with
+// the fewest even number of segments that does so, and never fewer than 8.
+TEST(CircleSegments, RoundShapesStayWithinAThirdOfAPixelWithTheFewestSegments) {
+    auto strays = [](float radius, int segments) {
+        return radius * (1.0f - std::cos(3.14159265f / static_cast<float>(segments)));
+    };
+    for (const float radius :
+         {0.0f, 0.2f, 2.0f, 5.4f, 9.0f, 14.0f, 36.0f, 100.0f, 150.0f, 4000.0f}) {
+        SCOPED_TRACE(radius);
+        const int n = circleSegments(radius);
+        EXPECT_EQ(n % 2, 0);
+        EXPECT_GE(n, 8);
+        EXPECT_LE(n, 512);
+        if (n < 512) {
+            EXPECT_LE(strays(radius, n), kRoundError + 1e-4f);
+        }
+        if (n > 8) {
+            EXPECT_GT(strays(radius, n - 2), kRoundError);
+        }
+    }
+    // Not a number of pixels: the smallest circle.
+    EXPECT_EQ(circleSegments(std::nanf("")), 8);
+}
+
 // whichever texts it showed before.
 TEST(UiCanvasText, ALabelIsMeasuredAgainWhenItsTextChanges) {
     ImGuiContext* context = ImGui::CreateContext();

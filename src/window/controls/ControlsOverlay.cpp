@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/ui/Button.h"
+#include "window/CircleSegments.h"
 #include "window/UiCanvas.h"
 #include "window/controls/SdlControls.h"
 
@@ -51,23 +52,26 @@ void drawWheel(ImDrawList& list, const Mapping& m, float angle, bool held) {
         const float a = turn + degrees * kPi / 180.0f;
         return ImVec2(c.x + std::sin(a) * distance, c.y - std::cos(a) * distance);
     };
-    list.AddCircleFilled(c, r + 4.0f * m.scale(), rgba(0, 0, 0, 0.22f), 64);
+    list.AddCircleFilled(c, r + 4.0f * m.scale(), rgba(0, 0, 0, 0.22f),
+                         circleSegments(r + 4.0f * m.scale()));
     for (float spoke : {90.0f, 180.0f, 270.0f}) {
         list.AddLine(towards(spoke, r * 0.18f), towards(spoke, r - rim * 0.5f),
                      rgba(0.16f, 0.17f, 0.19f, 0.95f), r * 0.17f);
         list.AddLine(towards(spoke, r * 0.18f), towards(spoke, r - rim * 0.5f),
                      rgba(0.36f, 0.38f, 0.42f, 0.95f), r * 0.07f);
     }
-    list.AddCircle(c, r - rim * 0.5f, rgba(0.10f, 0.10f, 0.12f, 0.96f), 72, rim);
-    list.AddCircle(c, r - rim * 0.15f, rgba(0.42f, 0.44f, 0.48f, 0.9f), 72, 2.0f * m.scale());
+    list.AddCircle(c, r - rim * 0.5f, rgba(0.10f, 0.10f, 0.12f, 0.96f), circleSegments(r), rim);
+    list.AddCircle(c, r - rim * 0.15f, rgba(0.42f, 0.44f, 0.48f, 0.9f), circleSegments(r),
+                   2.0f * m.scale());
     // The grip mark at the top of the rim shows how far the wheel is turned.
     const unsigned mark = held ? rgba(1.0f, 0.82f, 0.20f) : rgba(0.95f, 0.55f, 0.15f);
     list.PathArcTo(c, r - rim * 0.5f, turn - kPi * 0.5f - 0.22f, turn - kPi * 0.5f + 0.22f, 16);
     list.PathStroke(mark, 0, rim * 0.9f);
-    list.AddCircleFilled(c, r * 0.24f, rgba(0.14f, 0.15f, 0.17f, 0.98f), 40);
-    list.AddCircle(c, r * 0.24f, rgba(0.45f, 0.47f, 0.52f, 0.9f), 40, 2.0f * m.scale());
+    list.AddCircleFilled(c, r * 0.24f, rgba(0.14f, 0.15f, 0.17f, 0.98f), circleSegments(r * 0.24f));
+    list.AddCircle(c, r * 0.24f, rgba(0.45f, 0.47f, 0.52f, 0.9f), circleSegments(r * 0.24f),
+                   2.0f * m.scale());
     list.AddCircleFilled(c, r * 0.09f, held ? rgba(1.0f, 0.82f, 0.20f) : rgba(0.55f, 0.57f, 0.62f),
-                         24);
+                         circleSegments(r * 0.09f));
 }
 
 // A pedal: a ribbed plate, pushed in while held, with its word under it.
@@ -102,10 +106,12 @@ void drawArrow(ImDrawList& list, const Mapping& m, const CanvasRect& rect, int d
     const float s = m.scale();
     const ImVec2 c = m.at(rect.centre());
     const float r = rect.width * 0.5f * s;
-    list.AddCircleFilled(ImVec2(c.x + 3 * s, c.y + 5 * s), r, rgba(0, 0, 0, 0.3f), 48);
-    list.AddCircleFilled(
-        c, r, held ? rgba(0.20f, 0.55f, 0.95f, 0.95f) : rgba(0.08f, 0.10f, 0.14f, 0.72f), 48);
-    list.AddCircle(c, r, rgba(0.85f, 0.90f, 1.0f, 0.85f), 48, 3.0f * s);
+    list.AddCircleFilled(ImVec2(c.x + 3 * s, c.y + 5 * s), r, rgba(0, 0, 0, 0.3f),
+                         circleSegments(r));
+    list.AddCircleFilled(c, r,
+                         held ? rgba(0.20f, 0.55f, 0.95f, 0.95f) : rgba(0.08f, 0.10f, 0.14f, 0.72f),
+                         circleSegments(r));
+    list.AddCircle(c, r, rgba(0.85f, 0.90f, 1.0f, 0.85f), circleSegments(r), 3.0f * s);
     const float d = static_cast<float>(dir);
     list.AddTriangleFilled(ImVec2(c.x + d * r * 0.5f, c.y),
                            ImVec2(c.x - d * r * 0.3f, c.y - r * 0.45f),
@@ -138,8 +144,10 @@ void drawTilt(ImDrawList& list, ImFont* font, const Mapping& m, const OnScreenCo
     list.AddRect(p0, p1, rgba(0.85f, 0.90f, 1.0f, 0.7f), rounding, 0, 2.0f * s);
     const float x = mid + std::clamp(c.rawTilt(), -1.0f, 1.0f) * (half - rounding);
     const float cy = (p0.y + p1.y) * 0.5f;
-    list.AddCircleFilled(ImVec2(x, cy), rounding * 0.9f, rgba(1.0f, 0.82f, 0.20f), 32);
-    list.AddCircle(ImVec2(x, cy), rounding * 0.9f, rgba(0.2f, 0.15f, 0.0f, 0.9f), 32, 2.0f * s);
+    list.AddCircleFilled(ImVec2(x, cy), rounding * 0.9f, rgba(1.0f, 0.82f, 0.20f),
+                         circleSegments(rounding * 0.9f));
+    list.AddCircle(ImVec2(x, cy), rounding * 0.9f, rgba(0.2f, 0.15f, 0.0f, 0.9f),
+                   circleSegments(rounding * 0.9f), 2.0f * s);
     centredText(list, font, 24.0f * s, ImVec2(mid, p0.y - 18.0f * s), rgba(1, 1, 1, 0.9f),
                 c.pointerTilt() ? "TILT (pointer)" : "TILT");
 }
