@@ -19,6 +19,8 @@ void ResolutionGovernor::automatic() {
     scale_ = 1.0f;
     sum_ = 0.0;
     frames_ = 0;
+    fullSizeAverage_ = 0.0;
+    holdPeriods_ = 0;
 }
 
 void ResolutionGovernor::frameTook(double seconds) {
@@ -28,12 +30,28 @@ void ResolutionGovernor::frameTook(double seconds) {
     const double average = sum_ / frames_;
     sum_ = 0.0;
     frames_ = 0;
+    const bool fullSize = scale_ >= 1.0f;
+    if (fullSize) {
+        fullSizeAverage_ = average;
+        if (holdPeriods_ > 0) {
+            --holdPeriods_;
+            return;
+        }
+    }
     // The world's share of the frame shrinks with its area, so one step down frees about a fifth
     // of it; going up again needs room for that fifth and more, so the scale does not swing.
-    if (average > kBudget * 0.95)
-        scale_ = std::max(kFloor, scale_ - kStep);
-    else if (average < kBudget * 0.6)
+    if (average > kBudget * 0.95) {
+        if (scale_ > kFloor + kStep * 0.5f) {
+            scale_ = std::max(kFloor, scale_ - kStep);
+        } else if (fullSizeAverage_ > 0.0 && average >= fullSizeAverage_ * 0.97) {
+            // Even the floor is no faster than full size: what the stretch onto the window costs
+            // eats what the smaller world saves. Full size it is, for a good while.
+            scale_ = 1.0f;
+            holdPeriods_ = kHoldPeriods;
+        }
+    } else if (average < kBudget * 0.6) {
         scale_ = std::min(1.0f, scale_ + kStep);
+    }
     // Steps land on tenths, never drift.
     scale_ = std::round(scale_ * 10.0f) / 10.0f;
 }

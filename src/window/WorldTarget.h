@@ -7,8 +7,10 @@ namespace corvel::window {
 // Chooses the share of the window's width and height the 3D world is drawn at, from the measured
 // time of the frames: 1.0 while frames keep to their budget, lower in steps while they do not
 // (a machine with few cores drawing in software), never below the floor that keeps the signs and
-// the road's text readable, and back up once the frames have room again. The panels are drawn at
-// the window's full size whatever the world's scale.
+// the road's text readable, and back up once the frames have room again. Where even the floor is
+// no faster than full size (stretching the smaller world onto the window costs what it saves),
+// it goes back to full size and stays there a good while. The panels are drawn at the window's
+// full size whatever the world's scale.
 class ResolutionGovernor {
   public:
     // The frame budget the scale keeps to (seconds; 60 frames a second).
@@ -18,6 +20,10 @@ class ResolutionGovernor {
     static constexpr float kStep = 0.1f;
     // Frames averaged before the scale may change again, so one slow frame changes nothing.
     static constexpr int kSettleFrames = 45;
+    // Settling periods the world stays at full size after the floor proved no faster than it
+    // (a GL whose stretch onto the window costs what the smaller world saves), before trying
+    // the smaller sizes again.
+    static constexpr int kHoldPeriods = 40;
 
     // A fixed scale (automatic off), clamped to [kFloor, 1].
     void fix(float scale);
@@ -34,6 +40,8 @@ class ResolutionGovernor {
     float scale_ = 1.0f;
     double sum_ = 0.0;
     int frames_ = 0;
+    double fullSizeAverage_ = 0.0;  // the last settled average at full size (0: none yet)
+    int holdPeriods_ = 0;
 };
 
 // The off-screen frame buffer the world is drawn into below the window's size, then stretched

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,7 +39,10 @@ TEST(ResolutionGovernor, FollowsTheFrameTimesBetweenItsFloorAndFullSize) {
          0.0f,
          {{slow, G::kSettleFrames}},
          0.9f},
-        {"slow frames without end stop at the floor", 0.0f, {{slow, 40 * G::kSettleFrames}}, 0.6f},
+        {"slow frames that get no faster below full size go back to it",
+         0.0f,
+         {{slow, 40 * G::kSettleFrames}},
+         1.0f},
         {"a few slow frames among fast ones change nothing",
          0.0f,
          {{fast, 20}, {slow, 3}, {fast, 22}, {fast, 600}},
@@ -68,6 +72,48 @@ TEST(ResolutionGovernor, FollowsTheFrameTimesBetweenItsFloorAndFullSize) {
             for (int i = 0; i < p.frames; ++i) governor.frameTook(p.seconds);
         EXPECT_FLOAT_EQ(governor.scale(), c.expected);
     }
+}
+
+// Frames whose time follows the world's scale, as a machine's would: a part that does not
+// shrink, the world's pixels that shrink with its area, and the stretch onto the window that
+// drawing below full size adds.
+TEST(ResolutionGovernor, StaysAtTheFloorOnlyWhereItPays) {
+    using G = ResolutionGovernor;
+    struct Machine {
+        const char* name;
+        double fixed, world, stretch;  // seconds
+        float settled;                 // where the scale ends, whatever the start
+    };
+    const Machine machines[] = {
+        {"pixels cost much, the stretch little", 0.006, 0.020, 0.001, 0.6f},
+        {"the stretch eats what the smaller world saves", 0.010, 0.010, 0.008, 1.0f},
+        {"fast enough at full size", 0.004, 0.004, 0.001, 1.0f},
+    };
+    for (const Machine& m : machines) {
+        SCOPED_TRACE(m.name);
+        G governor;
+        governor.automatic();
+        float lowest = 1.0f;
+        for (int frame = 0; frame < 30 * G::kSettleFrames; ++frame) {
+            const double s = governor.scale();
+            governor.frameTook(m.fixed + m.world * s * s + (s < 1.0 ? m.stretch : 0.0));
+            lowest = std::min(lowest, governor.scale());
+        }
+        EXPECT_FLOAT_EQ(governor.scale(), m.settled);
+        EXPECT_GE(lowest, G::kFloor);
+    }
+    // Held at full size, the governor tries the smaller sizes again after its holding periods.
+    G governor;
+    governor.automatic();
+    int returns = 0;
+    float last = 1.0f;
+    // A try is four steps down and a period at the floor; then the hold.
+    for (int frame = 0; frame < 2 * (5 + G::kHoldPeriods) * G::kSettleFrames; ++frame) {
+        governor.frameTook(G::kBudget * 1.5);
+        if (governor.scale() < 1.0f && last >= 1.0f) ++returns;
+        last = governor.scale();
+    }
+    EXPECT_EQ(returns, 2) << "tried once, held, tried again";
 }
 
 TEST(ResolutionGovernor, AFixedScaleKeepsToTheReadableRange) {
