@@ -120,9 +120,13 @@ void PhysicsWorld::removeCollider(Collider& collider) {
     unfile(proxies_[slot]);
     unqueue(collider);
     if (slot + 1 != proxies_.size()) {
+        // The last one takes the freed place, and the grid files it under its new number.
+        renumber(proxies_.back(), static_cast<std::uint32_t>(proxies_.size() - 1),
+                 static_cast<std::uint32_t>(slot));
         proxies_[slot] = proxies_.back();
         proxies_[slot].collider->slot_ = slot;
     }
+    ++gridVersion_;
     proxies_.pop_back();
     collider.slot_ = Collider::kNoSlot;
     movingChanged_ = true;
@@ -225,11 +229,6 @@ void PhysicsWorld::watchFor(Transform& transform) {
         transform.setWatcher(nullptr);
 }
 
-std::int64_t PhysicsWorld::cellKey(int x, int z) {
-    return (static_cast<std::int64_t>(x) << 32) ^
-           static_cast<std::int64_t>(static_cast<std::uint32_t>(z));
-}
-
 // The cells a box along the ground covers; none for a box that is not finite (it is filed with
 // the large ones instead).
 PhysicsWorld::CellRange PhysicsWorld::cellsOf(const Vector3& low, const Vector3& high) {
@@ -249,21 +248,21 @@ PhysicsWorld::CellRange PhysicsWorld::cellsOf(const Vector3& low, const Vector3&
     return range;
 }
 
+std::uint32_t PhysicsWorld::indexOf(const Proxy& proxy) const {
+    return static_cast<std::uint32_t>(&proxy - proxies_.data());
+}
+
 void PhysicsWorld::unfile(Proxy& proxy) const {
     if (!proxy.filed) return;
     proxy.filed = false;
+    ++gridVersion_;
+    const std::uint32_t index = indexOf(proxy);
     if (proxy.large) {
-        std::erase(large_, proxy.collider);
+        std::erase(large_, index);
         return;
     }
-    for (int x = proxy.cellX0; x <= proxy.cellX1; ++x) {
-        for (int z = proxy.cellZ0; z <= proxy.cellZ1; ++z) {
-            const auto it = cells_.find(cellKey(x, z));
-            if (it == cells_.end()) continue;
-            std::erase(it->second, proxy.collider);
-            if (it->second.empty()) cells_.erase(it);
-        }
-    }
+    for (int x = proxy.cellX0; x <= proxy.cellX1; ++x)
+        for (int z = proxy.cellZ0; z <= proxy.cellZ1; ++z) cells_.remove(x, z, index);
 }
 
 void PhysicsWorld::file(Proxy& proxy) const {
@@ -276,8 +275,9 @@ void PhysicsWorld::file(Proxy& proxy) const {
     unfile(proxy);
     proxy.filed = true;
     proxy.large = large;
+    const std::uint32_t index = indexOf(proxy);
     if (large) {
-        large_.push_back(proxy.collider);
+        large_.push_back(index);
         return;
     }
     proxy.cellX0 = range.x0;
@@ -285,7 +285,17 @@ void PhysicsWorld::file(Proxy& proxy) const {
     proxy.cellX1 = range.x1;
     proxy.cellZ1 = range.z1;
     for (int x = range.x0; x <= range.x1; ++x)
-        for (int z = range.z0; z <= range.z1; ++z) cells_[cellKey(x, z)].push_back(proxy.collider);
+        for (int z = range.z0; z <= range.z1; ++z) cells_.add(x, z, index);
+}
+
+void PhysicsWorld::renumber(const Proxy& proxy, std::uint32_t from, std::uint32_t to) {
+    if (!proxy.filed) return;
+    if (proxy.large) {
+        std::replace(large_.begin(), large_.end(), from, to);
+        return;
+    }
+    for (int x = proxy.cellX0; x <= proxy.cellX1; ++x)
+        for (int z = proxy.cellZ0; z <= proxy.cellZ1; ++z) cells_.replace(x, z, from, to);
 }
 
 // Copies the volumes of the colliders without a body that changed and files them where they
@@ -312,29 +322,26 @@ void PhysicsWorld::visitFiled(const CellRange& range, Visit visit) const {
         for (Proxy& proxy : proxies_) proxy.seen = 0;
         searches_ = 1;
     }
-    auto meet = [&](const Collider* collider) {
-        Proxy& proxy = proxies_[collider->slot_];
+    auto meet = [&](std::uint32_t index) {
+        Proxy& proxy = proxies_[index];
         if (proxy.seen == searches_) return;
         proxy.seen = searches_;
-        visit(static_cast<std::uint32_t>(collider->slot_));
+        visit(index);
     };
-    for (const Collider* collider : large_) meet(collider);
+    for (const std::uint32_t index : large_) meet(index);
     if (range.count() <= 0) return;
     // A search wider than the grid's filled cells looks at each filled cell instead.
-    if (range.count() > static_cast<long long>(cells_.size())) {
-        for (const auto& [key, list] : cells_) {
-            const int x = static_cast<int>(key >> 32);
-            const int z = static_cast<int>(static_cast<std::uint32_t>(key & 0xffffffff));
-            if (x < range.x0 || x > range.x1 || z < range.z0 || z > range.z1) continue;
-            for (const Collider* collider : list) meet(collider);
-        }
+    if (range.count() > static_cast<long long>(cells_.filledCells())) {
+        cells_.forEachFilled([&](int x, int z, const CellIndex::List& list) {
+            if (x < range.x0 || x > range.x1 || z < range.z0 || z > range.z1) return;
+            for (const std::uint32_t index : list) meet(index);
+        });
         return;
     }
     for (int x = range.x0; x <= range.x1; ++x) {
         for (int z = range.z0; z <= range.z1; ++z) {
-            const auto it = cells_.find(cellKey(x, z));
-            if (it == cells_.end()) continue;
-            for (const Collider* collider : it->second) meet(collider);
+            if (const CellIndex::List* list = cells_.find(x, z))
+                for (const std::uint32_t index : *list) meet(index);
         }
     }
 }

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Service.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/CellIndex.h"
 #include "platform/physics/CollisionShape.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -147,8 +147,10 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void fileMoved() const;
     void file(Proxy& proxy) const;
     void unfile(Proxy& proxy) const;
+    // A filed proxy moves from place from in the list to place to.
+    void renumber(const Proxy& proxy, std::uint32_t from, std::uint32_t to);
+    std::uint32_t indexOf(const Proxy& proxy) const;
     static CellRange cellsOf(const Vector3& low, const Vector3& high);
-    static std::int64_t cellKey(int x, int z);
     // Calls visit(index) once for each collider without a body filed in the cells of range or
     // in the list of large ones.
     template <class Visit>
@@ -174,9 +176,11 @@ class PhysicsWorld : public Service, private TransformWatcher {
     std::vector<Rigidbody*> bodies_;
     // Colliders without a body to be filed anew (moved, resized, or just registered).
     mutable std::vector<Collider*> queued_;
-    // The grid: colliders by cell, and those too large to file by cell.
-    mutable std::unordered_map<std::int64_t, std::vector<Collider*>> cells_;
-    mutable std::vector<Collider*> large_;
+    // The grid: colliders by cell, and those too large to file by cell, by their places in
+    // proxies_; gridVersion_ goes up whenever what is filed where changes or places change.
+    mutable CellIndex cells_;
+    mutable std::vector<std::uint32_t> large_;
+    mutable std::uint32_t gridVersion_ = 0;
     mutable std::uint32_t searches_ = 0;
     // The proxies moving with a body, by index; listed again after colliders came, went or
     // changed body.
@@ -195,8 +199,8 @@ class PhysicsWorld : public Service, private TransformWatcher {
         std::uint32_t bodyIndex;
         std::uint32_t bodyRank;  // the body collider's place in withBody_
     };
-    std::vector<FiledCandidate> filedFirst_;  // found from the filed side
-    std::vector<FiledCandidate> bodyFirst_;   // found from the body's side
+    std::vector<FiledCandidate> filedFirst_;                           // found from the filed side
+    std::vector<FiledCandidate> bodyFirst_;                            // found from the body's side
     mutable std::vector<std::uint32_t> found_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;  // bounds overlap
     std::vector<Pair> pairs_;    // touching after the last step
