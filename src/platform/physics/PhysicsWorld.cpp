@@ -676,29 +676,37 @@ std::optional<RaycastHit> PhysicsWorld::lineTest(const Vector3& origin, const Ve
     const Vector3 end = origin + direction * maxDistance;
     const Vector3 lineLow = glm::min(origin, end) - Vector3{1e-3f + 1e-4f * maxDistance};
     const Vector3 lineHigh = glm::max(origin, end) + Vector3{1e-3f + 1e-4f * maxDistance};
-    // The colliders of bodies and those filed in the cells the line's box covers, tested in the
-    // order of the world's list, so that of two met at the same distance the same one wins.
+    // The colliders of bodies, as they stand now, and those filed in the cells the line's box
+    // covers, whose copies fileMoved has just brought up to date. Of two met at the same distance
+    // the one earlier in the world's list wins, whatever order they are met in.
     fileMoved();
     listMoving();
-    found_ = moving_;
-    visitFiled(cellsOf(lineLow, lineHigh), [&](std::uint32_t index) { found_.push_back(index); });
-    std::sort(found_.begin(), found_.end());
-    for (const std::uint32_t index : found_) {
-        const Proxy& proxy = proxies_[index];
-        if (proxy.collider->isTrigger && !includeTriggers) continue;
-        const Bounds& box = proxy.collider->currentBounds();
+    std::uint32_t bestIndex = 0;
+    auto test = [&](std::uint32_t index, const Bounds& box, auto shapeOf) {
         if (box.max.x < lineLow.x || box.min.x > lineHigh.x || box.max.z < lineLow.z ||
             box.min.z > lineHigh.z || box.max.y < lineLow.y || box.min.y > lineHigh.y)
-            continue;
+            return;
+        if (!includeTriggers && proxies_[index].collider->isTrigger) return;
         // Most colliders are nowhere near the line: their bounds, a little widened so that no
         // graze is lost to rounding, turn them away before the exact test.
         const float reach = best ? best->distance : maxDistance;
-        if (!lineMayMeet(box, origin, direction, reach)) continue;
-        const std::optional<float> entry =
-            lineEntry(proxy.collider->currentShape(), origin, direction, maxDistance);
-        if (!entry || (best && *entry >= best->distance)) continue;
-        best = RaycastHit{proxy.collider, origin + direction * *entry, *entry};
+        if (!lineMayMeet(box, origin, direction, reach)) return;
+        const std::optional<float> entry = lineEntry(shapeOf(), origin, direction, maxDistance);
+        if (!entry) return;
+        if (best && (*entry > best->distance || (*entry == best->distance && index > bestIndex)))
+            return;
+        best = RaycastHit{proxies_[index].collider, origin + direction * *entry, *entry};
+        bestIndex = index;
+    };
+    for (const std::uint32_t index : moving_) {
+        const Collider& collider = *proxies_[index].collider;
+        test(index, collider.currentBounds(),
+             [&]() -> const CollisionShape& { return collider.currentShape(); });
     }
+    visitFiled(cellsOf(lineLow, lineHigh), [&](std::uint32_t index) {
+        const Proxy& proxy = proxies_[index];
+        test(index, proxy.bounds, [&]() -> const CollisionShape& { return proxy.shape; });
+    });
     return best;
 }
 

@@ -201,7 +201,6 @@ class PhysicsWorld : public Service, private TransformWatcher {
     };
     std::vector<FiledCandidate> filedFirst_;                           // found from the filed side
     std::vector<FiledCandidate> bodyFirst_;                            // found from the body's side
-    mutable std::vector<std::uint32_t> found_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;  // bounds overlap
     std::vector<Pair> pairs_;    // touching after the last step
     std::vector<Pair> current_;  // touching in this step
