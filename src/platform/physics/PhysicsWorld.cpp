@@ -123,7 +123,7 @@ void PhysicsWorld::removeCollider(Collider& collider) {
         // The last one takes the freed place, and the grid files it under its new number.
         renumber(proxies_.back(), static_cast<std::uint32_t>(proxies_.size() - 1),
                  static_cast<std::uint32_t>(slot));
-        proxies_[slot] = proxies_.back();
+        proxies_[slot] = std::move(proxies_.back());
         proxies_[slot].collider->slot_ = slot;
     }
     ++gridVersion_;
@@ -273,6 +273,7 @@ void PhysicsWorld::file(Proxy& proxy) const {
                    proxy.cellX1 == range.x1 && proxy.cellZ1 == range.z1)))
         return;
     unfile(proxy);
+    ++gridVersion_;
     proxy.filed = true;
     proxy.large = large;
     const std::uint32_t index = indexOf(proxy);
@@ -449,17 +450,18 @@ void PhysicsWorld::findCandidates() {
         const std::uint32_t a = withBody_[rank];
         const Proxy& pa = proxies_[a];
         const Vector3 skin{contactSkin};
-        visitFiled(cellsOf(pa.bounds.min - skin, pa.bounds.max + skin), [&](std::uint32_t b) {
+        for (const std::uint32_t b :
+             nearby(proxies_[a], cellsOf(pa.bounds.min - skin, pa.bounds.max + skin))) {
             Proxy& pb = proxies_[b];
+            if (!pa.bounds.overlaps(pb.bounds, contactSkin)) continue;
             pb.trigger = pb.collider->isTrigger;
             pb.dynamic = false;
-            if (!pa.bounds.overlaps(pb.bounds, contactSkin)) return;
             const auto r = static_cast<std::uint32_t>(rank);
             if (pb.bounds.min.x <= pa.bounds.min.x)
                 filedFirst_.push_back({pb.bounds.min.x, pa.bounds.min.x, b, a, r});
             else
                 bodyFirst_.push_back({pa.bounds.min.x, pb.bounds.min.x, b, a, r});
-        });
+        }
     }
     // Ties along x go by the colliders' places in the world's list.
     std::sort(filedFirst_.begin(), filedFirst_.end(),
@@ -493,6 +495,21 @@ void PhysicsWorld::findCandidates() {
         for (; next < bodyFirst_.size() && bodyFirst_[next].bodyRank == i; ++next)
             candidates_.emplace_back(a, bodyFirst_[next].staticIndex);
     }
+}
+
+// The colliders filed in the cells of range and the large ones, as a body's collider keeps them:
+// listed anew only when its bounds reach other cells or what is filed where changed, which for a
+// bus driving through a town is once every few dozen steps.
+const std::vector<std::uint32_t>& PhysicsWorld::nearby(Proxy& proxy, const CellRange& range) {
+    if (proxy.nearVersion != gridVersion_ || proxy.nearRange.x0 != range.x0 ||
+        proxy.nearRange.z0 != range.z0 || proxy.nearRange.x1 != range.x1 ||
+        proxy.nearRange.z1 != range.z1) {
+        proxy.nearVersion = gridVersion_;
+        proxy.nearRange = range;
+        proxy.near.clear();
+        visitFiled(range, [&](std::uint32_t index) { proxy.near.push_back(index); });
+    }
+    return proxy.near;
 }
 
 // A dynamic body's solid colliders are pushed out of the solid colliders of others along the

@@ -84,6 +84,13 @@ class PhysicsWorld : public Service, private TransformWatcher {
     friend class Collider;
     friend class Rigidbody;
 
+    // A range of grid cells.
+    struct CellRange {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        long long count() const {
+            return static_cast<long long>(x1 - x0 + 1) * static_cast<long long>(z1 - z0 + 1);
+        }
+    };
     // A collider taking part, with its world volume of the current step.
     struct Proxy {
         Collider* collider = nullptr;
@@ -103,13 +110,11 @@ class PhysicsWorld : public Service, private TransformWatcher {
         int cellX0 = 0, cellZ0 = 0, cellX1 = -1, cellZ1 = -1;
         // The last search that met it, so a collider filed in several cells is met once.
         std::uint32_t seen = 0;
-    };
-    // A range of grid cells.
-    struct CellRange {
-        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
-        long long count() const {
-            return static_cast<long long>(x1 - x0 + 1) * static_cast<long long>(z1 - z0 + 1);
-        }
+        // For a collider of a body: the filed colliders of the cells from nearRange, as the
+        // grid stood at gridVersion_ nearVersion.
+        std::vector<std::uint32_t> near;
+        CellRange nearRange;
+        std::uint64_t nearVersion = ~std::uint64_t{0};
     };
     // Two colliders touching, by their ids (smaller first).
     struct Pair {
@@ -160,6 +165,7 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void moveBodies(double dt);
     void updateShapes();
     void findCandidates();
+    const std::vector<std::uint32_t>& nearby(Proxy& proxy, const CellRange& range);
     void pushOutOfSolids();
     void shiftBody(const Rigidbody& body, const Vector3& offset);
     void findTouchingPairs();
@@ -180,7 +186,7 @@ class PhysicsWorld : public Service, private TransformWatcher {
     // proxies_; gridVersion_ goes up whenever what is filed where changes or places change.
     mutable CellIndex cells_;
     mutable std::vector<std::uint32_t> large_;
-    mutable std::uint32_t gridVersion_ = 0;
+    mutable std::uint64_t gridVersion_ = 0;
     mutable std::uint32_t searches_ = 0;
     // The proxies moving with a body, by index; listed again after colliders came, went or
     // changed body.
