@@ -366,14 +366,18 @@ std::uint32_t PhysicsWorld::takeId() {
 
 void PhysicsWorld::step(double dt) {
     // A collider moved to another parent may have joined or left a body: those without a body
-    // are looked at when their transform tells of the move.
+    // are looked at when their transform tells of the move, those of bodies after any object
+    // anywhere changed parent.
     fileMoved();
     listMoving();
-    for (const std::uint32_t index : moving_) {
-        const Proxy& proxy = proxies_[index];
-        if (proxy.collider->gameObject().transform().parent() != proxy.parent) {
-            bodiesChanged_ = true;
-            break;
+    if (engine().parentChanges() != parentChangesSeen_) {
+        parentChangesSeen_ = engine().parentChanges();
+        for (const std::uint32_t index : moving_) {
+            const Proxy& proxy = proxies_[index];
+            if (proxy.collider->gameObject().transform().parent() != proxy.parent) {
+                bodiesChanged_ = true;
+                break;
+            }
         }
     }
     if (bodiesChanged_) {

@@ -193,6 +193,8 @@ class PhysicsWorld : public Service, private TransformWatcher {
     mutable std::vector<std::uint32_t> moving_;
     mutable bool movingChanged_ = true;
     std::uint32_t nextId_ = 1;
+    // The engine's count of parent changes when the bodies' colliders were last looked at.
+    std::uint64_t parentChangesSeen_ = 0;
     mutable bool bodiesChanged_ = false;
 
     // Work lists of a step, kept to avoid allocating every step.
