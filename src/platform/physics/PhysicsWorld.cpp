@@ -232,10 +232,15 @@ void PhysicsWorld::watchFor(Transform& transform) {
 // The cells a box along the ground covers; none for a box that is not finite (it is filed with
 // the large ones instead).
 PhysicsWorld::CellRange PhysicsWorld::cellsOf(const Vector3& low, const Vector3& high) {
-    // Cells far beyond any town are clamped, so the index always fits an int.
+    // Cells far beyond any town are clamped, so the index always fits an int. The cell's edge is
+    // a power of two, so multiplying by its inverse divides exactly, and the rounding down is
+    // done on the whole part, which the clamp keeps well inside an int.
     auto cell = [](float v) {
         constexpr float kFarthest = 1.0e6f;
-        return static_cast<int>(std::floor(std::clamp(v, -kFarthest, kFarthest) / kCellSize));
+        static_assert(kCellSize == 16.0f, "the inverse below is exact for a power of two only");
+        const float q = std::clamp(v, -kFarthest, kFarthest) * (1.0f / kCellSize);
+        const int whole = static_cast<int>(q);
+        return q < static_cast<float>(whole) ? whole - 1 : whole;
     };
     CellRange range;
     if (!std::isfinite(low.x) || !std::isfinite(low.z) || !std::isfinite(high.x) ||
