@@ -73,6 +73,7 @@ PhysicsWorld::~PhysicsWorld() {
         if (transform.watcher() == static_cast<TransformWatcher*>(this))
             transform.setWatcher(nullptr);
         proxy.collider->slot_ = Collider::kNoSlot;
+        proxy.collider->world_ = nullptr;
         proxy.collider->queued_ = false;
     }
     for (Rigidbody* body : bodies_) body->slot_ = Rigidbody::kNoSlot;
@@ -98,6 +99,7 @@ Rigidbody* PhysicsWorld::bodyOf(const Collider& collider) {
 void PhysicsWorld::addCollider(Collider& collider) {
     if (collider.registered()) return;
     collider.slot_ = proxies_.size();
+    collider.world_ = this;
     collider.id_ = takeId();
     Proxy proxy;
     proxy.collider = &collider;
@@ -129,6 +131,7 @@ void PhysicsWorld::removeCollider(Collider& collider) {
     ++gridVersion_;
     proxies_.pop_back();
     collider.slot_ = Collider::kNoSlot;
+    collider.world_ = nullptr;
     movingChanged_ = true;
     watchFor(collider.transform());
 }
