@@ -6,6 +6,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/FollowCamera.h"
 
 using namespace corvel;
 
@@ -104,3 +105,67 @@ static void BM_PhysicsStepTown480Houses(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhysicsStepTown480Houses)->Unit(benchmark::kMicrosecond);
+
+// What the physics costs a driving frame in a town: 1,000 solid houses in rows along ten streets,
+// 40 trigger volumes on the streets, and one bus (a body with a solid box and two door triggers on
+// children, under a parent as the level's buses are) driving along a street, turning round every
+// 6 s. Each iteration is one fixed step, the line the bus looks ahead along for obstacles and the
+// follow camera's placing (its line from the bus to where it would stand). Target: at most 1 us.
+static void BM_PhysicsBusDrivingInTown(benchmark::State& state) {
+    Engine engine;
+    for (int street = 0; street < 10; ++street)
+        for (int side = -1; side <= 1; side += 2)
+            for (int i = 0; i < 50; ++i) {
+                GameObject* house = engine.createObject("house");
+                house->transform().setPosition({street * 60.0f + side * 14.0f, 6.0f, i * 18.0f});
+                house->transform().setEulerAngles({0.0f, static_cast<float>(i % 7) * 3.0f, 0.0f});
+                house->addComponent<BoxCollider>()->size = {12.0f, 12.0f, 14.0f};
+            }
+    for (int i = 0; i < 40; ++i) {
+        GameObject* volume = engine.createObject("volume");
+        volume->transform().setPosition({(i % 10) * 60.0f + 4.0f, 1.5f, (i / 10) * 220.0f + 40.0f});
+        auto* box = volume->addComponent<BoxCollider>();
+        box->size = {6.0f, 3.0f, 8.0f};
+        box->isTrigger = true;
+        volume->addComponent<VolumeEars>();
+    }
+    GameObject* buses = engine.createObject("Buses");
+    GameObject* bus = engine.createObject("Bus", buses);
+    bus->transform().setPosition({122.0f, 0.0f, 20.0f});
+    auto* box = bus->addComponent<BoxCollider>();
+    box->size = {2.5f, 3.2f, 12.0f};
+    box->center = {0.0f, 1.6f, 0.0f};
+    for (const float side : {1.0f, -1.0f}) {
+        GameObject* door = engine.createObject("BusDoor", bus);
+        door->transform().setLocalPosition({side * 1.4f, 0.0f, 3.5f});
+        auto* trigger = door->addComponent<BoxCollider>();
+        trigger->size = {1.6f, 2.4f, 1.6f};
+        trigger->center = {0.0f, 1.2f, 0.0f};
+        trigger->isTrigger = true;
+    }
+    bus->addComponent<VolumeEars>();
+    auto* body = bus->addComponent<Rigidbody>();
+    body->velocity = {0.0f, 0.0f, 12.0f};
+    GameObject* cameraObject = engine.createObject("Camera");
+    auto* camera = cameraObject->addComponent<FollowCamera>();
+    camera->target = &bus->transform();
+    // One frame, so the camera eases by a frame's time.
+    engine.runFrame(1.0 / 60.0);
+    PhysicsWorld& world = PhysicsWorld::of(engine);
+    int steps = 0;
+    int blocked = 0;
+    for (auto _ : state) {
+        world.step(Engine::kFixedStep);
+        const Vector3 heading = bus->transform().forward();
+        const Vector3 front = bus->transform().position() + heading * 6.05f + Vector3{0, 1.0f, 0};
+        if (world.raycast(front, heading, 30.0f)) ++blocked;
+        camera->lateUpdate();
+        if (++steps % 300 == 0) {
+            body->velocity = -body->velocity;
+            bus->transform().setRotation(
+                glm::angleAxis(steps % 600 == 0 ? 0.0f : math::kPi, math::up()));
+        }
+    }
+    benchmark::DoNotOptimize(blocked);
+}
+BENCHMARK(BM_PhysicsBusDrivingInTown)->Unit(benchmark::kMicrosecond);

@@ -79,6 +79,8 @@ class Engine {
     // Goes up whenever an object or a component joins the scenes or an object is marked for
     // destroying: a list built from forEachObject is current while this stays the same.
     std::uint64_t objectChanges() const { return objectChanges_; }
+    // Goes up whenever an object is put under another parent.
+    std::uint64_t parentChanges() const { return parentChanges_; }
     // The first live object with that name, shown or hidden.
     GameObject* findObject(std::string_view name) const;
     // Live components of a class, in scene order, on shown and hidden objects alike.

@@ -7,8 +7,7 @@
 namespace corvel {
 
 Rigidbody* Collider::attachedRigidbody() const {
-    return registered() ? PhysicsWorld::of(engine()).bodyOf(*this)
-                        : PhysicsWorld::findBody(gameObject());
+    return registered() ? world_->bodyOf(*this) : PhysicsWorld::findBody(gameObject());
 }
 
 bool Collider::compareTag(std::string_view tag) const {
@@ -43,17 +42,19 @@ void Collider::refreshShape() const {
 }
 
 void Collider::shapeFieldChanged() {
-    if (registered()) PhysicsWorld::of(engine()).colliderMoved(*this);
+    if (registered()) world_->colliderMoved(*this);
 }
 
 void Collider::onEnable() {
     PhysicsWorld::of(engine()).addCollider(*this);
 }
+// The world a registered collider leaves is the one it joined; one that is not registered has
+// nothing to leave.
 void Collider::onDisable() {
-    PhysicsWorld::of(engine()).removeCollider(*this);
+    if (registered()) world_->removeCollider(*this);
 }
 void Collider::onDestroy() {
-    PhysicsWorld::of(engine()).removeCollider(*this);
+    if (registered()) world_->removeCollider(*this);
 }
 
 }  // namespace corvel

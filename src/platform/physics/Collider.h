@@ -12,6 +12,7 @@ namespace corvel {
 
 class Rigidbody;
 class Collider;
+class PhysicsWorld;
 
 // A field a collider's volume is made from (a centre, a size, a radius): read as the value it
 // holds, and set by assigning a value, which tells the collider so that the physics world files
@@ -99,9 +100,10 @@ class Collider : public Component {
     void shapeFieldChanged();
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
-    std::size_t slot_ = kNoSlot;  // index in the world's list while registered
-    std::uint32_t id_ = 0;        // changes at each registration, so old overlaps are forgotten
-    bool queued_ = false;         // in the world's list of colliders to file anew
+    std::size_t slot_ = kNoSlot;     // index in the world's list while registered
+    PhysicsWorld* world_ = nullptr;  // the world it is registered with, while it is
+    std::uint32_t id_ = 0;           // changes at each registration, so old overlaps are forgotten
+    bool queued_ = false;            // in the world's list of colliders to file anew
 
     // The kept volume is that of the transform's matrix as it is and of the fields as they are.
     bool shapeCurrent() const {

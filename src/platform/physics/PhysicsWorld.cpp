@@ -73,6 +73,7 @@ PhysicsWorld::~PhysicsWorld() {
         if (transform.watcher() == static_cast<TransformWatcher*>(this))
             transform.setWatcher(nullptr);
         proxy.collider->slot_ = Collider::kNoSlot;
+        proxy.collider->world_ = nullptr;
         proxy.collider->queued_ = false;
     }
     for (Rigidbody* body : bodies_) body->slot_ = Rigidbody::kNoSlot;
@@ -98,6 +99,7 @@ Rigidbody* PhysicsWorld::bodyOf(const Collider& collider) {
 void PhysicsWorld::addCollider(Collider& collider) {
     if (collider.registered()) return;
     collider.slot_ = proxies_.size();
+    collider.world_ = this;
     collider.id_ = takeId();
     Proxy proxy;
     proxy.collider = &collider;
@@ -120,11 +122,16 @@ void PhysicsWorld::removeCollider(Collider& collider) {
     unfile(proxies_[slot]);
     unqueue(collider);
     if (slot + 1 != proxies_.size()) {
-        proxies_[slot] = proxies_.back();
+        // The last one takes the freed place, and the grid files it under its new number.
+        renumber(proxies_.back(), static_cast<std::uint32_t>(proxies_.size() - 1),
+                 static_cast<std::uint32_t>(slot));
+        proxies_[slot] = std::move(proxies_.back());
         proxies_[slot].collider->slot_ = slot;
     }
+    ++gridVersion_;
     proxies_.pop_back();
     collider.slot_ = Collider::kNoSlot;
+    collider.world_ = nullptr;
     movingChanged_ = true;
     watchFor(collider.transform());
 }
@@ -225,18 +232,18 @@ void PhysicsWorld::watchFor(Transform& transform) {
         transform.setWatcher(nullptr);
 }
 
-std::int64_t PhysicsWorld::cellKey(int x, int z) {
-    return (static_cast<std::int64_t>(x) << 32) ^
-           static_cast<std::int64_t>(static_cast<std::uint32_t>(z));
-}
-
 // The cells a box along the ground covers; none for a box that is not finite (it is filed with
 // the large ones instead).
 PhysicsWorld::CellRange PhysicsWorld::cellsOf(const Vector3& low, const Vector3& high) {
-    // Cells far beyond any town are clamped, so the index always fits an int.
+    // Cells far beyond any town are clamped, so the index always fits an int. The cell's edge is
+    // a power of two, so multiplying by its inverse divides exactly, and the rounding down is
+    // done on the whole part, which the clamp keeps well inside an int.
     auto cell = [](float v) {
         constexpr float kFarthest = 1.0e6f;
-        return static_cast<int>(std::floor(std::clamp(v, -kFarthest, kFarthest) / kCellSize));
+        static_assert(kCellSize == 16.0f, "the inverse below is exact for a power of two only");
+        const float q = std::clamp(v, -kFarthest, kFarthest) * (1.0f / kCellSize);
+        const int whole = static_cast<int>(q);
+        return q < static_cast<float>(whole) ? whole - 1 : whole;
     };
     CellRange range;
     if (!std::isfinite(low.x) || !std::isfinite(low.z) || !std::isfinite(high.x) ||
@@ -249,21 +256,21 @@ PhysicsWorld::CellRange PhysicsWorld::cellsOf(const Vector3& low, const Vector3&
     return range;
 }
 
+std::uint32_t PhysicsWorld::indexOf(const Proxy& proxy) const {
+    return static_cast<std::uint32_t>(&proxy - proxies_.data());
+}
+
 void PhysicsWorld::unfile(Proxy& proxy) const {
     if (!proxy.filed) return;
     proxy.filed = false;
+    ++gridVersion_;
+    const std::uint32_t index = indexOf(proxy);
     if (proxy.large) {
-        std::erase(large_, proxy.collider);
+        std::erase(large_, index);
         return;
     }
-    for (int x = proxy.cellX0; x <= proxy.cellX1; ++x) {
-        for (int z = proxy.cellZ0; z <= proxy.cellZ1; ++z) {
-            const auto it = cells_.find(cellKey(x, z));
-            if (it == cells_.end()) continue;
-            std::erase(it->second, proxy.collider);
-            if (it->second.empty()) cells_.erase(it);
-        }
-    }
+    for (int x = proxy.cellX0; x <= proxy.cellX1; ++x)
+        for (int z = proxy.cellZ0; z <= proxy.cellZ1; ++z) cells_.remove(x, z, index);
 }
 
 void PhysicsWorld::file(Proxy& proxy) const {
@@ -274,10 +281,12 @@ void PhysicsWorld::file(Proxy& proxy) const {
                    proxy.cellX1 == range.x1 && proxy.cellZ1 == range.z1)))
         return;
     unfile(proxy);
+    ++gridVersion_;
     proxy.filed = true;
     proxy.large = large;
+    const std::uint32_t index = indexOf(proxy);
     if (large) {
-        large_.push_back(proxy.collider);
+        large_.push_back(index);
         return;
     }
     proxy.cellX0 = range.x0;
@@ -285,7 +294,17 @@ void PhysicsWorld::file(Proxy& proxy) const {
     proxy.cellX1 = range.x1;
     proxy.cellZ1 = range.z1;
     for (int x = range.x0; x <= range.x1; ++x)
-        for (int z = range.z0; z <= range.z1; ++z) cells_[cellKey(x, z)].push_back(proxy.collider);
+        for (int z = range.z0; z <= range.z1; ++z) cells_.add(x, z, index);
+}
+
+void PhysicsWorld::renumber(const Proxy& proxy, std::uint32_t from, std::uint32_t to) {
+    if (!proxy.filed) return;
+    if (proxy.large) {
+        std::replace(large_.begin(), large_.end(), from, to);
+        return;
+    }
+    for (int x = proxy.cellX0; x <= proxy.cellX1; ++x)
+        for (int z = proxy.cellZ0; z <= proxy.cellZ1; ++z) cells_.replace(x, z, from, to);
 }
 
 // Copies the volumes of the colliders without a body that changed and files them where they
@@ -312,29 +331,26 @@ void PhysicsWorld::visitFiled(const CellRange& range, Visit visit) const {
         for (Proxy& proxy : proxies_) proxy.seen = 0;
         searches_ = 1;
     }
-    auto meet = [&](const Collider* collider) {
-        Proxy& proxy = proxies_[collider->slot_];
+    auto meet = [&](std::uint32_t index) {
+        Proxy& proxy = proxies_[index];
         if (proxy.seen == searches_) return;
         proxy.seen = searches_;
-        visit(static_cast<std::uint32_t>(collider->slot_));
+        visit(index);
     };
-    for (const Collider* collider : large_) meet(collider);
+    for (const std::uint32_t index : large_) meet(index);
     if (range.count() <= 0) return;
     // A search wider than the grid's filled cells looks at each filled cell instead.
-    if (range.count() > static_cast<long long>(cells_.size())) {
-        for (const auto& [key, list] : cells_) {
-            const int x = static_cast<int>(key >> 32);
-            const int z = static_cast<int>(static_cast<std::uint32_t>(key & 0xffffffff));
-            if (x < range.x0 || x > range.x1 || z < range.z0 || z > range.z1) continue;
-            for (const Collider* collider : list) meet(collider);
-        }
+    if (range.count() > static_cast<long long>(cells_.filledCells())) {
+        cells_.forEachFilled([&](int x, int z, const CellIndex::List& list) {
+            if (x < range.x0 || x > range.x1 || z < range.z0 || z > range.z1) return;
+            for (const std::uint32_t index : list) meet(index);
+        });
         return;
     }
     for (int x = range.x0; x <= range.x1; ++x) {
         for (int z = range.z0; z <= range.z1; ++z) {
-            const auto it = cells_.find(cellKey(x, z));
-            if (it == cells_.end()) continue;
-            for (const Collider* collider : it->second) meet(collider);
+            if (const CellIndex::List* list = cells_.find(x, z))
+                for (const std::uint32_t index : *list) meet(index);
         }
     }
 }
@@ -358,14 +374,18 @@ std::uint32_t PhysicsWorld::takeId() {
 
 void PhysicsWorld::step(double dt) {
     // A collider moved to another parent may have joined or left a body: those without a body
-    // are looked at when their transform tells of the move.
+    // are looked at when their transform tells of the move, those of bodies after any object
+    // anywhere changed parent.
     fileMoved();
     listMoving();
-    for (const std::uint32_t index : moving_) {
-        const Proxy& proxy = proxies_[index];
-        if (proxy.collider->gameObject().transform().parent() != proxy.parent) {
-            bodiesChanged_ = true;
-            break;
+    if (engine().parentChanges() != parentChangesSeen_) {
+        parentChangesSeen_ = engine().parentChanges();
+        for (const std::uint32_t index : moving_) {
+            const Proxy& proxy = proxies_[index];
+            if (proxy.collider->gameObject().transform().parent() != proxy.parent) {
+                bodiesChanged_ = true;
+                break;
+            }
         }
     }
     if (bodiesChanged_) {
@@ -442,17 +462,18 @@ void PhysicsWorld::findCandidates() {
         const std::uint32_t a = withBody_[rank];
         const Proxy& pa = proxies_[a];
         const Vector3 skin{contactSkin};
-        visitFiled(cellsOf(pa.bounds.min - skin, pa.bounds.max + skin), [&](std::uint32_t b) {
+        for (const std::uint32_t b :
+             nearby(proxies_[a], cellsOf(pa.bounds.min - skin, pa.bounds.max + skin))) {
             Proxy& pb = proxies_[b];
+            if (!pa.bounds.overlaps(pb.bounds, contactSkin)) continue;
             pb.trigger = pb.collider->isTrigger;
             pb.dynamic = false;
-            if (!pa.bounds.overlaps(pb.bounds, contactSkin)) return;
             const auto r = static_cast<std::uint32_t>(rank);
             if (pb.bounds.min.x <= pa.bounds.min.x)
                 filedFirst_.push_back({pb.bounds.min.x, pa.bounds.min.x, b, a, r});
             else
                 bodyFirst_.push_back({pa.bounds.min.x, pb.bounds.min.x, b, a, r});
-        });
+        }
     }
     // Ties along x go by the colliders' places in the world's list.
     std::sort(filedFirst_.begin(), filedFirst_.end(),
@@ -486,6 +507,21 @@ void PhysicsWorld::findCandidates() {
         for (; next < bodyFirst_.size() && bodyFirst_[next].bodyRank == i; ++next)
             candidates_.emplace_back(a, bodyFirst_[next].staticIndex);
     }
+}
+
+// The colliders filed in the cells of range and the large ones, as a body's collider keeps them:
+// listed anew only when its bounds reach other cells or what is filed where changed, which for a
+// bus driving through a town is once every few dozen steps.
+const std::vector<std::uint32_t>& PhysicsWorld::nearby(Proxy& proxy, const CellRange& range) {
+    if (proxy.nearVersion != gridVersion_ || proxy.nearRange.x0 != range.x0 ||
+        proxy.nearRange.z0 != range.z0 || proxy.nearRange.x1 != range.x1 ||
+        proxy.nearRange.z1 != range.z1) {
+        proxy.nearVersion = gridVersion_;
+        proxy.nearRange = range;
+        proxy.near.clear();
+        visitFiled(range, [&](std::uint32_t index) { proxy.near.push_back(index); });
+    }
+    return proxy.near;
 }
 
 // A dynamic body's solid colliders are pushed out of the solid colliders of others along the
@@ -669,29 +705,37 @@ std::optional<RaycastHit> PhysicsWorld::lineTest(const Vector3& origin, const Ve
     const Vector3 end = origin + direction * maxDistance;
     const Vector3 lineLow = glm::min(origin, end) - Vector3{1e-3f + 1e-4f * maxDistance};
     const Vector3 lineHigh = glm::max(origin, end) + Vector3{1e-3f + 1e-4f * maxDistance};
-    // The colliders of bodies and those filed in the cells the line's box covers, tested in the
-    // order of the world's list, so that of two met at the same distance the same one wins.
+    // The colliders of bodies, as they stand now, and those filed in the cells the line's box
+    // covers, whose copies fileMoved has just brought up to date. Of two met at the same distance
+    // the one earlier in the world's list wins, whatever order they are met in.
     fileMoved();
     listMoving();
-    found_ = moving_;
-    visitFiled(cellsOf(lineLow, lineHigh), [&](std::uint32_t index) { found_.push_back(index); });
-    std::sort(found_.begin(), found_.end());
-    for (const std::uint32_t index : found_) {
-        const Proxy& proxy = proxies_[index];
-        if (proxy.collider->isTrigger && !includeTriggers) continue;
-        const Bounds& box = proxy.collider->currentBounds();
+    std::uint32_t bestIndex = 0;
+    auto test = [&](std::uint32_t index, const Bounds& box, auto shapeOf) {
         if (box.max.x < lineLow.x || box.min.x > lineHigh.x || box.max.z < lineLow.z ||
             box.min.z > lineHigh.z || box.max.y < lineLow.y || box.min.y > lineHigh.y)
-            continue;
+            return;
+        if (!includeTriggers && proxies_[index].collider->isTrigger) return;
         // Most colliders are nowhere near the line: their bounds, a little widened so that no
         // graze is lost to rounding, turn them away before the exact test.
         const float reach = best ? best->distance : maxDistance;
-        if (!lineMayMeet(box, origin, direction, reach)) continue;
-        const std::optional<float> entry =
-            lineEntry(proxy.collider->currentShape(), origin, direction, maxDistance);
-        if (!entry || (best && *entry >= best->distance)) continue;
-        best = RaycastHit{proxy.collider, origin + direction * *entry, *entry};
+        if (!lineMayMeet(box, origin, direction, reach)) return;
+        const std::optional<float> entry = lineEntry(shapeOf(), origin, direction, maxDistance);
+        if (!entry) return;
+        if (best && (*entry > best->distance || (*entry == best->distance && index > bestIndex)))
+            return;
+        best = RaycastHit{proxies_[index].collider, origin + direction * *entry, *entry};
+        bestIndex = index;
+    };
+    for (const std::uint32_t index : moving_) {
+        const Collider& collider = *proxies_[index].collider;
+        test(index, collider.currentBounds(),
+             [&]() -> const CollisionShape& { return collider.currentShape(); });
     }
+    visitFiled(cellsOf(lineLow, lineHigh), [&](std::uint32_t index) {
+        const Proxy& proxy = proxies_[index];
+        test(index, proxy.bounds, [&]() -> const CollisionShape& { return proxy.shape; });
+    });
     return best;
 }
 

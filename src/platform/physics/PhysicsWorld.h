@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Service.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/CellIndex.h"
 #include "platform/physics/CollisionShape.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -84,6 +84,13 @@ class PhysicsWorld : public Service, private TransformWatcher {
     friend class Collider;
     friend class Rigidbody;
 
+    // A range of grid cells.
+    struct CellRange {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        long long count() const {
+            return static_cast<long long>(x1 - x0 + 1) * static_cast<long long>(z1 - z0 + 1);
+        }
+    };
     // A collider taking part, with its world volume of the current step.
     struct Proxy {
         Collider* collider = nullptr;
@@ -103,13 +110,11 @@ class PhysicsWorld : public Service, private TransformWatcher {
         int cellX0 = 0, cellZ0 = 0, cellX1 = -1, cellZ1 = -1;
         // The last search that met it, so a collider filed in several cells is met once.
         std::uint32_t seen = 0;
-    };
-    // A range of grid cells.
-    struct CellRange {
-        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
-        long long count() const {
-            return static_cast<long long>(x1 - x0 + 1) * static_cast<long long>(z1 - z0 + 1);
-        }
+        // For a collider of a body: the filed colliders of the cells from nearRange, as the
+        // grid stood at gridVersion_ nearVersion.
+        std::vector<std::uint32_t> near;
+        CellRange nearRange;
+        std::uint64_t nearVersion = ~std::uint64_t{0};
     };
     // Two colliders touching, by their ids (smaller first).
     struct Pair {
@@ -147,8 +152,10 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void fileMoved() const;
     void file(Proxy& proxy) const;
     void unfile(Proxy& proxy) const;
+    // A filed proxy moves from place from in the list to place to.
+    void renumber(const Proxy& proxy, std::uint32_t from, std::uint32_t to);
+    std::uint32_t indexOf(const Proxy& proxy) const;
     static CellRange cellsOf(const Vector3& low, const Vector3& high);
-    static std::int64_t cellKey(int x, int z);
     // Calls visit(index) once for each collider without a body filed in the cells of range or
     // in the list of large ones.
     template <class Visit>
@@ -158,6 +165,7 @@ class PhysicsWorld : public Service, private TransformWatcher {
     void moveBodies(double dt);
     void updateShapes();
     void findCandidates();
+    const std::vector<std::uint32_t>& nearby(Proxy& proxy, const CellRange& range);
     void pushOutOfSolids();
     void shiftBody(const Rigidbody& body, const Vector3& offset);
     void findTouchingPairs();
@@ -174,15 +182,19 @@ class PhysicsWorld : public Service, private TransformWatcher {
     std::vector<Rigidbody*> bodies_;
     // Colliders without a body to be filed anew (moved, resized, or just registered).
     mutable std::vector<Collider*> queued_;
-    // The grid: colliders by cell, and those too large to file by cell.
-    mutable std::unordered_map<std::int64_t, std::vector<Collider*>> cells_;
-    mutable std::vector<Collider*> large_;
+    // The grid: colliders by cell, and those too large to file by cell, by their places in
+    // proxies_; gridVersion_ goes up whenever what is filed where changes or places change.
+    mutable CellIndex cells_;
+    mutable std::vector<std::uint32_t> large_;
+    mutable std::uint64_t gridVersion_ = 0;
     mutable std::uint32_t searches_ = 0;
     // The proxies moving with a body, by index; listed again after colliders came, went or
     // changed body.
     mutable std::vector<std::uint32_t> moving_;
     mutable bool movingChanged_ = true;
     std::uint32_t nextId_ = 1;
+    // The engine's count of parent changes when the bodies' colliders were last looked at.
+    std::uint64_t parentChangesSeen_ = 0;
     mutable bool bodiesChanged_ = false;
 
     // Work lists of a step, kept to avoid allocating every step.
@@ -195,9 +207,8 @@ class PhysicsWorld : public Service, private TransformWatcher {
         std::uint32_t bodyIndex;
         std::uint32_t bodyRank;  // the body collider's place in withBody_
     };
-    std::vector<FiledCandidate> filedFirst_;  // found from the filed side
-    std::vector<FiledCandidate> bodyFirst_;   // found from the body's side
-    mutable std::vector<std::uint32_t> found_;
+    std::vector<FiledCandidate> filedFirst_;                           // found from the filed side
+    std::vector<FiledCandidate> bodyFirst_;                            // found from the body's side
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;  // bounds overlap
     std::vector<Pair> pairs_;    // touching after the last step
     std::vector<Pair> current_;  // touching in this step

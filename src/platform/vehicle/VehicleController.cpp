@@ -185,8 +185,30 @@ void VehicleController::finishGearChangeNow() {
 
 // ---------------------------------------------------------------- reading the motion
 
+Quaternion VehicleController::worldRotation() const {
+    const Transform& t = transform();
+    if (rotationKept_ && !t.worldStale() && t.worldVersion() == keptRotationVersion_)
+        return keptRotation_;
+    const Quaternion rotation = t.rotation();
+    // Kept only while the matrix is current: a move or turn of the bus or a parent makes it
+    // stale, and working it out again changes its version.
+    rotationKept_ = !t.worldStale();
+    keptRotation_ = rotation;
+    keptRotationVersion_ = t.worldVersion();
+    return rotation;
+}
+
+float VehicleController::steerTangent() {
+    if (!tangentKept_ || tangentAngle_ != maxSteerAngle) {
+        tangentAngle_ = maxSteerAngle;
+        tangent_ = std::tan(glm::radians(std::clamp(maxSteerAngle, 0.0f, 80.0f)));
+        tangentKept_ = true;
+    }
+    return tangent_;
+}
+
 Vector3 VehicleController::heading() const {
-    Vector3 forward = transform().forward();
+    Vector3 forward = worldRotation() * math::forward();
     forward.y = 0.0f;
     const float length = glm::length(forward);
     return length > 1e-4f ? forward / length : math::forward();
@@ -261,13 +283,13 @@ void VehicleController::fixedUpdate() {
 
     // Kinematic bicycle: the turn radius is wheelbase / tan(angle), eased at speed so that the
     // sideways acceleration v^2 / radius stays within grip.
-    float tangent = std::tan(glm::radians(std::clamp(maxSteerAngle, 0.0f, 80.0f)));
+    float tangent = steerTangent();
     if (std::abs(v) > 0.1f)
         tangent = std::min(tangent, wheelbase * maxLateralAcceleration / (v * v));
     body.velocity = forward * v;
     body.yawRate = wheelbase > 0.0f ? v * steer_ * tangent / wheelbase : 0.0f;
 
-    if (transform().up().y >= kUprightCosine) {
+    if ((worldRotation() * math::up()).y >= kUprightCosine) {
         lastUprightPosition_ = transform().position();
         hasUprightPosition_ = true;
     }

@@ -147,6 +147,12 @@ class VehicleController : public Component {
     void autoShift(float forward, float throttle);
     float gearTopSpeed(int gear) const;  // m/s
     Vector3 heading() const;
+    // The bus's world rotation, kept while its transform's matrix stays the one it was read
+    // with: the heading is asked for many times a frame (the controller, the HUD, the hints, the
+    // autopilot) between the moves of the physics step.
+    Quaternion worldRotation() const;
+    // The turn's largest tangent, for the angle it was worked out from.
+    float steerTangent();
 
     float throttle_ = 0.0f;
     float brake_ = 0.0f;
@@ -160,6 +166,12 @@ class VehicleController : public Component {
     bool hasUprightPosition_ = false;
     Ref<Rigidbody> body_;
     VehicleSettings* settings_ = nullptr;
+    mutable Quaternion keptRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable std::uint32_t keptRotationVersion_ = 0;
+    mutable bool rotationKept_ = false;
+    float tangentAngle_ = 0.0f;
+    float tangent_ = 0.0f;
+    bool tangentKept_ = false;
 };
 
 }  // namespace corvel

@@ -532,6 +532,84 @@ TEST(Physics, ALineTestAfterAColliderOrItsParentChangedSeesItWhereItIsNow) {
     }
 }
 
+// A body that stands still keeps what it found around it between steps; whatever changes around
+// it (colliders coming, going, moving within its cells, growing or shrinking, others leaving the
+// world and so changing places in its lists) it hears exactly the overlaps of where things stand.
+TEST(Physics, AStandingBodyHearsTheOverlapsOfWhatChangesAroundIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, GameObject& volume, GameObject& far)> change;
+        std::vector<std::string> journal;  // what the body hears after the change
+        int staysAfter;                    // stays it hears in the four steps after the change
+    };
+    const std::vector<Case> cases = {
+        {"nothing changes", [](Engine&, GameObject&, GameObject&) {}, {}, 4},
+        {"a collider elsewhere leaves the world, renumbering the volume",
+         [](Engine& e, GameObject&, GameObject& f) { e.destroy(&f); },
+         {},
+         4},
+        {"a collider elsewhere is hidden",
+         [](Engine&, GameObject&, GameObject& f) { f.setActive(false); },
+         {},
+         4},
+        {"a body elsewhere leaves the world, renumbering the volume, which then moves off",
+         [](Engine& e, GameObject& v, GameObject&) {
+             e.destroy(e.findObject("other body"));
+             steps(e, 1);
+             v.transform().setPosition({0, 5, 0});
+         },
+         {"exit:volume"},
+         1},
+        {"the volume moves off the body within the same cell",
+         [](Engine&, GameObject& v, GameObject&) {
+             v.transform().setPosition({0, 5, 0});
+         },
+         {"exit:volume"},
+         0},
+        {"the volume shrinks off the body",
+         [](Engine&, GameObject& v, GameObject&) {
+             v.getComponent<BoxCollider>()->center = {0, 3, 0};
+             v.getComponent<BoxCollider>()->size = Vector3{1.0f};
+         },
+         {"exit:volume"},
+         0},
+        {"the far collider comes over the body",
+         [](Engine&, GameObject&, GameObject& f) {
+             f.transform().setPosition({0.5f, 0, 0});
+         },
+         {"enter:far"},
+         7},
+        {"a new volume is made over the body",
+         [](Engine& e, GameObject&, GameObject&) {
+             box(e, "new", {0, 0, 0.5f}, Vector3{2.0f}, true);
+         },
+         {"enter:new"},
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        // The far volume and the other body are made first and the volume over the body last,
+        // so that either leaving the world moves the volume to its place in the world's lists.
+        GameObject* far = box(engine, "far", {200, 0, 0}, Vector3{2.0f}, true);
+        mover(engine, "other body", {300, 0, 0}, Vector3{0.0f}, Body::Dynamic);
+        for (int i = 0; i < 3; ++i)
+            box(engine, "prop " + std::to_string(i), {40.0f * static_cast<float>(i), 0, 80},
+                Vector3{2.0f}, false);
+        GameObject* body = mover(engine, "body", {}, Vector3{0.0f}, Body::Dynamic);
+        GameObject* volume = box(engine, "volume", {0, 0, 0}, Vector3{4.0f}, true);
+        auto* ears = body->addComponent<Listener>();
+        steps(engine, 3);
+        ASSERT_EQ(ears->journal, std::vector<std::string>{"enter:volume"});
+        ears->journal.clear();
+        ears->stays = 0;
+        c.change(engine, *volume, *far);
+        steps(engine, 4);
+        EXPECT_EQ(ears->journal, c.journal);
+        EXPECT_EQ(ears->stays, c.staysAfter);
+    }
+}
+
 namespace {
 
 // A standing wall whose collider stays where it was filed until it is changed; a dynamic body

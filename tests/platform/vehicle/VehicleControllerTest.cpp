@@ -275,6 +275,62 @@ TEST(VehicleController, ZeroingTheBodyVelocityStopsTheBus) {
     EXPECT_EQ(road.position(), Vector3(0.0f));
 }
 
+// The speed along the heading is read many times between steps; whatever turns the bus (its own
+// transform, a parent, a teleport), the next reading is along the new heading, whether or not
+// anything has worked the bus's matrix out in between.
+TEST(VehicleController, TheSpeedAlongTheHeadingFollowsEveryTurnAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& bus, GameObject& parent, VehicleController&)> turn;
+        float expectedKmh;  // forward speed after the turn, the body moving at 36 km/h along +z
+    };
+    const std::vector<Case> cases = {
+        {"the bus turned half round",
+         [](GameObject& b, GameObject&, VehicleController&) {
+             b.transform().setRotation(math::euler({0.0f, 180.0f, 0.0f}));
+         },
+         -36.0f},
+        {"the bus turned across",
+         [](GameObject& b, GameObject&, VehicleController&) {
+             b.transform().setEulerAngles({0.0f, 90.0f, 0.0f});
+         },
+         0.0f},
+        {"its parent turned half round",
+         [](GameObject&, GameObject& p, VehicleController&) {
+             p.transform().setRotation(math::euler({0.0f, 180.0f, 0.0f}));
+         },
+         -36.0f},
+        {"its local rotation set by an animation",
+         [](GameObject& b, GameObject&, VehicleController&) {
+             b.transform().setLocalRotation(math::euler({0.0f, 180.0f, 0.0f}));
+         },
+         -36.0f},
+        {"teleported facing the other way",
+         [](GameObject&, GameObject&, VehicleController& v) {
+             v.teleport({0.0f, 0.0f, 0.0f}, math::euler({0.0f, 180.0f, 0.0f}));
+             v.rigidbody().velocity = {0.0f, 0.0f, 10.0f};
+         },
+         -36.0f},
+    };
+    for (const bool matrixAskedFor : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (matrixAskedFor ? ", its matrix asked for" : ""));
+            Road road;
+            GameObject* parent = road.engine.createObject("parent");
+            road.bus->setParent(parent);
+            road.run(0.02);
+            road.vehicle->canControl = false;
+            road.vehicle->rigidbody().velocity = {0.0f, 0.0f, 10.0f};
+            road.bus->transform().localToWorld();
+            ASSERT_NEAR(road.vehicle->forwardSpeed() * 3.6f, 36.0f, 1e-3f);
+            c.turn(*road.bus, *parent, *road.vehicle);
+            if (matrixAskedFor) road.bus->transform().localToWorld();
+            EXPECT_NEAR(road.vehicle->forwardSpeed() * 3.6f, c.expectedKmh, 1e-3f);
+            EXPECT_NEAR(road.vehicle->forwardSpeed() * 3.6f, c.expectedKmh, 1e-3f) << "read again";
+        }
+    }
+}
+
 TEST(VehicleController, ManualResetLeavesTheBusUprightAtRest) {
     struct Case {
         const char* name;
