@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "platform/store/Store.h"
@@ -17,6 +18,11 @@ Engine::Engine(std::uint32_t seed)
       random_(seed),
       previous_(tCurrent) {
     tCurrent = this;
+}
+
+std::size_t Engine::nextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 Engine::~Engine() {

@@ -159,19 +159,22 @@ class Engine {
     Store& store() { return *store_; }
     std::mt19937& random() { return random_; }
 
-    // The platform service of type S, made on first use.
+    // The platform service of type S, made on first use. Found by the type's own number, so
+    // the many calls a frame makes cost an index, not a search by the type's name.
     template <class S>
     S& service() {
-        auto it = serviceIndex_.find(std::type_index(typeid(S)));
-        if (it != serviceIndex_.end()) return static_cast<S&>(*services_[it->second]);
+        if (S* found = findService<S>()) return *found;
         services_.push_back(std::make_unique<S>(*this));
-        serviceIndex_.emplace(std::type_index(typeid(S)), services_.size() - 1);
+        const std::size_t slot = serviceSlot<S>();
+        if (serviceSlots_.size() <= slot) serviceSlots_.resize(slot + 1, 0);
+        serviceSlots_[slot] = services_.size();
         return static_cast<S&>(*services_.back());
     }
     template <class S>
     S* findService() const {
-        auto it = serviceIndex_.find(std::type_index(typeid(S)));
-        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
+        const std::size_t slot = serviceSlot<S>();
+        if (slot >= serviceSlots_.size() || serviceSlots_[slot] == 0) return nullptr;
+        return static_cast<S*>(services_[serviceSlots_[slot] - 1].get());
     }
 
     // Runs f as the engine runs a game callback: whatever is thrown inside (a GameError, another
@@ -246,7 +249,15 @@ class Engine {
     std::unique_ptr<Store> store_;
     std::mt19937 random_;
     std::vector<std::unique_ptr<Service>> services_;
-    std::map<std::type_index, std::size_t> serviceIndex_;
+    // By a service type's number (serviceSlot), its place in services_ plus one; 0 for none.
+    std::vector<std::size_t> serviceSlots_;
+    // A number of its own for each service type, the same in every engine of the run.
+    static std::size_t nextServiceSlot();
+    template <class S>
+    static std::size_t serviceSlot() {
+        static const std::size_t slot = nextServiceSlot();
+        return slot;
+    }
 
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string activeScene_;

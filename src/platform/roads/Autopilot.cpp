@@ -321,7 +321,7 @@ float Autopilot::contactPoint(const VehicleController& vehicle, const Vector3& h
     const Vector3 direction = glm::length(last) > 1e-3f ? glm::normalize(last) : heading;
     float reach = 0.0f;
     if (const Collider* volume = volume_.get()) {
-        const CollisionShape shape = volume->worldShape();
+        const CollisionShape& shape = volume->currentShape();
         // How far before the route's end the target's near face stands.
         reach = shape.extent(direction) - glm::dot(flat(shape.center) - points_.back(), direction);
     }
@@ -561,7 +561,7 @@ float Autopilot::halfLength(const VehicleController& vehicle, const Vector3& hea
     float reach = 0.0f;
     for (const Collider* collider : collidersOf(vehicle)) {
         if (collider->isTrigger || !collider->enabled()) continue;
-        const CollisionShape shape = collider->worldShape();
+        const CollisionShape& shape = collider->currentShape();
         reach = std::max(
             reach,
             shape.extent(heading) +
@@ -593,7 +593,7 @@ float Autopilot::distanceFromRoute(const Vector3& point, float reach) const {
 bool Autopilot::insideVolume(const Vector3& position) const {
     const Collider* volume = volume_.get();
     if (!volume) return false;
-    const CollisionShape shape = volume->worldShape();
+    const CollisionShape& shape = volume->currentShape();
     // Measured on the ground: the bus's centre at the volume's own height.
     const Vector3 probe{position.x, shape.center.y, position.z};
     return glm::length(shape.closestPoint(probe) - probe) < 1e-4f;
@@ -602,10 +602,10 @@ bool Autopilot::insideVolume(const Vector3& position) const {
 bool Autopilot::touchingTarget(const VehicleController& vehicle) const {
     const Collider* target = volume_.get();
     if (!target) return false;
-    const CollisionShape shape = target->worldShape();
+    const CollisionShape& shape = target->currentShape();
     for (const Collider* collider : collidersOf(vehicle)) {
         if (collider->isTrigger || !collider->enabled()) continue;
-        if (contactOf(collider->worldShape(), shape).depth >= -kTouchGap) return true;
+        if (contactOf(collider->currentShape(), shape).depth >= -kTouchGap) return true;
     }
     return false;
 }
