@@ -129,6 +129,9 @@ static void BM_WindowFrameWhileDriving(benchmark::State& state) {
     state.counters["p99_ms"] = percentile(total, 0.99);
     state.counters["engine_median_ms"] = percentile(simulation, 0.5);
     state.counters["draw_median_ms"] = percentile(drawing, 0.5);
+    // Where the slow frames come from: the game's frame or the drawing.
+    state.counters["engine_p99_ms"] = percentile(simulation, 0.99);
+    state.counters["draw_p99_ms"] = percentile(drawing, 0.99);
     state.counters["solids"] = static_cast<double>(run.frontEnd.lastSolids());
     state.counters["culled"] = static_cast<double>(run.frontEnd.lastCulled());
     state.counters["draw_calls"] = static_cast<double>(run.frontEnd.lastDrawCalls());
