@@ -110,33 +110,6 @@ LayoutInputs inputsOf(const RoadGraph& roads, const std::vector<Clearing>& clear
 }
 
 std::vector<BuildingSpot> layOut(const RoadGraph& roads, const std::vector<Clearing>& clearings,
-                                 std::uint32_t seed);
-
-}  // namespace
-
-std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
-                                        const std::vector<Clearing>& clearings,
-                                        std::uint32_t seed) {
-    // The last few towns, by what they were laid out from: the main map and the other one.
-    static std::mutex guard;
-    static std::vector<std::pair<LayoutInputs, std::vector<BuildingSpot>>> laid;
-    constexpr std::size_t kKept = 4;
-    LayoutInputs in = inputsOf(roads, clearings, seed);
-    {
-        const std::lock_guard lock(guard);
-        for (const auto& [inputs, town] : laid)
-            if (inputs == in) return town;
-    }
-    std::vector<BuildingSpot> town = layOut(roads, clearings, seed);
-    const std::lock_guard lock(guard);
-    if (laid.size() >= kKept) laid.erase(laid.begin());
-    laid.emplace_back(std::move(in), town);
-    return town;
-}
-
-namespace {
-
-std::vector<BuildingSpot> layOut(const RoadGraph& roads, const std::vector<Clearing>& clearings,
                                  std::uint32_t seed) {
     std::vector<BuildingSpot> town;
     std::vector<int> degree(roads.nodeCount(), 0);
@@ -296,5 +269,25 @@ std::vector<BuildingSpot> layOut(const RoadGraph& roads, const std::vector<Clear
 }
 
 }  // namespace
+
+std::vector<BuildingSpot> layCityBlocks(const RoadGraph& roads,
+                                        const std::vector<Clearing>& clearings,
+                                        std::uint32_t seed) {
+    // The last few towns, by what they were laid out from: the main map and the other one.
+    static std::mutex guard;
+    static std::vector<std::pair<LayoutInputs, std::vector<BuildingSpot>>> laid;
+    constexpr std::size_t kKept = 4;
+    LayoutInputs in = inputsOf(roads, clearings, seed);
+    {
+        const std::lock_guard lock(guard);
+        for (const auto& [inputs, town] : laid)
+            if (inputs == in) return town;
+    }
+    std::vector<BuildingSpot> town = layOut(roads, clearings, seed);
+    const std::lock_guard lock(guard);
+    if (laid.size() >= kKept) laid.erase(laid.begin());
+    laid.emplace_back(std::move(in), town);
+    return town;
+}
 
 }  // namespace corvel

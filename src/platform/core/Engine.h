@@ -85,24 +85,40 @@ class Engine {
     GameObject* findObject(std::string_view name) const;
     // Live components of a class, in scene order, on shown and hidden objects alike.
     std::vector<Component*> liveComponents(const ClassInfo& info) const;
-    // The first component of type T in scene order; by default only on shown objects. Shown or
-    // hidden, the answer is kept until an object or a component comes or goes: a search through a
-    // whole town's objects is made once, not on every call.
+    // The first component of type T in scene order; by default only on shown objects. Looks only
+    // at the lists of the classes that are a T (byClass_), never at every object of the town.
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        if (!includeInactive) return searchObjectOfType<T>(false);
-        // The kept answer; found anew from the engine's lists by class when something changed.
-        KeptFind& kept = keptFinds_[std::type_index(typeid(T))];
-        if (kept.changes != objectChanges_ + 1) {
-            kept.found = searchObjectOfType<T>(true);
-            kept.changes = objectChanges_ + 1;
+        const GameObject* best = nullptr;
+        auto& known = isA_[std::type_index(typeid(T))];
+        for (const auto& [info, list] : byClass_) {
+            if (list.components.empty()) continue;
+            if (!list.mixed) {
+                auto it = known.find(info);
+                if (it == known.end())
+                    it = known.emplace(info, dynamic_cast<T*>(list.components.front()) != nullptr)
+                             .first;
+                if (!it->second) continue;
+            }
+            for (Component* c : list.components) {
+                const GameObject& o = *c->gameObject_;
+                // Members stand in scene order: nothing later in this list comes first.
+                if (best && o.sceneOrder_ >= best->sceneOrder_) break;
+                if (c->destroyed_ || o.destroyRequested_ ||
+                    (!includeInactive && !o.activeInHierarchy()))
+                    continue;
+                if (list.mixed && !dynamic_cast<T*>(c)) continue;
+                best = &o;
+                break;
+            }
         }
-        return static_cast<T*>(kept.found);
+        // The earliest object holding one; its first T.
+        return best ? best->template getComponent<T>() : nullptr;
     }
 
     // The first component of type T, shown or hidden, for a T a scene holds one of: kept in last
     // and searched for again only once that one is gone or being destroyed. Per-frame code finds
-    // it this way for nothing, where searching every object of a town costs a great deal.
+    // it this way for nothing.
     template <class T>
     T* findKeptObjectOfType(Ref<T>& last) const {
         T* found = last.get();
@@ -280,13 +296,8 @@ class Engine {
     std::uint64_t objectsMade_ = 0;  // numbers the objects in scene order
     // Goes up whenever an object is put under another parent.
     std::uint64_t parentChanges_ = 0;
-    // findObjectOfType's and componentsInTreeOrder's last answers by type; like the live lists,
-    // stored one above the count they saw, so an answer never made is never taken as current.
-    struct KeptFind {
-        std::uint64_t changes = 0;
-        Component* found = nullptr;
-    };
-    mutable std::unordered_map<std::type_index, KeptFind> keptFinds_;
+    // componentsInTreeOrder's last answers by type; like the live lists, stored one above the
+    // count they saw, so an answer never made is never taken as current.
     struct KeptTree {
         std::uint64_t changes = 0;
         std::vector<Component*> components;
@@ -307,35 +318,6 @@ class Engine {
     mutable std::unordered_map<std::type_index, std::unordered_map<const ClassInfo*, bool>> isA_;
     void listByClass(Component& component);
 
-    // The first component of type T in scene order: the earliest object holding one (shown,
-    // unless includeInactive) among the lists of the classes that are a T, then its first T.
-    template <class T>
-    T* searchObjectOfType(bool includeInactive) const {
-        const GameObject* best = nullptr;
-        auto& known = isA_[std::type_index(typeid(T))];
-        for (const auto& [info, list] : byClass_) {
-            if (list.components.empty()) continue;
-            if (!list.mixed) {
-                auto it = known.find(info);
-                if (it == known.end())
-                    it = known.emplace(info, dynamic_cast<T*>(list.components.front()) != nullptr)
-                             .first;
-                if (!it->second) continue;
-            }
-            for (Component* c : list.components) {
-                const GameObject& o = *c->gameObject_;
-                // Members stand in scene order: nothing later in this list comes first.
-                if (best && o.sceneOrder_ >= best->sceneOrder_) break;
-                if (c->destroyed_ || o.destroyRequested_ ||
-                    (!includeInactive && !o.activeInHierarchy()))
-                    continue;
-                if (list.mixed && !dynamic_cast<T*>(c)) continue;
-                best = &o;
-                break;
-            }
-        }
-        return best ? best->template getComponent<T>() : nullptr;
-    }
     template <class T>
     static void collectInTree(const GameObject& object, std::vector<Component*>& out) {
         for (const auto& c : object.components())

@@ -652,9 +652,9 @@ bool Store::flush() {
     return true;
 }
 
-void Store::tick(double unscaledNow) {
-    lastTick_ = unscaledNow;
-    if (!dirty() || unscaledNow - lastFlush_ < kFlushInterval) return;
+void Store::tick(double now) {
+    lastTick_ = now;
+    if (!dirty() || now - lastFlush_ < kFlushInterval) return;
     flush();
 }
 

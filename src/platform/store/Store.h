@@ -73,7 +73,7 @@ class Store {
     void setAfterWrite(std::function<void()> afterWrite) { afterWrite_ = std::move(afterWrite); }
     // Called every frame with a clock of seconds (the engine gives the slower of its unscaled
     // clock and the real one): flushes at most once a second of it while dirty.
-    void tick(double unscaledNow);
+    void tick(double now);
     // True while some change has not been made durable.
     bool dirty() const { return clearPending_ || !dirtyKeys_.empty(); }
 

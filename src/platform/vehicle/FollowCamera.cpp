@@ -55,8 +55,7 @@ void FollowCamera::lateUpdate() {
     // Pulled in front of a wall between the bus and the camera. The line starts inside the bus's
     // own body, which it therefore does not meet.
     const Vector3 look = bus->position() + Vector3(0.0f, lookHeight, 0.0f);
-    if (!world_) world_ = &PhysicsWorld::of(engine());
-    if (const auto hit = world_->linecast(look, position)) {
+    if (const auto hit = PhysicsWorld::of(engine()).linecast(look, position)) {
         const Vector3 along = position - look;
         const float length = glm::length(along);
         position = look + along / length * std::max(0.0f, hit->distance - wallMargin);

@@ -7,8 +7,6 @@
 
 namespace corvel {
 
-class PhysicsWorld;
-
 // The driving camera: by default it keeps behind and above its target (the bus in play unless a
 // target is set), looking at it, easing after it so turns feel smooth; it can also sit in the
 // driver's seat or look on from high behind. It starts in place, and jumps back into place when
@@ -52,9 +50,6 @@ class FollowCamera : public Component {
   private:
     bool placed_ = false;  // in place since it was shown
     View placedView_ = View::Follow;
-    // The physics world of the camera's run, found at the first placing: the world lives as
-    // long as the engine, and looking a service up by type costs a search each frame.
-    PhysicsWorld* world_ = nullptr;
 };
 
 }  // namespace corvel
