@@ -58,8 +58,7 @@ add_library(corvel_web_imgui STATIC
   ${CORVEL_WEB_DEPS}/imgui/imgui_draw.cpp
   ${CORVEL_WEB_DEPS}/imgui/imgui_tables.cpp
   ${CORVEL_WEB_DEPS}/imgui/imgui_widgets.cpp
-  ${CORVEL_WEB_DEPS}/imgui/backends/imgui_impl_sdl.cpp
-  ${CORVEL_WEB_DEPS}/imgui/backends/imgui_impl_opengl3.cpp)
+  ${CORVEL_WEB_DEPS}/imgui/backends/imgui_impl_sdl.cpp)
 target_include_directories(corvel_web_imgui SYSTEM PUBLIC ${CORVEL_WEB_DEPS}/imgui
                            ${CORVEL_WEB_DEPS}/imgui/backends
                            ${CORVEL_WEB_DEPS}/prefix/include/SDL2)
@@ -80,6 +79,7 @@ add_library(corvel_web_window STATIC
   ${window_dir}/DrawList.cpp
   ${window_dir}/Meshes.cpp
   ${window_dir}/MinimapDrawing.cpp
+  ${window_dir}/PanelRenderer.cpp
   ${window_dir}/Renderer.cpp
   ${window_dir}/SceneDrawables.cpp
   ${window_dir}/Shaders.cpp

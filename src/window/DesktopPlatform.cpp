@@ -72,10 +72,6 @@ GlslDialect PlatformWindow::dialect() const {
     return GlslDialect::Core330;
 }
 
-const char* PlatformWindow::panelShaderVersion() const {
-    return "#version 330 core";
-}
-
 void PlatformWindow::waitForEvent(int milliseconds) {
     SDL_WaitEventTimeout(nullptr, milliseconds);
 }

@@ -52,8 +52,6 @@ class PlatformWindow {
     void* context() const { return context_; }
     // The dialect of GLSL the renderer's shaders are written in.
     GlslDialect dialect() const;
-    // The version line of the panels' shaders ("#version 330 core", "#version 300 es").
-    const char* panelShaderVersion() const;
 
     // Shows what was drawn.
     void present();

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -38,8 +37,8 @@ WindowFrontEnd::State::~State() {
     for (GLsync done : framesDone)
         if (done) glDeleteSync(done);
     renderer.reset();
+    panels.reset();
     if (imguiUp) {
-        ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
     }
@@ -155,7 +154,8 @@ bool WindowFrontEnd::open(const WindowOptions& options, std::string& error) {
     s.canvas.setFont(font);
     s.font = font;
     ImGui_ImplSDL2_InitForOpenGL(s.platform.window(), s.platform.context());
-    ImGui_ImplOpenGL3_Init(s.platform.panelShaderVersion());
+    s.panels = std::make_unique<PanelRenderer>();
+    if (!s.panels->init(s.platform.dialect(), error)) return false;
     // Text input runs only while an input field is being typed into.
     SDL_StopTextInput();
     return true;
@@ -182,13 +182,12 @@ void WindowFrontEnd::render(Engine& engine, float gameDt) {
     const float time = static_cast<float>(engine.unscaledClock());
 
     auto overlay = [&](const std::function<void(ImDrawList&)>& paint) {
-        ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         paint(*ImGui::GetBackgroundDrawList());
         ImGui::Render();
         state_->panelTriangles = static_cast<std::size_t>(ImGui::GetDrawData()->TotalIdxCount / 3);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        state_->panels->draw(*ImGui::GetDrawData());
     };
     auto loading = [&](float progress) {
         glViewport(0, 0, w, h);

@@ -18,6 +18,7 @@
 #include "window/DrawList.h"
 #include "window/Gl.h"
 #include "window/KeyboardControls.h"
+#include "window/PanelRenderer.h"
 #include "window/PlatformWindow.h"
 #include "window/Renderer.h"
 #include "window/SceneDrawables.h"
@@ -42,6 +43,7 @@ struct WindowFrontEnd::State {
     WindowOptions options;
     bool imguiUp = false;
     std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<PanelRenderer> panels;
     DrawList list;
     SceneDrawables scene;
     WorldDressing dressing;

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "window/PanelRenderer.h"
 #include "window/Shaders.h"
 
 namespace corvel::window {
@@ -35,7 +37,9 @@ TEST(ShaderSources, EveryProgramCompilesAndLinksInBothDialects) {
     fs::create_directories(dir);
     for (GlslDialect dialect : {GlslDialect::Core330, GlslDialect::Es300}) {
         const std::string tag = dialect == GlslDialect::Es300 ? "es300" : "core330";
-        for (const ProgramSource& program : allPrograms(dialect)) {
+        std::vector<ProgramSource> programs = allPrograms(dialect);
+        programs.push_back(panelProgram(dialect));
+        for (const ProgramSource& program : programs) {
             std::string stem = program.name + "-" + tag;
             for (char& c : stem)
                 if (c == ' ') c = '_';

@@ -65,10 +65,6 @@ GlslDialect PlatformWindow::dialect() const {
     return GlslDialect::Es300;
 }
 
-const char* PlatformWindow::panelShaderVersion() const {
-    return "#version 300 es";
-}
-
 void PlatformWindow::waitForEvent(int) {
     // The page's frames never block.
 }
