@@ -455,7 +455,9 @@ async function gamepadCheck() {
     if ((await waitShown(page, 'name_panel', 3000)).shown) await tapWidget(page, 'NameOk');
     await tapWidget(page, 'SettingsButton');
     await tapWidget(page, 'Control 2');
-    const picked = await value(page, '"ControlGlow 2".activeSelf');
+    // The game takes the touch at its next frame.
+    const glow = `Module.ccall('corvel_value', 'string', ['string'], ['"ControlGlow 2".activeSelf']) === 'true'`;
+    const picked = String(await page.waitFor(glow, 3000, 20));
     expect(picked === 'true', `a touch on the tilt scheme does not pick it (${picked})`);
     await tapWidget(page, 'SettingsClose');
     await openLevelOne(page);
