@@ -305,11 +305,17 @@ void UiCanvas::drawWidget(const Engine& engine, ImDrawList& list, const Widget& 
         }
         {
             const FillsUnderOutline plain(list);
-            list.AddRectFilled(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
-                               bottom, rounding);
-            list.AddRectFilled(ImVec2(x0 + shift, y0 + shift),
-                               ImVec2(x1 + shift, y0 + shift + (y1 - y0) * 0.55f), top, rounding,
-                               ImDrawFlags_RoundCornersTop);
+            const float band = y0 + shift + (y1 - y0) * 0.55f;
+            // An opaque top band hides the lower shade under it, so that shade fills only the
+            // rest (the same pixels, each blended once); a see-through band shows it through.
+            if ((top >> IM_COL32_A_SHIFT & 0xFFu) == 0xFFu)
+                list.AddRectFilled(ImVec2(x0 + shift, band), ImVec2(x1 + shift, y1 + shift), bottom,
+                                   rounding, ImDrawFlags_RoundCornersBottom);
+            else
+                list.AddRectFilled(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
+                                   bottom, rounding);
+            list.AddRectFilled(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, band), top,
+                               rounding, ImDrawFlags_RoundCornersTop);
         }
         list.AddRect(ImVec2(x0 + shift, y0 + shift), ImVec2(x1 + shift, y1 + shift),
                      rgba(1, 1, 1, b->interactable ? 0.55f : 0.2f), rounding, 0, 1.5f * scale);
