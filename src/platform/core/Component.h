@@ -48,6 +48,13 @@ class Component : public Object {
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    // A component with nothing to do per frame pauses its updates: the engine leaves it out of
+    // update, fixed update and late update until it resumes them, so it costs nothing meanwhile.
+    // Everything else (its switch, delayed calls, routines, physics events) goes on as before.
+    void pauseUpdates();
+    void resumeUpdates();
+    bool updatesPaused() const { return updatesPaused_; }
+
     // Calls the operation named op of this component after seconds of game time. The call still
     // runs while the component is disabled or its object hidden; it dies with the object.
     void invoke(std::string_view op, double seconds);
@@ -88,6 +95,7 @@ class Component : public Object {
     bool started_ = false;
     bool enableNotified_ = false;  // onEnable sent and not yet matched by onDisable
     bool destroyed_ = false;
+    bool updatesPaused_ = false;
     unsigned hooks_ = kHookNone;
     // Delayed calls of this component waiting to run: the engine's bookkeeping, so that asking
     // whether one is waiting costs nothing for a component that has none.
