@@ -19,7 +19,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (gameObject_ && hooks_ != kHookNone) engine().runnableChanged();
+    if (gameObject_ && (hooks_ & kUpdateHooks) != 0) engine().runnableChanged();
     if (!gameObject_ || !awoken_ || !gameObject_->activeInHierarchy() || destroyed_) return;
     if (on && !enableNotified_) engine().notifyEnabled(*this);
     if (!on && enableNotified_) engine().notifyDisabled(*this);
@@ -28,13 +28,13 @@ void Component::setEnabled(bool on) {
 void Component::pauseUpdates() {
     if (updatesPaused_) return;
     updatesPaused_ = true;
-    if (gameObject_ && hooks_ != kHookNone) engine().runnableChanged();
+    if (gameObject_ && (hooks_ & kUpdateHooks) != 0) engine().runnableChanged();
 }
 
 void Component::resumeUpdates() {
     if (!updatesPaused_) return;
     updatesPaused_ = false;
-    if (gameObject_ && hooks_ != kHookNone) engine().runnableChanged();
+    if (gameObject_ && (hooks_ & kUpdateHooks) != 0) engine().runnableChanged();
 }
 
 void Component::invoke(std::string_view op, double seconds) {

@@ -23,7 +23,11 @@ enum HookFlags : unsigned {
     kHookUpdate = 1u << 0,
     kHookFixedUpdate = 1u << 1,
     kHookLateUpdate = 1u << 2,
+    // Overrides a trigger or collision callback: the physics world calls only such components.
+    kHookPhysicsEvents = 1u << 3,
 };
+// The hooks that put a component in the engine's update lists.
+constexpr unsigned kUpdateHooks = kHookUpdate | kHookFixedUpdate | kHookLateUpdate;
 
 // Base of every component: a piece of behaviour attached to a scene object, called by the engine
 // when it wakes, is enabled, starts (before its first update), every frame, every fixed step,
@@ -54,6 +58,9 @@ class Component : public Object {
     void pauseUpdates();
     void resumeUpdates();
     bool updatesPaused() const { return updatesPaused_; }
+
+    // Whether the class overrides a trigger or collision callback (the others' are empty).
+    bool hearsPhysicsEvents() const { return (hooks_ & kHookPhysicsEvents) != 0; }
 
     // Calls the operation named op of this component after seconds of game time. The call still
     // runs while the component is disabled or its object hidden; it dies with the object.
@@ -112,6 +119,12 @@ constexpr unsigned hooksOf() {
         flags |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
         flags |= kHookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)> ||
+                  !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)> ||
+                  !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)> ||
+                  !std::is_same_v<decltype(&T::onCollisionEnter),
+                                  void (Component::*)(const Collision&)>)
+        flags |= kHookPhysicsEvents;
     return flags;
 }
 

@@ -247,7 +247,7 @@ void Engine::registerComponent(Component& component) {
     if (component.hooks_ & kHookUpdate) updaters_.all.push_back(&component);
     if (component.hooks_ & kHookFixedUpdate) fixedUpdaters_.all.push_back(&component);
     if (component.hooks_ & kHookLateUpdate) lateUpdaters_.all.push_back(&component);
-    if (component.hooks_ != kHookNone) runnableChanged();
+    if ((component.hooks_ & kUpdateHooks) != 0) runnableChanged();
     if (!building_ && owner.activeInHierarchy_) {
         component.awoken_ = true;
         guarded(&component, "awake", [&] { component.awake(); });
@@ -480,7 +480,7 @@ void Engine::runStarts() {
                 !c->gameObject_->activeInHierarchy_)
                 continue;
             c->started_ = true;
-            if (c->hooks_ != kHookNone) runnableChanged();
+            if ((c->hooks_ & kUpdateHooks) != 0) runnableChanged();
             guarded(c, "start", [&] { c->start(); });
         }
     }

@@ -677,7 +677,7 @@ void PhysicsWorld::deliver(EventKind kind, const Pair& pair, bool selfIsA) {
         for (std::size_t k = 0; k < object->components().size(); ++k) {
             if (!listening()) return;
             Component* component = object->components()[k].get();
-            if (!component->isActiveAndEnabled()) continue;
+            if (!component->hearsPhysicsEvents() || !component->isActiveAndEnabled()) continue;
             switch (kind) {
                 case EventKind::TriggerEnter:
                     engine().guarded(component, "onTriggerEnter",
