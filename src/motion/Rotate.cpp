@@ -32,8 +32,8 @@ void Rotate::update() {
     }
     // What setRotation works out, with the parent's turn undone once while the parent stands
     // still (a stop's sign turns every frame on a stop that never moves).
-    parent->localToWorld();
-    if (parent != parentOf_ || parent->worldVersion() != parentVersion_) {
+    if (parent != parentOf_ || parent->worldStale() || parent->worldVersion() != parentVersion_) {
+        parent->localToWorld();
         parentInverse_ = glm::inverse(parent->rotation());
         parentOf_ = parent;
         parentVersion_ = parent->worldVersion();

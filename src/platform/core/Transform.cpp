@@ -10,15 +10,9 @@ std::weak_ptr<LifeToken> Transform::lifeToken() const {
     return owner_->lifeToken();
 }
 
-void Transform::setLocalRotationTurnedLater(const Quaternion* before, float yawRadians,
-                                            const Quaternion& after) {
+Transform::PendingTurn& Transform::pendingTurn() {
     if (!turn_) turn_ = std::make_unique<PendingTurn>();
-    turn_->hasBefore = before != nullptr;
-    if (before) turn_->before = *before;
-    turn_->yawRadians = yawRadians;
-    turn_->after = after;
-    turnPending_ = true;
-    changed();
+    return *turn_;
 }
 
 void Transform::settleTurn() const {

@@ -26,6 +26,14 @@ class TransformWatcher {
 
 // Position, rotation and scale of a scene object, relative to its parent.
 class Transform {
+    // What setLocalRotationTurnedLater leaves: the two fixed turns and the angle between them.
+    struct PendingTurn {
+        Quaternion before{1.0f, 0.0f, 0.0f, 0.0f};
+        Quaternion after{1.0f, 0.0f, 0.0f, 0.0f};
+        float yawRadians = 0.0f;
+        bool hasBefore = false;
+    };
+
   public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
@@ -64,7 +72,15 @@ class Transform {
     // nobody draws. The values are taken now, so what is read later is exactly what
     // setLocalRotation would have stored.
     void setLocalRotationTurnedLater(const Quaternion* before, float yawRadians,
-                                     const Quaternion& after);
+                                     const Quaternion& after) {
+        PendingTurn& turn = pendingTurn();
+        turn.hasBefore = before != nullptr;
+        if (before) turn.before = *before;
+        turn.yawRadians = yawRadians;
+        turn.after = after;
+        turnPending_ = true;
+        changed();
+    }
     Vector3 localEulerAngles() const;
     void setLocalEulerAngles(const Vector3& degrees);
     const Vector3& localScale() const { return localScale_; }
@@ -121,6 +137,8 @@ class Transform {
     void markTreeChanged();
     // Works out the turn setLocalRotationTurnedLater left, into localRotation_.
     void settleTurn() const;
+    // The record of a turn left for later, made on first use.
+    PendingTurn& pendingTurn();
 
     GameObject* owner_;
     TransformWatcher* watcher_ = nullptr;
@@ -135,12 +153,6 @@ class Transform {
     mutable bool turnPending_ = false;
     mutable std::uint32_t worldVersion_ = 0;
     // What setLocalRotationTurnedLater left, made on its first use.
-    struct PendingTurn {
-        Quaternion before{1.0f, 0.0f, 0.0f, 0.0f};
-        Quaternion after{1.0f, 0.0f, 0.0f, 0.0f};
-        float yawRadians = 0.0f;
-        bool hasBefore = false;
-    };
     std::unique_ptr<PendingTurn> turn_;
     // The inverse of the world matrix, and the worldVersion_ it is of (0: none yet), made on the
     // first inverseTransformPoint.
