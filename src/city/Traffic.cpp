@@ -307,14 +307,19 @@ bool Traffic::isSpurFrom(int road, int node) const {
 
 int Traffic::wantedCars() const {
     const float life = engine().service<CityLife>().density;
+    const float lifeFactor = std::max(std::isfinite(life) ? life : 0.0f, 0.0f);
+    // An empty city (the suite's scripts play it so) wants no cars wherever the bus is: the
+    // district, a finite factor, cannot change a product with a zero in it.
+    if (lifeFactor == 0.0f || static_cast<float>(cars) * std::max(levelDensity, 0.0f) == 0.0f)
+        return 0;
     // The district the player drives in (the bus; the eye when there is none, in tests).
     float here = 1.0f;
     if (const VehicleController* bus = VehicleController::activePlayer())
         here = districtFactorAt(bus->transform().position());
     else if (hasEye_)
         here = districtFactorAt(eye_);
-    const float wanted = static_cast<float>(cars) * std::max(levelDensity, 0.0f) * here *
-                         std::max(std::isfinite(life) ? life : 0.0f, 0.0f);
+    const float wanted =
+        static_cast<float>(cars) * std::max(levelDensity, 0.0f) * here * lifeFactor;
     return std::clamp(static_cast<int>(std::lround(std::min(wanted, 1e6f))), 0, kMostCars);
 }
 
