@@ -46,7 +46,7 @@ void Component::cancelInvoke() {
 void Component::cancelInvoke(std::string_view op) {
     engine().cancelInvoke(*this, op);
 }
-bool Component::isInvoking(std::string_view op) const {
+bool Component::waitingCall(std::string_view op) const {
     return engine().isInvoking(*this, op);
 }
 

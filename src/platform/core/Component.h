@@ -68,7 +68,10 @@ class Component : public Object {
     // Cancels every pending delayed call of this component, or those of one operation.
     void cancelInvoke();
     void cancelInvoke(std::string_view op);
-    bool isInvoking(std::string_view op) const;
+    bool isInvoking(std::string_view op) const {
+        // Most components asked every frame have nothing waiting: that answer costs no call.
+        return pendingCalls_ != 0 && waitingCall(op);
+    }
 
     // Starts a timed routine: its body runs at once up to its first wait.
     void startCoroutine(Routine routine, std::string_view name = "routine");
@@ -95,6 +98,8 @@ class Component : public Object {
   private:
     friend class GameObject;
     friend class Engine;
+
+    bool waitingCall(std::string_view op) const;
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
