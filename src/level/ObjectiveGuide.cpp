@@ -32,8 +32,8 @@ void ObjectiveGuide::reflect(ClassBuilder<ObjectiveGuide>& c) {
 }
 
 Passengers_Board* ObjectiveGuide::objectiveStop() const {
-    GameObject* o = objective_.get();
-    return kind_ == Kind::Stop && o ? o->getComponent<Passengers_Board>() : nullptr;
+    // The stop choose() found on the objective: a component goes only with its object.
+    return kind_ == Kind::Stop && objective_.get() ? objectiveStop_.get() : nullptr;
 }
 
 bool ObjectiveGuide::objectiveOnLeft() const {
@@ -93,6 +93,7 @@ Passengers_Board* ObjectiveGuide::stopAt(std::size_t i) {
 // The first thing of the level still to do, in the order of the level's route.
 void ObjectiveGuide::choose() {
     objective_ = nullptr;
+    objectiveStop_ = nullptr;
     kind_ = Kind::None;
     const GameManager* level = GameManager::gameInstance.get();
     if (!level) return;
@@ -121,9 +122,10 @@ void ObjectiveGuide::choose() {
     for (std::size_t i = 0; i < route_.size(); ++i) {
         GameObject* p = route_[i].get();
         if (!p) continue;
-        if (const Passengers_Board* stop = stopAt(i)) {
+        if (Passengers_Board* stop = stopAt(i)) {
             if (room && waiting(*stop)) {
                 objective_ = p;
+                objectiveStop_ = stop;
                 kind_ = Kind::Stop;
                 return;
             }

@@ -61,6 +61,7 @@ class ObjectiveGuide : public corvel::Component {
     corvel::Ref<corvel::RoadNavigator> navigator_;
     corvel::Ref<corvel::Minimap> map_;
     corvel::Ref<corvel::GameObject> objective_;
+    corvel::Ref<Passengers_Board> objectiveStop_;  // the objective's stop, when it is one
     Kind kind_ = Kind::None;
     // The marks worked out this frame, kept to be filled again without a new list each frame.
     std::vector<corvel::Minimap::Mark> marks_;
