@@ -703,7 +703,7 @@ void Traffic::step(float dt) {
                     ? car.gameObject().getComponent<BoxCollider>()->currentShape()
                     : bus->shape;
             const bool touching = glm::length(flat(carShape.center) - bus->centre) < 20.0f &&
-                                  contactOf(carShape, bus->shape).depth >= -0.05f;
+                                  contactOf(carShape, bus->shape, -0.05f).depth >= -0.05f;
             // Stunned by the touch itself: a car still touching afterwards may drive off, away
             // from the bus, when its way is free.
             if (touching && !car.touchingBus) car.stunned = kStunSeconds;

@@ -601,8 +601,9 @@ void PhysicsWorld::findTouchingPairs() {
         const Proxy* b = &proxies_[second];
         if (b->id < a->id) std::swap(a, b);
         const bool trigger = a->trigger || b->trigger;
-        const ShapeContact contact = contactOf(a->shape, b->shape);
-        if (contact.depth < (trigger ? 0.0f : -contactSkin)) continue;
+        const float least = trigger ? 0.0f : -contactSkin;
+        const ShapeContact contact = contactOf(a->shape, b->shape, least);
+        if (contact.depth < least) continue;
         Pair pair;
         pair.key = pairKey(a->id, b->id, trigger);
         pair.a = a->collider;
