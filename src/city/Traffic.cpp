@@ -307,14 +307,19 @@ bool Traffic::isSpurFrom(int road, int node) const {
 
 int Traffic::wantedCars() const {
     const float life = engine().service<CityLife>().density;
+    const float lifeFactor = std::max(std::isfinite(life) ? life : 0.0f, 0.0f);
+    // An empty city (the suite's scripts play it so) wants no cars wherever the bus is: the
+    // district, a finite factor, cannot change a product with a zero in it.
+    if (lifeFactor == 0.0f || static_cast<float>(cars) * std::max(levelDensity, 0.0f) == 0.0f)
+        return 0;
     // The district the player drives in (the bus; the eye when there is none, in tests).
     float here = 1.0f;
     if (const VehicleController* bus = VehicleController::activePlayer())
         here = districtFactorAt(bus->transform().position());
     else if (hasEye_)
         here = districtFactorAt(eye_);
-    const float wanted = static_cast<float>(cars) * std::max(levelDensity, 0.0f) * here *
-                         std::max(std::isfinite(life) ? life : 0.0f, 0.0f);
+    const float wanted =
+        static_cast<float>(cars) * std::max(levelDensity, 0.0f) * here * lifeFactor;
     return std::clamp(static_cast<int>(std::lround(std::min(wanted, 1e6f))), 0, kMostCars);
 }
 
@@ -698,7 +703,7 @@ void Traffic::step(float dt) {
                     ? car.gameObject().getComponent<BoxCollider>()->currentShape()
                     : bus->shape;
             const bool touching = glm::length(flat(carShape.center) - bus->centre) < 20.0f &&
-                                  contactOf(carShape, bus->shape).depth >= -0.05f;
+                                  contactOf(carShape, bus->shape, -0.05f).depth >= -0.05f;
             // Stunned by the touch itself: a car still touching afterwards may drive off, away
             // from the bus, when its way is free.
             if (touching && !car.touchingBus) car.stunned = kStunSeconds;

@@ -32,8 +32,8 @@ void ObjectiveGuide::reflect(ClassBuilder<ObjectiveGuide>& c) {
 }
 
 Passengers_Board* ObjectiveGuide::objectiveStop() const {
-    GameObject* o = objective_.get();
-    return kind_ == Kind::Stop && o ? o->getComponent<Passengers_Board>() : nullptr;
+    // The stop choose() found on the objective: a component goes only with its object.
+    return kind_ == Kind::Stop && objective_.get() ? objectiveStop_.get() : nullptr;
 }
 
 bool ObjectiveGuide::objectiveOnLeft() const {
@@ -56,6 +56,7 @@ void ObjectiveGuide::start() {
     const GameManager* level = GameManager::gameInstance.get();
     if (!level) return;
     route_.clear();
+    stopsFound_ = 0;
     if (level->curL >= 0 && static_cast<std::size_t>(level->curL) < levelRoutes.size())
         for (const std::string& name : levelRoutes[static_cast<std::size_t>(level->curL)])
             if (GameObject* place = engine().findObject(name)) route_.emplace_back(place);
@@ -75,9 +76,24 @@ void ObjectiveGuide::update() {
     publish();
 }
 
+Passengers_Board* ObjectiveGuide::stopAt(std::size_t i) {
+    // A component goes only with its object, and one that comes counts as a change: between
+    // changes each place keeps the stop it had.
+    if (stopsFound_ != engine().objectChanges() + 1 || stops_.size() != route_.size()) {
+        stops_.clear();
+        for (const Ref<GameObject>& place : route_) {
+            GameObject* p = place.get();
+            stops_.emplace_back(p ? p->getComponent<Passengers_Board>() : nullptr);
+        }
+        stopsFound_ = engine().objectChanges() + 1;
+    }
+    return stops_[i].get();
+}
+
 // The first thing of the level still to do, in the order of the level's route.
 void ObjectiveGuide::choose() {
     objective_ = nullptr;
+    objectiveStop_ = nullptr;
     kind_ = Kind::None;
     const GameManager* level = GameManager::gameInstance.get();
     if (!level) return;
@@ -103,12 +119,13 @@ void ObjectiveGuide::choose() {
             return;
         }
     }
-    for (const Ref<GameObject>& place : route_) {
-        GameObject* p = place.get();
+    for (std::size_t i = 0; i < route_.size(); ++i) {
+        GameObject* p = route_[i].get();
         if (!p) continue;
-        if (const Passengers_Board* stop = p->getComponent<Passengers_Board>()) {
+        if (Passengers_Board* stop = stopAt(i)) {
             if (room && waiting(*stop)) {
                 objective_ = p;
+                objectiveStop_ = stop;
                 kind_ = Kind::Stop;
                 return;
             }
@@ -141,10 +158,10 @@ void ObjectiveGuide::publish() {
     auto mark = [&](Minimap::MarkKind kind, GameObject* place) {
         if (place) marks.push_back({kind, place->transform().position(), place == objective});
     };
-    for (const Ref<GameObject>& place : route_) {
-        GameObject* p = place.get();
+    for (std::size_t i = 0; i < route_.size(); ++i) {
+        GameObject* p = route_[i].get();
         if (!p) continue;
-        if (const Passengers_Board* stop = p->getComponent<Passengers_Board>()) {
+        if (const Passengers_Board* stop = stopAt(i)) {
             // A stop with nobody left to board is no longer a place to go.
             if (waiting(*stop)) mark(Minimap::MarkKind::Stop, p);
         } else {

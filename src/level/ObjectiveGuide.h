@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,20 @@ class ObjectiveGuide : public corvel::Component {
     void choose();
     void publish();
 
+    // The boarding stop of the route's place i (nullptr for another place), found again only
+    // after objects or components came or went.
+    Passengers_Board* stopAt(std::size_t i);
+
     std::vector<corvel::Ref<corvel::GameObject>> route_;  // the level's route, resolved
+    std::vector<corvel::Ref<Passengers_Board>> stops_;    // each place's stop, as stopAt finds it
+    std::uint64_t stopsFound_ = 0;  // the engine's objectChanges() + 1 when stops_ was made
     std::vector<corvel::Ref<corvel::GameObject>> pumps_;
     corvel::Ref<corvel::GameObject> end_;
     corvel::Ref<corvel::GameObject> tollPlaza_;
     corvel::Ref<corvel::RoadNavigator> navigator_;
     corvel::Ref<corvel::Minimap> map_;
     corvel::Ref<corvel::GameObject> objective_;
+    corvel::Ref<Passengers_Board> objectiveStop_;  // the objective's stop, when it is one
     Kind kind_ = Kind::None;
     // The marks worked out this frame, kept to be filled again without a new list each frame.
     std::vector<corvel::Minimap::Mark> marks_;

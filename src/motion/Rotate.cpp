@@ -22,20 +22,22 @@ void Rotate::update() {
         tiltOf_ = angle;
         tiltMade_ = true;
     }
-    const Quaternion world = glm::angleAxis(glm::radians(angle.y), math::up()) * tilt_;
+    // The turn is worked out when something reads it (the window every frame it draws; nobody
+    // in a headless run): the very product setLocalRotation was given here before.
+    const float yaw = glm::radians(angle.y);
     const Transform* parent = transform().parent();
     if (!parent) {
-        transform().setLocalRotation(world);
+        transform().setLocalRotationTurnedLater(nullptr, yaw, tilt_);
         return;
     }
     // What setRotation works out, with the parent's turn undone once while the parent stands
     // still (a stop's sign turns every frame on a stop that never moves).
-    parent->localToWorld();
-    if (parent != parentOf_ || parent->worldVersion() != parentVersion_) {
+    if (parent != parentOf_ || parent->worldStale() || parent->worldVersion() != parentVersion_) {
+        parent->localToWorld();
         parentInverse_ = glm::inverse(parent->rotation());
         parentOf_ = parent;
         parentVersion_ = parent->worldVersion();
     }
     // A product of unit turns made afresh each frame: nothing drifts, so nothing to normalise.
-    transform().setLocalRotation(parentInverse_ * world);
+    transform().setLocalRotationTurnedLater(&parentInverse_, yaw, tilt_);
 }

@@ -1,5 +1,8 @@
 #include "motion/rotation1.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -15,12 +18,21 @@ void rotation1::reflect(ClassBuilder<rotation1>& c) {
 
 void rotation1::update() {
     const float step = glm::radians(speed * static_cast<float>(Time::deltaTime()));
+    // Compared bit for bit: a turn by -0 is not quite a turn by +0.
+    if (!turnsKept_ ||
+        std::bit_cast<std::uint32_t>(step) != std::bit_cast<std::uint32_t>(keptStep_)) {
+        turns_[0] = glm::angleAxis(step, math::right());
+        turns_[1] = glm::angleAxis(step, math::up());
+        turns_[2] = glm::angleAxis(step, math::forward());
+        keptStep_ = step;
+        turnsKept_ = true;
+    }
     Transform& t = transform();
     // Each turn is about the object's own axis as the previous turn left it.
-    auto turn = [&](const Vector3& axis) {
-        t.setLocalRotation(glm::normalize(t.localRotation() * glm::angleAxis(step, axis)));
+    auto turn = [&](const Quaternion& by) {
+        t.setLocalRotation(glm::normalize(t.localRotation() * by));
     };
-    if (x) turn(math::right());
-    if (y) turn(math::up());
-    if (z) turn(math::forward());
+    if (x) turn(turns_[0]);
+    if (y) turn(turns_[1]);
+    if (z) turn(turns_[2]);
 }

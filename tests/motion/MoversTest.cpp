@@ -168,6 +168,29 @@ TEST_F(Motion, SpinnerTurnsAboutItsOwnAxesXThenYThenZ) {
     }
 }
 
+// The spinner keeps the turn of one step while the step stays the same: a new speed or a new
+// frame length must turn it by the new step from that frame on.
+TEST_F(Motion, ASpinnerTurnsByTheStepOfEachFrameAsSpeedAndFrameChange) {
+    GameObject* fan = object("Fan");
+    rotation1* spin = fan->addComponent<rotation1>();
+    spin->y = true;
+    spin->speed = 90.0f;
+    float expected = 0.0f;
+    struct Step {
+        float speed;
+        double frame;
+    };
+    for (const Step s : {Step{90.0f, 0.25}, Step{90.0f, 0.25}, Step{180.0f, 0.25},
+                         Step{180.0f, 0.1}, Step{-45.0f, 0.1}, Step{0.0f, 0.2}, Step{60.0f, 0.3}}) {
+        spin->speed = s.speed;
+        engine.runFrame(s.frame);
+        expected += s.speed * static_cast<float>(s.frame);
+        const Quaternion want = glm::angleAxis(glm::radians(expected), math::up());
+        EXPECT_LT(degreesBetween(fan->transform().rotation(), want), 0.01f)
+            << "after a frame of " << s.frame << " s at " << s.speed;
+    }
+}
+
 TEST_F(Motion, SpinnersStandStillAtTimeScaleZero) {
     GameObject* fan = object("Fan");
     rotation1* spin = fan->addComponent<rotation1>();

@@ -70,6 +70,7 @@ std::size_t Animator::addTrack(PoseTrack track) {
         track.towardsB = getBool(track.raiseParameter);
     }
     tracks_.push_back(std::move(track));
+    resumeUpdates();
     return tracks_.size() - 1;
 }
 
@@ -88,8 +89,12 @@ void Animator::start() {
 }
 
 void Animator::update() {
-    // Most animators (the passengers') have nothing to play: they cost no more than the call.
-    if (tracks_.empty()) return;
+    // Most animators (the passengers') have nothing to play: they leave the frame's updates
+    // until a track is added.
+    if (tracks_.empty()) {
+        pauseUpdates();
+        return;
+    }
     const double dt = engine().deltaTime();
     for (PoseTrack& t : tracks_) {
         const double goal = t.towardsB ? 1.0 : 0.0;

@@ -19,9 +19,22 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (gameObject_ && (hooks_ & kUpdateHooks) != 0) engine().runnableChanged();
     if (!gameObject_ || !awoken_ || !gameObject_->activeInHierarchy() || destroyed_) return;
     if (on && !enableNotified_) engine().notifyEnabled(*this);
     if (!on && enableNotified_) engine().notifyDisabled(*this);
+}
+
+void Component::pauseUpdates() {
+    if (updatesPaused_) return;
+    updatesPaused_ = true;
+    if (gameObject_ && (hooks_ & kUpdateHooks) != 0) engine().runnableChanged();
+}
+
+void Component::resumeUpdates() {
+    if (!updatesPaused_) return;
+    updatesPaused_ = false;
+    if (gameObject_ && (hooks_ & kUpdateHooks) != 0) engine().runnableChanged();
 }
 
 void Component::invoke(std::string_view op, double seconds) {
@@ -33,7 +46,7 @@ void Component::cancelInvoke() {
 void Component::cancelInvoke(std::string_view op) {
     engine().cancelInvoke(*this, op);
 }
-bool Component::isInvoking(std::string_view op) const {
+bool Component::waitingCall(std::string_view op) const {
     return engine().isInvoking(*this, op);
 }
 

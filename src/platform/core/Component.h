@@ -23,7 +23,11 @@ enum HookFlags : unsigned {
     kHookUpdate = 1u << 0,
     kHookFixedUpdate = 1u << 1,
     kHookLateUpdate = 1u << 2,
+    // Overrides a trigger or collision callback: the physics world calls only such components.
+    kHookPhysicsEvents = 1u << 3,
 };
+// The hooks that put a component in the engine's update lists.
+constexpr unsigned kUpdateHooks = kHookUpdate | kHookFixedUpdate | kHookLateUpdate;
 
 // Base of every component: a piece of behaviour attached to a scene object, called by the engine
 // when it wakes, is enabled, starts (before its first update), every frame, every fixed step,
@@ -48,13 +52,26 @@ class Component : public Object {
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    // A component with nothing to do per frame pauses its updates: the engine leaves it out of
+    // update, fixed update and late update until it resumes them, so it costs nothing meanwhile.
+    // Everything else (its switch, delayed calls, routines, physics events) goes on as before.
+    void pauseUpdates();
+    void resumeUpdates();
+    bool updatesPaused() const { return updatesPaused_; }
+
+    // Whether the class overrides a trigger or collision callback (the others' are empty).
+    bool hearsPhysicsEvents() const { return (hooks_ & kHookPhysicsEvents) != 0; }
+
     // Calls the operation named op of this component after seconds of game time. The call still
     // runs while the component is disabled or its object hidden; it dies with the object.
     void invoke(std::string_view op, double seconds);
     // Cancels every pending delayed call of this component, or those of one operation.
     void cancelInvoke();
     void cancelInvoke(std::string_view op);
-    bool isInvoking(std::string_view op) const;
+    bool isInvoking(std::string_view op) const {
+        // Most components asked every frame have nothing waiting: that answer costs no call.
+        return pendingCalls_ != 0 && waitingCall(op);
+    }
 
     // Starts a timed routine: its body runs at once up to its first wait.
     void startCoroutine(Routine routine, std::string_view name = "routine");
@@ -82,12 +99,15 @@ class Component : public Object {
     friend class GameObject;
     friend class Engine;
 
+    bool waitingCall(std::string_view op) const;
+
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;  // onEnable sent and not yet matched by onDisable
     bool destroyed_ = false;
+    bool updatesPaused_ = false;
     unsigned hooks_ = kHookNone;
     // Delayed calls of this component waiting to run: the engine's bookkeeping, so that asking
     // whether one is waiting costs nothing for a component that has none.
@@ -104,6 +124,12 @@ constexpr unsigned hooksOf() {
         flags |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
         flags |= kHookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)> ||
+                  !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)> ||
+                  !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)> ||
+                  !std::is_same_v<decltype(&T::onCollisionEnter),
+                                  void (Component::*)(const Collision&)>)
+        flags |= kHookPhysicsEvents;
     return flags;
 }
 

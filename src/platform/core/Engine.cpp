@@ -135,7 +135,7 @@ GameObject* Engine::copyTree(const GameObject& source, GameObject* parent) {
     object->activeSelf_ = source.activeSelf_;
     object->activeInHierarchy_ = false;
     object->transform_.localPosition_ = source.transform_.localPosition_;
-    object->transform_.localRotation_ = source.transform_.localRotation_;
+    object->transform_.localRotation_ = source.transform_.localRotation();
     object->transform_.localScale_ = source.transform_.localScale_;
     GameObject* raw = adopt(std::move(object));
     if (parent) {
@@ -244,9 +244,10 @@ void Engine::registerComponent(Component& component) {
     GameObject& owner = *component.gameObject_;
     if (owner.isTemplate_) return;
     listByClass(component);
-    if (component.hooks_ & kHookUpdate) updaters_.push_back(&component);
-    if (component.hooks_ & kHookFixedUpdate) fixedUpdaters_.push_back(&component);
-    if (component.hooks_ & kHookLateUpdate) lateUpdaters_.push_back(&component);
+    if (component.hooks_ & kHookUpdate) updaters_.all.push_back(&component);
+    if (component.hooks_ & kHookFixedUpdate) fixedUpdaters_.all.push_back(&component);
+    if (component.hooks_ & kHookLateUpdate) lateUpdaters_.all.push_back(&component);
+    if ((component.hooks_ & kUpdateHooks) != 0) runnableChanged();
     if (!building_ && owner.activeInHierarchy_) {
         component.awoken_ = true;
         guarded(&component, "awake", [&] { component.awake(); });
@@ -275,6 +276,7 @@ void Engine::activationChanged(GameObject& root) {
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
+    if (!shown.empty() || !hidden.empty()) runnableChanged();
     if (building_) return;
     for (GameObject* o : hidden) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -478,6 +480,7 @@ void Engine::runStarts() {
                 !c->gameObject_->activeInHierarchy_)
                 continue;
             c->started_ = true;
+            if ((c->hooks_ & kUpdateHooks) != 0) runnableChanged();
             guarded(c, "start", [&] { c->start(); });
         }
     }
@@ -496,14 +499,38 @@ void Engine::runFixedSteps() {
     if (accumulator_ < 0.0) accumulator_ = 0.0;
 }
 
+bool Engine::runs(const Component& c) {
+    return c.started_ && c.enabled_ && !c.destroyed_ && !c.updatesPaused_ &&
+           c.gameObject_->activeInHierarchy_;
+}
+
+void Engine::relist(UpdateList& list, std::size_t from, std::size_t start, std::size_t end) {
+    list.live.resize(from);
+    for (std::size_t i = start; i < end; ++i)
+        if (runs(*list.all[i])) list.live.push_back({list.all[i], i});
+}
+
+// Calls hook on every component of the list that runs, in the order they joined. One that
+// starts to run during the pass (enabled or shown by a callback) and comes later in the order is
+// called in this pass too, one that stops is not, and one that joins waits for the next pass:
+// after any callback that changed what runs, the rest of the pass is listed again.
 template <class Hook>
-void Engine::runUpdates(std::vector<Component*>& list, const char* name, Hook hook) {
-    const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (!c->started_ || !c->enabled_ || c->destroyed_ || !c->gameObject_->activeInHierarchy_)
-            continue;
+void Engine::runUpdates(UpdateList& list, const char* name, Hook hook) {
+    const std::size_t count = list.all.size();
+    if (list.listed != runnableChanges_) {
+        relist(list, 0, 0, count);
+        list.listed = runnableChanges_;
+    }
+    std::uint64_t seen = runnableChanges_;
+    for (std::size_t i = 0; i < list.live.size(); ++i) {
+        Component* c = list.live[i].component;
         guarded(c, name, [&] { hook(*c); });
+        if (runnableChanges_ != seen) {
+            seen = runnableChanges_;
+            relist(list, i + 1, list.live[i].at + 1, count);
+            // Only the rest of the list is current now: the next pass lists it whole.
+            list.listed = 0;
+        }
     }
 }
 
@@ -569,6 +596,7 @@ void Engine::destroyNow(GameObject& root) {
         o->activeInHierarchy_ = false;
         o->endLife();
     }
+    runnableChanged();
     if (Transform* parent = root.transform_.parent_) {
         auto& siblings = parent->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform_),
@@ -583,9 +611,10 @@ void Engine::compactLists() {
     if (!listsDirty_) return;
     listsDirty_ = false;
     auto gone = [](Component* c) { return c->destroyed_; };
-    std::erase_if(updaters_, gone);
-    std::erase_if(fixedUpdaters_, gone);
-    std::erase_if(lateUpdaters_, gone);
+    std::erase_if(updaters_.all, gone);
+    std::erase_if(fixedUpdaters_.all, gone);
+    std::erase_if(lateUpdaters_.all, gone);
+    runnableChanged();
     for (RoutineSlot& slot : routines_)
         if (!slot.owner.alive()) slot.dead = true;
     std::erase_if(routines_, [](RoutineSlot& slot) {

@@ -248,10 +248,29 @@ class Engine {
                               const Quaternion* rotation);
     void wakeTree(GameObject& root);
 
+    // The components of one update hook: all of them in the order they joined, and those that
+    // run now (started, enabled, not destroyed, on a shown object, updates not paused), each with
+    // its place in all. The running list is made again only after something changed what runs
+    // (runnableChanges_), so a frame calls the components that work and looks at no other.
+    struct UpdateList {
+        struct Entry {
+            Component* component;
+            std::size_t at;
+        };
+        std::vector<Component*> all;
+        std::vector<Entry> live;
+        std::uint64_t listed = 0;  // runnableChanges_ when live was made whole (0: never)
+    };
+    // Something changed which components run their updates.
+    void runnableChanged() { ++runnableChanges_; }
+    static bool runs(const Component& c);
+    // Lists in live, from its place from on, the components of all[start, end) that run now.
+    static void relist(UpdateList& list, std::size_t from, std::size_t start, std::size_t end);
+
     void runStarts();
     void runFixedSteps();
     template <class Hook>
-    void runUpdates(std::vector<Component*>& list, const char* name, Hook hook);
+    void runUpdates(UpdateList& list, const char* name, Hook hook);
     void runDelayedCalls();
     void runRoutines(bool oneFrameWaits);
     void resumeRoutine(RoutineSlot& slot);
@@ -283,9 +302,13 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> templates_;
-    std::vector<Component*> updaters_;
-    std::vector<Component*> fixedUpdaters_;
-    std::vector<Component*> lateUpdaters_;
+    UpdateList updaters_;
+    UpdateList fixedUpdaters_;
+    UpdateList lateUpdaters_;
+    // Goes up whenever a component starts, is enabled or disabled, pauses or resumes its updates,
+    // joins or is destroyed, or an object is shown or hidden: what the update lists' running parts
+    // follow.
+    std::uint64_t runnableChanges_ = 1;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<DelayedCall> delayedCalls_;
     std::vector<RoutineSlot> routines_;

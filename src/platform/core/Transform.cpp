@@ -10,8 +10,21 @@ std::weak_ptr<LifeToken> Transform::lifeToken() const {
     return owner_->lifeToken();
 }
 
+Transform::PendingTurn& Transform::pendingTurn() {
+    if (!turn_) turn_ = std::make_unique<PendingTurn>();
+    return *turn_;
+}
+
+void Transform::settleTurn() const {
+    turnPending_ = false;
+    // The very operations, in the very order, of the setLocalRotation call this stands for.
+    const Quaternion turned = glm::angleAxis(turn_->yawRadians, math::up()) * turn_->after;
+    localRotation_ = turn_->hasBefore ? turn_->before * turned : turned;
+}
+
 const glm::mat4& Transform::localToWorld() const {
     if (worldDirty_) {
+        if (turnPending_) settleTurn();
         glm::mat4 local = glm::mat4_cast(localRotation_);
         local[0] *= localScale_.x;
         local[1] *= localScale_.y;
@@ -19,7 +32,8 @@ const glm::mat4& Transform::localToWorld() const {
         local[3] = glm::vec4(localPosition_, 1.0f);
         world_ = parent_ ? parent_->localToWorld() * local : local;
         worldDirty_ = false;
-        ++worldVersion_;
+        // Never 0 again after a wrap: 0 stands for "no matrix yet" to the kept inverse.
+        if (++worldVersion_ == 0) worldVersion_ = 1;
     }
     return world_;
 }
@@ -40,10 +54,12 @@ void Transform::setPosition(const Vector3& world) {
 }
 
 Quaternion Transform::rotation() const {
+    if (turnPending_) settleTurn();
     return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::setRotation(const Quaternion& world) {
+    turnPending_ = false;
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
     changed();
 }
@@ -55,9 +71,10 @@ void Transform::setEulerAngles(const Vector3& degrees) {
     setRotation(math::euler(degrees));
 }
 Vector3 Transform::localEulerAngles() const {
-    return math::eulerAngles(localRotation_);
+    return math::eulerAngles(localRotation());
 }
 void Transform::setLocalEulerAngles(const Vector3& degrees) {
+    turnPending_ = false;
     localRotation_ = math::euler(degrees);
     changed();
 }
@@ -82,7 +99,15 @@ Vector3 Transform::transformPoint(const Vector3& local) const {
 }
 
 Vector3 Transform::inverseTransformPoint(const Vector3& world) const {
-    return Vector3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+    // Placing a child asks its parent for this; most parents stand still, so their inverse is
+    // worked out once per change of their matrix (version 0 is never a matrix's).
+    const glm::mat4& matrix = localToWorld();
+    if (!inverse_) inverse_ = std::make_unique<glm::mat4>();
+    if (inverseVersion_ != worldVersion_) {
+        *inverse_ = glm::inverse(matrix);
+        inverseVersion_ = worldVersion_;
+    }
+    return Vector3(*inverse_ * glm::vec4(world, 1.0f));
 }
 
 bool Transform::isChildOf(const Transform& ancestor) const {

@@ -26,6 +26,14 @@ class TransformWatcher {
 
 // Position, rotation and scale of a scene object, relative to its parent.
 class Transform {
+    // What setLocalRotationTurnedLater leaves: the two fixed turns and the angle between them.
+    struct PendingTurn {
+        Quaternion before{1.0f, 0.0f, 0.0f, 0.0f};
+        Quaternion after{1.0f, 0.0f, 0.0f, 0.0f};
+        float yawRadians = 0.0f;
+        bool hasBefore = false;
+    };
+
   public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
@@ -49,9 +57,28 @@ class Transform {
         localPosition_ = local;
         changed();
     }
-    const Quaternion& localRotation() const { return localRotation_; }
+    const Quaternion& localRotation() const {
+        if (turnPending_) settleTurn();
+        return localRotation_;
+    }
     void setLocalRotation(const Quaternion& local) {
+        turnPending_ = false;
         localRotation_ = local;
+        changed();
+    }
+    // Sets the local rotation to before * (a turn of yawRadians about the vertical) * after, as
+    // setLocalRotation would (before left out when null), but works the product out only when
+    // something reads the rotation: a sign that spins every frame costs nothing in a frame that
+    // nobody draws. The values are taken now, so what is read later is exactly what
+    // setLocalRotation would have stored.
+    void setLocalRotationTurnedLater(const Quaternion* before, float yawRadians,
+                                     const Quaternion& after) {
+        PendingTurn& turn = pendingTurn();
+        turn.hasBefore = before != nullptr;
+        if (before) turn.before = *before;
+        turn.yawRadians = yawRadians;
+        turn.after = after;
+        turnPending_ = true;
         changed();
     }
     Vector3 localEulerAngles() const;
@@ -108,17 +135,29 @@ class Transform {
     }
     // Marks this transform and everything below it stale, after a change of parent.
     void markTreeChanged();
+    // Works out the turn setLocalRotationTurnedLater left, into localRotation_.
+    void settleTurn() const;
+    // The record of a turn left for later, made on first use.
+    PendingTurn& pendingTurn();
 
     GameObject* owner_;
     TransformWatcher* watcher_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0.0f};
-    Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    // Mutable only for the turn left to be worked out when read (turnPending_).
+    mutable Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScale_{1.0f};
     mutable glm::mat4 world_{1.0f};
     mutable bool worldDirty_ = true;
+    mutable bool turnPending_ = false;
     mutable std::uint32_t worldVersion_ = 0;
+    // What setLocalRotationTurnedLater left, made on its first use.
+    std::unique_ptr<PendingTurn> turn_;
+    // The inverse of the world matrix, and the worldVersion_ it is of (0: none yet), made on the
+    // first inverseTransformPoint.
+    mutable std::unique_ptr<glm::mat4> inverse_;
+    mutable std::uint32_t inverseVersion_ = 0;
 };
 
 }  // namespace corvel

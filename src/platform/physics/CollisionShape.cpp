@@ -47,6 +47,37 @@ AxisSet separatingAxes(const CollisionShape& a, const CollisionShape& b) {
     return set;
 }
 
+// Calls visit with each axis of separatingAxes, in the same order, each worked out only as it is
+// reached; stops early once visit returns false.
+template <class Visit>
+void forEachSeparatingAxis(const CollisionShape& a, const CollisionShape& b, Visit visit) {
+    using Kind = CollisionShape::Kind;
+    int count = 0;
+    bool going = true;
+    auto add = [&](const Vector3& candidate) {
+        if (!going) return;
+        const float length2 = glm::dot(candidate, candidate);
+        if (length2 < kMinAxisLength2 || count >= 15) return;
+        ++count;
+        going = visit(candidate / std::sqrt(length2));
+    };
+    if (a.kind == Kind::Box)
+        for (const Vector3& axis : a.axes) add(axis);
+    if (b.kind == Kind::Box)
+        for (const Vector3& axis : b.axes) add(axis);
+    if (a.kind == Kind::Box && b.kind == Kind::Box) {
+        for (const Vector3& u : a.axes)
+            for (const Vector3& v : b.axes) add(glm::cross(u, v));
+    } else if (a.kind == Kind::Sphere && b.kind == Kind::Box) {
+        add(a.center - b.closestPoint(a.center));
+    } else if (a.kind == Kind::Box && b.kind == Kind::Sphere) {
+        add(b.center - a.closestPoint(b.center));
+    } else {
+        add(a.center - b.center);
+        if (count == 0) add(math::right());  // concentric spheres
+    }
+}
+
 }  // namespace
 
 Bounds CollisionShape::bounds() const {
@@ -78,19 +109,23 @@ float CollisionShape::extent(const Vector3& direction) const {
 }
 
 ShapeContact contactOf(const CollisionShape& a, const CollisionShape& b) {
-    const AxisSet set = separatingAxes(a, b);
+    return contactOf(a, b, -std::numeric_limits<float>::infinity());
+}
+
+ShapeContact contactOf(const CollisionShape& a, const CollisionShape& b, float rejectBelow) {
     const Vector3 between = a.center - b.center;
     ShapeContact contact;
     contact.depth = std::numeric_limits<float>::max();
-    for (int i = 0; i < set.count; ++i) {
-        const Vector3& axis = set.axis[i];
+    forEachSeparatingAxis(a, b, [&](const Vector3& axis) {
         const float along = glm::dot(between, axis);
         const float depth = a.extent(axis) + b.extent(axis) - std::abs(along);
         if (depth < contact.depth) {
             contact.depth = depth;
             contact.normal = along >= 0.0f ? axis : -axis;
         }
-    }
+        // The depth is the least over every axis: one this far apart settles it.
+        return !(depth < rejectBelow);
+    });
     return contact;
 }
 

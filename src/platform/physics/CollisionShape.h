@@ -47,6 +47,10 @@ struct ShapeContact {
 
 // The overlap of a and b (boxes by their separating axes, spheres exactly).
 ShapeContact contactOf(const CollisionShape& a, const CollisionShape& b);
+// The same for a caller that only wants a contact at least rejectBelow deep: as soon as one axis
+// shows the two further apart, the depth returned is below rejectBelow (not the least over every
+// axis, nor its normal the final one); otherwise the very result of contactOf.
+ShapeContact contactOf(const CollisionShape& a, const CollisionShape& b, float rejectBelow);
 
 // The shortest move along the ground plane that takes body out of obstacle, or nothing when they
 // do not overlap. Bodies roll on the ground, so they are never pushed up or down.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -167,9 +168,30 @@ void PhysicsWorld::forgetPairsOf(std::uint32_t id) {
 // Works out again which body each collider moves with, after bodies came, went or were reparented.
 void PhysicsWorld::attachBodies() {
     bodiesChanged_ = false;
+    // The objects that carry a body, each with the first of its bodies, as findBody picks it:
+    // a town's thousand colliders then find theirs by their parents alone, not by looking
+    // through every component of every parent.
+    std::vector<std::pair<const GameObject*, Rigidbody*>> owners;
+    owners.reserve(bodies_.size());
+    for (Rigidbody* body : bodies_) owners.emplace_back(&body->gameObject(), nullptr);
+    const std::less<const GameObject*> before;
+    std::sort(owners.begin(), owners.end(),
+              [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+    owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+    for (auto& [object, first] : owners) first = findBody(*object);
+    auto bodyFor = [&](const GameObject& object) -> Rigidbody* {
+        if (owners.empty()) return nullptr;
+        for (const GameObject* o = &object; o; o = o->parent()) {
+            const auto it = std::lower_bound(
+                owners.begin(), owners.end(), o,
+                [&](const auto& e, const GameObject* key) { return before(e.first, key); });
+            if (it != owners.end() && it->first == o) return it->second;
+        }
+        return nullptr;
+    };
     for (Proxy& proxy : proxies_) {
         proxy.parent = proxy.collider->transform().parent();
-        Rigidbody* body = findBody(proxy.collider->gameObject());
+        Rigidbody* body = bodyFor(proxy.collider->gameObject());
         if (body != proxy.body) moveWith(proxy, body);
     }
 }
@@ -579,8 +601,9 @@ void PhysicsWorld::findTouchingPairs() {
         const Proxy* b = &proxies_[second];
         if (b->id < a->id) std::swap(a, b);
         const bool trigger = a->trigger || b->trigger;
-        const ShapeContact contact = contactOf(a->shape, b->shape);
-        if (contact.depth < (trigger ? 0.0f : -contactSkin)) continue;
+        const float least = trigger ? 0.0f : -contactSkin;
+        const ShapeContact contact = contactOf(a->shape, b->shape, least);
+        if (contact.depth < least) continue;
         Pair pair;
         pair.key = pairKey(a->id, b->id, trigger);
         pair.a = a->collider;
@@ -655,7 +678,7 @@ void PhysicsWorld::deliver(EventKind kind, const Pair& pair, bool selfIsA) {
         for (std::size_t k = 0; k < object->components().size(); ++k) {
             if (!listening()) return;
             Component* component = object->components()[k].get();
-            if (!component->isActiveAndEnabled()) continue;
+            if (!component->hearsPhysicsEvents() || !component->isActiveAndEnabled()) continue;
             switch (kind) {
                 case EventKind::TriggerEnter:
                     engine().guarded(component, "onTriggerEnter",

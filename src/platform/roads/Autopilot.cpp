@@ -605,7 +605,7 @@ bool Autopilot::touchingTarget(const VehicleController& vehicle) const {
     const CollisionShape& shape = target->currentShape();
     for (const Collider* collider : collidersOf(vehicle)) {
         if (collider->isTrigger || !collider->enabled()) continue;
-        if (contactOf(collider->currentShape(), shape).depth >= -kTouchGap) return true;
+        if (contactOf(collider->currentShape(), shape, -kTouchGap).depth >= -kTouchGap) return true;
     }
     return false;
 }

@@ -193,6 +193,7 @@ Quaternion VehicleController::worldRotation() const {
     // Kept only while the matrix is current: a move or turn of the bus or a parent makes it
     // stale, and working it out again changes its version.
     rotationKept_ = !t.worldStale();
+    headingKept_ = false;
     keptRotation_ = rotation;
     keptRotationVersion_ = t.worldVersion();
     return rotation;
@@ -208,10 +209,16 @@ float VehicleController::steerTangent() {
 }
 
 Vector3 VehicleController::heading() const {
-    Vector3 forward = worldRotation() * math::forward();
+    const Quaternion rotation = worldRotation();
+    // Worked out once per kept rotation: the speed, the HUD and the hints ask many times a step.
+    if (headingKept_) return keptHeading_;
+    Vector3 forward = rotation * math::forward();
     forward.y = 0.0f;
     const float length = glm::length(forward);
-    return length > 1e-4f ? forward / length : math::forward();
+    const Vector3 heading = length > 1e-4f ? forward / length : math::forward();
+    keptHeading_ = heading;
+    headingKept_ = rotationKept_;
+    return heading;
 }
 
 float VehicleController::forwardSpeed() const {

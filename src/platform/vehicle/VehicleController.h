@@ -169,6 +169,9 @@ class VehicleController : public Component {
     mutable Quaternion keptRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable std::uint32_t keptRotationVersion_ = 0;
     mutable bool rotationKept_ = false;
+    // The heading of the kept rotation, while headingKept_.
+    mutable Vector3 keptHeading_{0.0f, 0.0f, 1.0f};
+    mutable bool headingKept_ = false;
     float tangentAngle_ = 0.0f;
     float tangent_ = 0.0f;
     bool tangentKept_ = false;

@@ -170,3 +170,24 @@ TEST(Animator, TrackStartingAtPoseBHasItsBlockerOffFromTheFirstFrame) {
     EXPECT_FLOAT_EQ(arm->transform().localPosition().y, 2.0f);
     EXPECT_FALSE(blocker->enabled());
 }
+
+// An animator with nothing to play leaves the frame's updates; a track added later plays all
+// the same, as the bus doors' tracks are added to an animator made earlier.
+TEST(Animator, AnAnimatorWithoutTracksPausesAndATrackAddedLaterPlays) {
+    Engine engine;
+    GameObject* door = engine.createObject("door");
+    Animator* anim = door->addComponent<Animator>();
+    engine.runFrame(0.1);
+    EXPECT_TRUE(anim->updatesPaused());
+    anim->setBool("OpenDoors", true);
+    engine.runFrame(0.1);
+    PoseTrack swing;
+    swing.raiseParameter = "OpenDoors";
+    swing.poseB.position = {2.0f, 0.0f, 0.0f};
+    swing.duration = 1.0;
+    anim->addTrack(std::move(swing));
+    EXPECT_FALSE(anim->updatesPaused());
+    for (int i = 0; i < 5; ++i) engine.runFrame(0.1);
+    EXPECT_NEAR(door->transform().localPosition().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(anim->track(0).progress, 0.5, 1e-9);
+}

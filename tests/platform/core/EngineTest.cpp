@@ -142,6 +142,19 @@ class Seat : public Component {
     CORVEL_COMPONENT(Seat)
 };
 
+// Does one thing, once, in its update of a chosen frame: what the update lists must follow.
+class Switcher : public Component {
+    CORVEL_COMPONENT(Switcher)
+
+  public:
+    std::function<void()> action;
+    int frame = 0;
+    int atFrame = -1;
+    void update() override {
+        if (frame++ == atFrame && action) action();
+    }
+};
+
 class JournalTest : public ::testing::Test {
   protected:
     void SetUp() override { Probe::journal = &journal; }
@@ -220,6 +233,149 @@ TEST_F(JournalTest, HiddenObjectWakesOnlyWhenFirstShown) {
     EXPECT_EQ(journal, (std::vector<std::string>{"bus.awake", "bus.onEnable", "bus.onDisable",
                                                  "bus.onEnable", "bus.start", "bus.update",
                                                  "bus.lateUpdate"}));
+}
+
+// The engine calls only the components that run, from a list it makes again only when that
+// changes; a callback that switches another component on or off must be seen at once, exactly as
+// if every component were looked at when its turn comes: one later in the order that starts to
+// run is called in the same pass, one that stops is not, and one earlier in the order waits for
+// the next frame (or was already called in this one).
+TEST_F(JournalTest, WhatAnUpdateSwitchesOnOrOffIsSeenAtOnceInTheOrderOfTheFrame) {
+    struct Case {
+        const char* name;
+        bool targetFirst;  // the target comes before the switcher in the order
+        std::function<void(GameObject& target, Probe& probe)> before;  // set up, frames earlier
+        std::function<void(GameObject& target, Probe& probe)> action;  // in the switcher's update
+        std::vector<std::string> frame;  // the updates of the frame of the action
+        std::vector<std::string> next;   // and of the frame after it
+    };
+    auto nothing = [](GameObject&, Probe&) {};
+    const std::vector<Case> cases = {
+        {"a later one disabled",
+         false,
+         nothing,
+         [](GameObject&, Probe& p) { p.setEnabled(false); },
+         {"first.update", "first.lateUpdate"},
+         {"first.update", "first.lateUpdate"}},
+        {"a later one enabled",
+         false,
+         [](GameObject&, Probe& p) { p.setEnabled(false); },
+         [](GameObject&, Probe& p) { p.setEnabled(true); },
+         {"first.update", "target.update", "first.lateUpdate", "target.lateUpdate"},
+         {"first.update", "target.update", "first.lateUpdate", "target.lateUpdate"}},
+        {"a later one hidden",
+         false,
+         nothing,
+         [](GameObject& o, Probe&) { o.setActive(false); },
+         {"first.update", "first.lateUpdate"},
+         {"first.update", "first.lateUpdate"}},
+        {"a later one shown",
+         false,
+         [](GameObject& o, Probe&) { o.setActive(false); },
+         [](GameObject& o, Probe&) { o.setActive(true); },
+         {"first.update", "target.update", "first.lateUpdate", "target.lateUpdate"},
+         {"first.update", "target.update", "first.lateUpdate", "target.lateUpdate"}},
+        {"a later one paused",
+         false,
+         nothing,
+         [](GameObject&, Probe& p) { p.pauseUpdates(); },
+         {"first.update", "first.lateUpdate"},
+         {"first.update", "first.lateUpdate"}},
+        {"a later one resumed",
+         false,
+         [](GameObject&, Probe& p) { p.pauseUpdates(); },
+         [](GameObject&, Probe& p) { p.resumeUpdates(); },
+         {"first.update", "target.update", "first.lateUpdate", "target.lateUpdate"},
+         {"first.update", "target.update", "first.lateUpdate", "target.lateUpdate"}},
+        {"a later one destroyed",
+         false,
+         nothing,
+         [](GameObject& o, Probe&) { o.engine().destroy(&o); },
+         {"first.update", "target.update", "first.lateUpdate", "target.lateUpdate"},
+         {"first.update", "first.lateUpdate"}},
+        {"an earlier one disabled",
+         true,
+         nothing,
+         [](GameObject&, Probe& p) { p.setEnabled(false); },
+         {"target.update", "first.update", "first.lateUpdate"},
+         {"first.update", "first.lateUpdate"}},
+        {"an earlier one enabled",
+         true,
+         [](GameObject&, Probe& p) { p.setEnabled(false); },
+         [](GameObject&, Probe& p) { p.setEnabled(true); },
+         {"first.update", "target.lateUpdate", "first.lateUpdate"},
+         {"target.update", "first.update", "target.lateUpdate", "first.lateUpdate"}},
+        {"an earlier one resumed",
+         true,
+         [](GameObject&, Probe& p) { p.pauseUpdates(); },
+         [](GameObject&, Probe& p) { p.resumeUpdates(); },
+         {"first.update", "target.lateUpdate", "first.lateUpdate"},
+         {"target.update", "first.update", "target.lateUpdate", "first.lateUpdate"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        GameObject* target = nullptr;
+        Probe* probe = nullptr;
+        auto makeTarget = [&] {
+            target = engine.createObject("target");
+            probe = target->addComponent<Probe>();
+            probe->label = "target";
+        };
+        if (c.targetFirst) makeTarget();
+        GameObject* switcherObject = engine.createObject("switcher");
+        // The switcher's own journal entries come from a probe beside it, first on its object.
+        switcherObject->addComponent<Probe>()->label = "first";
+        Switcher* switcher = switcherObject->addComponent<Switcher>();
+        if (!c.targetFirst) makeTarget();
+        engine.runFrame(0.01);  // everything starts and runs once
+        c.before(*target, *probe);
+        engine.runFrame(0.01);
+        switcher->atFrame = switcher->frame;
+        switcher->action = [&] { c.action(*target, *probe); };
+        auto updates = [&] {
+            std::vector<std::string> out;
+            for (const std::string& entry : journal)
+                if (entry.ends_with(".update") || entry.ends_with(".lateUpdate"))
+                    out.push_back(entry);
+            journal.clear();
+            return out;
+        };
+        journal.clear();
+        engine.runFrame(0.01);
+        EXPECT_EQ(updates(), c.frame);
+        engine.runFrame(0.01);
+        EXPECT_EQ(updates(), c.next);
+    }
+}
+
+// A component that pauses its updates gets no update, fixed update or late update, while its
+// delayed calls and routines go on; resumed, it is called again in its own place in the order.
+TEST_F(JournalTest, PausedUpdatesLeaveDelayedCallsAndRoutinesAndComeBackInTheirPlace) {
+    Engine engine;
+    Probe* probes[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        probes[i] = engine.createObject("o")->addComponent<Probe>();
+        probes[i]->label = std::string(1, static_cast<char>('a' + i));
+    }
+    engine.runFrame(0.02);
+    probes[1]->pauseUpdates();
+    probes[1]->startCoroutine("Count");
+    probes[1]->invoke("ping", 0.01);
+    journal.clear();
+    engine.runFrame(0.02);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.fixedUpdate", "c.fixedUpdate", "a.update", "c.update",
+                                        "b.ping", "a.lateUpdate", "c.lateUpdate"}));
+    EXPECT_TRUE(probes[1]->updatesPaused());
+    EXPECT_EQ(engine.runningRoutines(), 1u);
+    probes[1]->resumeUpdates();
+    probes[1]->stopAllCoroutines();
+    journal.clear();
+    engine.runFrame(0.02);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.fixedUpdate", "b.fixedUpdate", "c.fixedUpdate",
+                                                 "a.update", "b.update", "c.update", "a.lateUpdate",
+                                                 "b.lateUpdate", "c.lateUpdate"}));
 }
 
 TEST(Time, FixedStepsFollowScaledTimeAndTheCap) {
@@ -635,6 +791,157 @@ TEST(Transforms, AChildReadBeforeAChangeAboveOrAtItStandsWhereTheChangePutsIt) {
         EXPECT_NEAR(glm::length(byMatrix - c.expected), 0.0f, 1e-4f)
             << byMatrix.x << " " << byMatrix.y << " " << byMatrix.z;
     }
+}
+
+// A child placed by a world position asks its parent for the inverse of the parent's matrix,
+// which the parent keeps: after any change at the parent or above it, the child must still land
+// exactly where it was put.
+TEST(Transforms, AChildPlacedInTheWorldAfterAChangeAboveItLandsWhereItWasPut) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform& grand, Transform& parent, Transform& other)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the grandparent moves",
+         [](Transform& g, Transform&, Transform&) {
+             g.setPosition({0, 5, 0});
+         }},
+        {"the grandparent turns",
+         [](Transform& g, Transform&, Transform&) {
+             g.setEulerAngles({0, 40, 0});
+         }},
+        {"the parent moves",
+         [](Transform&, Transform& p, Transform&) {
+             p.setLocalPosition({20, 0, 3});
+         }},
+        {"the parent turns",
+         [](Transform&, Transform& p, Transform&) {
+             p.setLocalEulerAngles({0, 90, 15});
+         }},
+        {"the parent grows",
+         [](Transform&, Transform& p, Transform&) {
+             p.setLocalScale({2, 3, 4});
+         }},
+        {"the parent is put under another",
+         [](Transform&, Transform& p, Transform& o) { p.setParent(&o, false); }},
+        {"the parent's turn is left for later",
+         [](Transform&, Transform& p, Transform&) {
+             p.setLocalRotationTurnedLater(nullptr, 1.0f, math::identity());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        GameObject* grand = engine.createObject("grand");
+        GameObject* parent = engine.createObject("parent", grand);
+        parent->transform().setLocalPosition({10, 0, 0});
+        GameObject* child = engine.createObject("child", parent);
+        GameObject* other = engine.createObject("other");
+        other->transform().setPosition({0, 0, 100});
+        other->transform().setEulerAngles({0, 180, 0});
+        // Placed once before the change: the parent's inverse is kept from here.
+        child->transform().setPosition({1, 2, 3});
+        ASSERT_NEAR(glm::length(child->transform().position() - Vector3{1, 2, 3}), 0.0f, 1e-5f);
+        c.change(grand->transform(), parent->transform(), other->transform());
+        child->transform().setPosition({-4, 5, 6});
+        const Vector3 at = child->transform().position();
+        EXPECT_NEAR(glm::length(at - Vector3{-4, 5, 6}), 0.0f, 1e-4f)
+            << at.x << " " << at.y << " " << at.z;
+    }
+}
+
+// A turn left to be worked out when read must read exactly as the same turn set at once, by
+// every way of reading it, whatever happens between the setting and the reading: the parent it
+// was worked out against moves, the rotation is set again, the object changes parent or is
+// copied, or a child is read through it.
+TEST(Transforms, ATurnLeftForLaterReadsExactlyAsTheTurnSetAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine& engine, GameObject& parent, GameObject& turned)> between;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Engine&, GameObject&, GameObject&) {}},
+        {"the parent moves and turns",
+         [](Engine&, GameObject& p, GameObject&) {
+             p.transform().setPosition({4, 5, 6});
+             p.transform().setEulerAngles({0, 33, 0});
+         }},
+        {"its local rotation is set again",
+         [](Engine&, GameObject&, GameObject& t) {
+             t.transform().setLocalRotation(math::euler({1, 2, 3}));
+         }},
+        {"its world rotation is set again",
+         [](Engine&, GameObject&, GameObject& t) {
+             t.transform().setRotation(math::euler({0, 80, 0}));
+         }},
+        {"its local angles are set again",
+         [](Engine&, GameObject&, GameObject& t) {
+             t.transform().setLocalEulerAngles({5, 6, 7});
+         }},
+        {"it leaves its parent keeping its world pose",
+         [](Engine&, GameObject&, GameObject& t) { t.transform().setParent(nullptr); }},
+        {"it leaves its parent keeping its local pose",
+         [](Engine&, GameObject&, GameObject& t) { t.transform().setParent(nullptr, false); }},
+        {"it is copied",
+         [](Engine& e, GameObject&, GameObject& t) {
+             GameObject* copy = e.instantiate(t);
+             copy->setName("copy");
+         }},
+    };
+    const Quaternion before = glm::inverse(math::euler({0, 25, 10}));
+    const Quaternion after = math::euler({12, 0, 7});
+    const float yaw = glm::radians(237.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same scene twice: one turn set at once, the other left for later.
+        Engine engine;
+        GameObject* parents[2];
+        GameObject* turned[2];
+        GameObject* children[2];
+        for (int i = 0; i < 2; ++i) {
+            parents[i] = engine.createObject(i == 0 ? "now" : "later");
+            parents[i]->transform().setPosition({1, 2, 3});
+            parents[i]->transform().setEulerAngles({0, 25, 10});
+            turned[i] = engine.createObject("turned", parents[i]);
+            turned[i]->transform().setLocalPosition({0, 1, 0});
+            children[i] = engine.createObject("child", turned[i]);
+            children[i]->transform().setLocalPosition({2, 0, 0});
+            // Both read before the turn: the kept world matrices must go stale.
+            (void)children[i]->transform().position();
+        }
+        turned[0]->transform().setLocalRotation(before * (glm::angleAxis(yaw, math::up()) * after));
+        turned[1]->transform().setLocalRotationTurnedLater(&before, yaw, after);
+        for (int i = 0; i < 2; ++i) c.between(engine, *parents[i], *turned[i]);
+        auto same = [](const Quaternion& a, const Quaternion& b) {
+            return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z;
+        };
+        EXPECT_TRUE(
+            same(turned[1]->transform().localRotation(), turned[0]->transform().localRotation()));
+        EXPECT_TRUE(same(turned[1]->transform().rotation(), turned[0]->transform().rotation()));
+        EXPECT_EQ(turned[1]->transform().localToWorld(), turned[0]->transform().localToWorld());
+        EXPECT_EQ(children[1]->transform().position(), children[0]->transform().position());
+        EXPECT_EQ(turned[1]->transform().localEulerAngles(),
+                  turned[0]->transform().localEulerAngles());
+        std::vector<const GameObject*> copies;
+        engine.forEachObject([&](const GameObject& o) {
+            if (o.name() == "copy") copies.push_back(&o);
+        });
+        if (!copies.empty()) {
+            ASSERT_EQ(copies.size(), 2u);
+            EXPECT_TRUE(same(copies[1]->transform().localRotation(),
+                             copies[0]->transform().localRotation()));
+        }
+    }
+    // Read through a child first: the child's matrix works the turn out above it.
+    Engine engine;
+    GameObject* turned = engine.createObject("turned");
+    GameObject* child = engine.createObject("child", turned);
+    child->transform().setLocalPosition({0, 0, 1});
+    (void)child->transform().position();
+    turned->transform().setLocalRotationTurnedLater(nullptr, glm::radians(90.0f), math::identity());
+    const Vector3 seen = child->transform().position();
+    EXPECT_NEAR(glm::length(seen - Vector3{1, 0, 0}), 0.0f, 1e-5f)
+        << seen.x << " " << seen.y << " " << seen.z;
 }
 
 // A game's logger keeps no lines (a long session would grow without bound), yet counts them and
