@@ -300,3 +300,43 @@ BENCHMARK(BM_WindowCityScaling)
     ->Args({1280, 720, 100, 4})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The drawing alone, measured so that a busy machine disturbs it little: the bus stops at four
+// places along its drive and each view is drawn 120 times over without the game moving on, the
+// GL waited for between the passes. The figures are the lower tenth and the median of each view's
+// frames (the world pass, and the whole frame), averaged over the four views. No target: it is
+// the figure to compare two builds by, run after run, when the frame above swings with the load.
+static void BM_WindowStillViews(benchmark::State& state) {
+    DrivingInWindow run;
+    if (!run.open(state)) return;
+    run.frontEnd.timePasses(true);
+    constexpr int kViews = 4;
+    double worldLow = 0, frameLow = 0, worldMedian = 0, frameMedian = 0;
+    for (auto _ : state) {
+        for (int view = 0; view < kViews; ++view) {
+            for (int i = 0; i < 90; ++i) run.engine.runFrame(DrivingInWindow::kFrame);
+            std::vector<double> world, frame;
+            for (int i = 0; i < 120; ++i) {
+                const Clock::time_point start = Clock::now();
+                run.frontEnd.render(run.engine, 0.0f);
+                run.frontEnd.finish();
+                run.frontEnd.present();
+                frame.push_back(millisecondsSince(start));
+                world.push_back(run.frontEnd.lastWorldMs());
+            }
+            worldLow += percentile(world, 0.1) / kViews;
+            frameLow += percentile(frame, 0.1) / kViews;
+            worldMedian += percentile(world, 0.5) / kViews;
+            frameMedian += percentile(frame, 0.5) / kViews;
+        }
+    }
+    state.counters["world_p10_ms"] = worldLow;
+    state.counters["world_median_ms"] = worldMedian;
+    state.counters["frame_p10_ms"] = frameLow;
+    state.counters["frame_median_ms"] = frameMedian;
+}
+BENCHMARK(BM_WindowStillViews)
+    ->Args({1280, 720, 100})
+    ->Args({1280, 720, 60})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
