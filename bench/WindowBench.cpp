@@ -39,7 +39,7 @@ double percentile(std::vector<double> values, double share) {
 // world's dressing) are done.
 class DrivingInWindow {
   public:
-    bool open(benchmark::State& state) {
+    bool open(benchmark::State& state, int levelIndex = 0) {
         // Without a display the off-screen driver still renders with the same GL.
         if (window::WindowFrontEnd::missingDisplay().size())
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -56,7 +56,7 @@ class DrivingInWindow {
         }
         registerGameScenes(engine, std::make_shared<GameData>(loadGameData(CORVEL_DATA_DIR)));
         Store& store = engine.store();
-        store.setInt("CurrentLevel", 0);
+        store.setInt("CurrentLevel", levelIndex);
         store.setInt("isfirstgame", 1);
         engine.loadScene("GameScene");
         for (int i = 0; i < 16 * 60; ++i) engine.runFrame(kFrame);  // the opening cutscene
@@ -308,7 +308,7 @@ BENCHMARK(BM_WindowCityScaling)
 // the figure to compare two builds by, run after run, when the frame above swings with the load.
 static void BM_WindowStillViews(benchmark::State& state) {
     DrivingInWindow run;
-    if (!run.open(state)) return;
+    if (!run.open(state, static_cast<int>(state.range(3)))) return;
     run.frontEnd.timePasses(true);
     constexpr int kViews = 4;
     double worldLow = 0, frameLow = 0, worldMedian = 0, frameMedian = 0;
@@ -336,7 +336,8 @@ static void BM_WindowStillViews(benchmark::State& state) {
     state.counters["frame_median_ms"] = frameMedian;
 }
 BENCHMARK(BM_WindowStillViews)
-    ->Args({1280, 720, 100})
-    ->Args({1280, 720, 60})
+    ->Args({1280, 720, 100, 0})
+    ->Args({1280, 720, 60, 0})
+    ->Args({1280, 720, 100, 13})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

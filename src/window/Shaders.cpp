@@ -161,18 +161,18 @@ vec3 headlightLight(vec3 p, vec3 n) {
 // pavements and what stands on them. The walls of the buildings and the grass go without (their
 // pixels are many, and the lit windows carry the night), which keeps a night frame cheap.
 vec3 streetLampLight(vec3 p, vec3 n) {
-    vec3 light = vec3(0.0);
+    // The lamps share their colour, so only their strengths add up here.
+    float light = 0.0;
     for (int i = 0; i < LAMPS; ++i) {
         vec3 d = uLamps[i].xyz - p;
         float q = dot(d, d);
         // Nothing 12 m from the head on: a pool some 18 m across on the road under it, the
-        // light thrown downwards.
-        float inverse = inversesqrt(q + 0.01);
+        // light thrown downwards. How far down it comes (d.y / |d|) times how square it falls on
+        // the surface (n.d / |d|), the two lengths taken as one division.
         float reach = max(1.0 - q * (1.0 / 144.0), 0.0);
-        float down = max(d.y * inverse, 0.0);
-        light += uLampColour * (uLamps[i].w * reach * reach * down * max(dot(n, d), 0.0) * inverse);
+        light += uLamps[i].w * reach * reach * max(d.y, 0.0) * max(dot(n, d), 0.0) / (q + 0.01);
     }
-    return light;
+    return uLampColour * light;
 }
 #endif
 #endif
