@@ -33,10 +33,10 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// The first level in the window (1280x720 or 1920x1080, the benchmark's arguments) on whatever GL
-// the machine has (Mesa's software renderer here, off-screen when there is no display), its opening
-// cutscene over and the bus driving down the road; the first frames (shader compilation, the
-// world's dressing) are done.
+// A level in the window (the first unless told; 1280x720 or 1920x1080, the benchmark's arguments)
+// on whatever GL the machine has (Mesa's software renderer here, off-screen when there is no
+// display), its opening cutscene over and the bus driving down the road; the first frames (shader
+// compilation, the world's dressing) are done.
 class DrivingInWindow {
   public:
     bool open(benchmark::State& state, int levelIndex = 0) {
@@ -306,6 +306,8 @@ BENCHMARK(BM_WindowCityScaling)
 // GL waited for between the passes. The figures are the lower tenth and the median of each view's
 // frames (the world pass, and the whole frame), averaged over the four views. No target: it is
 // the figure to compare two builds by, run after run, when the frame above swings with the load.
+// Arguments: width, height, the world's scale in hundredths and the level (13 is played after
+// dark: the street lamps, the headlights and the lit windows).
 static void BM_WindowStillViews(benchmark::State& state) {
     DrivingInWindow run;
     if (!run.open(state, static_cast<int>(state.range(3)))) return;
