@@ -33,13 +33,13 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// The first level in the window (1280x720 or 1920x1080, the benchmark's arguments) on whatever GL
-// the machine has (Mesa's software renderer here, off-screen when there is no display), its opening
-// cutscene over and the bus driving down the road; the first frames (shader compilation, the
-// world's dressing) are done.
+// A level in the window (the first unless told; 1280x720 or 1920x1080, the benchmark's arguments)
+// on whatever GL the machine has (Mesa's software renderer here, off-screen when there is no
+// display), its opening cutscene over and the bus driving down the road; the first frames (shader
+// compilation, the world's dressing) are done.
 class DrivingInWindow {
   public:
-    bool open(benchmark::State& state) {
+    bool open(benchmark::State& state, int levelIndex = 0) {
         // Without a display the off-screen driver still renders with the same GL.
         if (window::WindowFrontEnd::missingDisplay().size())
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -56,7 +56,7 @@ class DrivingInWindow {
         }
         registerGameScenes(engine, std::make_shared<GameData>(loadGameData(CORVEL_DATA_DIR)));
         Store& store = engine.store();
-        store.setInt("CurrentLevel", 0);
+        store.setInt("CurrentLevel", levelIndex);
         store.setInt("isfirstgame", 1);
         engine.loadScene("GameScene");
         for (int i = 0; i < 16 * 60; ++i) engine.runFrame(kFrame);  // the opening cutscene
@@ -298,5 +298,48 @@ BENCHMARK(BM_WindowCityScaling)
     ->Args({1280, 720, 100, 1})
     ->Args({1280, 720, 100, 2})
     ->Args({1280, 720, 100, 4})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The drawing alone, measured so that a busy machine disturbs it little: the bus stops at four
+// places along its drive and each view is drawn 120 times over without the game moving on, the
+// GL waited for between the passes. The figures are the lower tenth and the median of each view's
+// frames (the world pass, and the whole frame), averaged over the four views. No target: it is
+// the figure to compare two builds by, run after run, when the frame above swings with the load.
+// Arguments: width, height, the world's scale in hundredths and the level (13 is played after
+// dark: the street lamps, the headlights and the lit windows).
+static void BM_WindowStillViews(benchmark::State& state) {
+    DrivingInWindow run;
+    if (!run.open(state, static_cast<int>(state.range(3)))) return;
+    run.frontEnd.timePasses(true);
+    constexpr int kViews = 4;
+    double worldLow = 0, frameLow = 0, worldMedian = 0, frameMedian = 0;
+    for (auto _ : state) {
+        for (int view = 0; view < kViews; ++view) {
+            for (int i = 0; i < 90; ++i) run.engine.runFrame(DrivingInWindow::kFrame);
+            std::vector<double> world, frame;
+            for (int i = 0; i < 120; ++i) {
+                const Clock::time_point start = Clock::now();
+                run.frontEnd.render(run.engine, 0.0f);
+                run.frontEnd.finish();
+                run.frontEnd.present();
+                frame.push_back(millisecondsSince(start));
+                world.push_back(run.frontEnd.lastWorldMs());
+            }
+            worldLow += percentile(world, 0.1) / kViews;
+            frameLow += percentile(frame, 0.1) / kViews;
+            worldMedian += percentile(world, 0.5) / kViews;
+            frameMedian += percentile(frame, 0.5) / kViews;
+        }
+    }
+    state.counters["world_p10_ms"] = worldLow;
+    state.counters["world_median_ms"] = worldMedian;
+    state.counters["frame_p10_ms"] = frameLow;
+    state.counters["frame_median_ms"] = frameMedian;
+}
+BENCHMARK(BM_WindowStillViews)
+    ->Args({1280, 720, 100, 0})
+    ->Args({1280, 720, 60, 0})
+    ->Args({1280, 720, 100, 13})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -14,6 +14,9 @@ namespace {
 // vertex: the unit solids' faces are flat and their round ones finely enough divided that it
 // looks the same as per pixel, and a pixel then costs only its pattern, highlight and fog.
 const char* const kSolidVertexShader = R"(
+#if defined(SHINY) && !defined(NIGHT)
+#define SUN_REFLECTION
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -35,15 +38,23 @@ uniform vec3 uMoonColour;     // moonlight, from opposite the sun
 out vec3 vToEye;              // from the surface to the eye
 out vec3 vLight;              // sun and ambient light falling on the surface
 flat out vec4 vColour;        // the surface's colour and its share of glow (see-through: opacity)
-#if defined(SHINY) || defined(SEE_THROUGH) || defined(NIGHT)
+#if defined(SEE_THROUGH) || defined(NIGHT)
 out vec3 vNormal;
+#endif
+#ifdef SUN_REFLECTION
+// The sunlight reflected off the surface, for its highlight. The road's faces are flat, so one a
+// face does; the rest is interpolated from the vertices.
+#ifdef ASPHALT
+flat
+#endif
+out vec3 vSunReflection;
 #endif
 #if defined(GRASS) || defined(ASPHALT)
 flat out float vTop;          // 1 on faces that look up
 #endif
 #ifdef FACADE
-out vec2 vFacade;             // metres along the wall and up from the building's foot
-flat out vec4 vWall;          // 1 on a wall, the building's height, and a seed per building
+out vec2 vFacade;             // along the wall and up from the building's foot, in window bays
+flat out vec3 vWall;          // the top of the highest windows in bays (below 0 on roofs), a seed
 #endif
 
 void main() {
@@ -59,8 +70,11 @@ void main() {
 #ifdef NIGHT
     vLight += uMoonColour * max(-dot(n, uSunDirection), 0.0);
 #endif
-#if defined(SHINY) || defined(SEE_THROUGH) || defined(NIGHT)
+#if defined(SEE_THROUGH) || defined(NIGHT)
     vNormal = n;
+#endif
+#ifdef SUN_REFLECTION
+    vSunReflection = reflect(-uSunDirection, n);
 #endif
 #ifdef SEE_THROUGH
     vColour = aColour;
@@ -70,10 +84,12 @@ void main() {
 #ifdef FACADE
     if (n.y > 0.5) base *= 0.75;  // roofs a shade darker than the walls
     vec3 scale = sqrt(scale2);
-    // Along the wall in the building's own axes, whichever way it is turned.
+    // Along the wall in the building's own axes, whichever way it is turned, in bays of one
+    // window each, 3.2 m wide and 3.4 m high.
     vFacade = vec2(abs(aNormal.x) > 0.5 ? aPosition.z * scale.z : aPosition.x * scale.x,
-                   aPosition.y * scale.y + scale.y * 0.5);
-    vWall = vec4(abs(aNormal.y) < 0.5 ? 1.0 : 0.0, scale.y, floor(aModel3.xz));
+                   aPosition.y * scale.y + scale.y * 0.5) / vec2(3.2, 3.4);
+    // Windows up to 0.8 m below the top of a wall, none on the roof.
+    vWall = vec3(abs(aNormal.y) < 0.5 ? (scale.y - 0.8) / 3.4 : -1.0, floor(aModel3.xz));
 #endif
 #if defined(GRASS) || defined(ASPHALT)
     vTop = n.y > 0.5 ? 1.0 : 0.0;
@@ -90,18 +106,27 @@ void main() {
 )";
 
 const char* const kSolidFragmentShader = R"(
+#if defined(SHINY) && !defined(NIGHT)
+#define SUN_REFLECTION
+#endif
 in vec3 vToEye;
 in vec3 vLight;
 flat in vec4 vColour;
-#if defined(SHINY) || defined(SEE_THROUGH) || defined(NIGHT)
+#if defined(SEE_THROUGH) || defined(NIGHT)
 in vec3 vNormal;
+#endif
+#ifdef SUN_REFLECTION
+#ifdef ASPHALT
+flat
+#endif
+in vec3 vSunReflection;
 #endif
 #if defined(GRASS) || defined(ASPHALT)
 flat in float vTop;
 #endif
 #ifdef FACADE
 in vec2 vFacade;
-flat in vec4 vWall;
+flat in vec3 vWall;
 #endif
 
 uniform vec3 uEye;
@@ -136,18 +161,18 @@ vec3 headlightLight(vec3 p, vec3 n) {
 // pavements and what stands on them. The walls of the buildings and the grass go without (their
 // pixels are many, and the lit windows carry the night), which keeps a night frame cheap.
 vec3 streetLampLight(vec3 p, vec3 n) {
-    vec3 light = vec3(0.0);
+    // The lamps share their colour, so only their strengths add up here.
+    float light = 0.0;
     for (int i = 0; i < LAMPS; ++i) {
         vec3 d = uLamps[i].xyz - p;
         float q = dot(d, d);
         // Nothing 12 m from the head on: a pool some 18 m across on the road under it, the
-        // light thrown downwards.
-        float inverse = inversesqrt(q + 0.01);
+        // light thrown downwards. How far down it comes (d.y / |d|) times how square it falls on
+        // the surface (n.d / |d|), the two lengths taken as one division.
         float reach = max(1.0 - q * (1.0 / 144.0), 0.0);
-        float down = max(d.y * inverse, 0.0);
-        light += uLampColour * (uLamps[i].w * reach * reach * down * max(dot(n, d), 0.0) * inverse);
+        light += uLamps[i].w * reach * reach * max(d.y, 0.0) * max(dot(n, d), 0.0) / (q + 0.01);
     }
-    return light;
+    return uLampColour * light;
 }
 #endif
 #endif
@@ -163,7 +188,8 @@ float hash(vec2 p) {
 
 void main() {
     // The fog thickens with the square of the distance: exp(-(d * density)^2) as a power of two.
-    float clearAir = exp2(-dot(vToEye, vToEye) * uFogScale);
+    float eyeDistance2 = dot(vToEye, vToEye);
+    float clearAir = exp2(-eyeDistance2 * uFogScale);
 #ifdef SEE_THROUGH
     // Glowing volumes brighten towards their edges and shimmer slowly.
     vec3 n = normalize(vNormal);
@@ -188,14 +214,14 @@ void main() {
 #endif
 #ifdef FACADE
     // Rows of windows on every wall, lit in some of them.
-    vec2 bay = vFacade / vec2(3.2, 3.4);
-    vec2 inBay = fract(bay);
+    vec2 inBay = fract(vFacade);
 #ifdef NIGHT
     float windowGlow = 0.0;
 #endif
-    if (vWall.x > 0.5 && inBay.x > 0.22 && inBay.x < 0.78 && inBay.y > 0.30 && inBay.y < 0.80 &&
-        vFacade.y > 1.5 && vFacade.y < vWall.y - 0.8) {
-        float room = hash(floor(bay) + vWall.zw);
+    // A window in the middle of its bay, from 1.5 m above the foot of the wall.
+    if (abs(inBay.x - 0.5) < 0.28 && abs(inBay.y - 0.55) < 0.25 && vFacade.y > 1.5 / 3.4 &&
+        vFacade.y < vWall.x) {
+        float room = hash(floor(vFacade) + vWall.yz);
         float lit = step(0.8, room);
         base = mix(vec3(0.16, 0.22, 0.30), vec3(0.95, 0.85, 0.55), lit * 0.6);
 #ifdef NIGHT
@@ -217,8 +243,17 @@ void main() {
 #ifdef SHINY
     // A small highlight so the buses, glass and the wet-looking road read as shiny: the power 24
     // by squaring.
+#ifdef SUN_REFLECTION
+    // The way to the eye over its length, which the fog has measured already.
+#ifdef ASPHALT
+    float s = max(dot(vSunReflection, vToEye), 0.0) * inversesqrt(eyeDistance2);
+#else
+    float s = max(dot(normalize(vSunReflection), vToEye), 0.0) * inversesqrt(eyeDistance2);
+#endif
+#else
     vec3 n = normalize(vNormal);
     float s = max(dot(reflect(-uSunDirection, n), normalize(vToEye)), 0.0);
+#endif
     float s2 = s * s;
     float s8 = s2 * s2 * s2 * s2;
     lit += uSunColour * (s8 * s8 * s8 * 0.15);
