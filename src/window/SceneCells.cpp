@@ -47,7 +47,7 @@ void SceneCells::clear() {
 // The entry's bounding sphere from its transform and shape as they are now; false when it cannot
 // be filed by cell (drawn with more than its box, too large, or not finite).
 bool SceneCells::place(Entry& entry) const {
-    const Transform& t = entry.object->transform();
+    const Transform& t = *entry.transform;
     const glm::mat4 world = glm::translate(t.localToWorld(), entry.shape->offset);
     entry.version = t.worldVersion();
     entry.size = entry.shape->size;
@@ -75,6 +75,7 @@ void SceneCells::rebuild(const Engine& engine) {
             Entry entry;
             entry.object = &object;
             entry.shape = shape;
+            entry.transform = &object.transform();
             entry.alone = !place(entry);
             entries_.push_back(entry);
         }
@@ -111,10 +112,22 @@ void SceneCells::fileCells() {
 
 void SceneCells::update(const Engine& engine) {
     if (!known_ || engine_ != &engine || changes_ != engine.objectChanges()) rebuild(engine);
-    // A shape that moved or changed size leaves its cell for good: it is one that moves.
-    for (Entry& e : entries_) {
+    // A shape that moved or changed size leaves its cell for good: it is one that moves. The
+    // transforms and shapes of a town lie all over memory, and nearly all of them stand still:
+    // asking for those a few entries ahead while this one is compared lets their reads overlap
+    // instead of each waiting its turn.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = entries_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const Entry& next = entries_[i + kAhead];
+            __builtin_prefetch(next.transform);
+            __builtin_prefetch(&next.shape->size);
+            __builtin_prefetch(&next.shape->offset);
+        }
+        Entry& e = entries_[i];
         if (e.alone) continue;
-        const Transform& t = e.object->transform();
+        const Transform& t = *e.transform;
         if (!t.worldStale() && t.worldVersion() == e.version && e.size == e.shape->size &&
             e.offset == e.shape->offset)
             continue;

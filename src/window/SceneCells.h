@@ -11,6 +11,7 @@ namespace corvel {
 class Engine;
 class GameObject;
 class Shape;
+class Transform;
 }  // namespace corvel
 
 namespace corvel::window {
@@ -42,6 +43,7 @@ class SceneCells {
     struct Entry {
         const GameObject* object = nullptr;
         const Shape* shape = nullptr;
+        const Transform* transform = nullptr;  // the object's, kept to spare a look-up a frame
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
         std::uint32_t version = 0;  // the transform's world version it was filed at

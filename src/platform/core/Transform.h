@@ -141,6 +141,11 @@ class Transform {
     PendingTurn& pendingTurn();
 
     GameObject* owner_;
+    // Whether the kept world matrix is current, and its version, first: the checks made of every
+    // transform every frame read them and little else.
+    mutable bool worldDirty_ = true;
+    mutable bool turnPending_ = false;
+    mutable std::uint32_t worldVersion_ = 0;
     TransformWatcher* watcher_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -149,9 +154,6 @@ class Transform {
     mutable Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScale_{1.0f};
     mutable glm::mat4 world_{1.0f};
-    mutable bool worldDirty_ = true;
-    mutable bool turnPending_ = false;
-    mutable std::uint32_t worldVersion_ = 0;
     // What setLocalRotationTurnedLater left, made on its first use.
     std::unique_ptr<PendingTurn> turn_;
     // The inverse of the world matrix, and the worldVersion_ it is of (0: none yet), made on the
