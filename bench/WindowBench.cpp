@@ -22,6 +22,7 @@
 #include "window/Gl.h"
 #include "window/Renderer.h"
 #include "window/WindowFrontEnd.h"
+#include "window/WorldTarget.h"
 
 using namespace corvel;
 
@@ -235,6 +236,61 @@ static void BM_WindowFloor(benchmark::State& state) {
 BENCHMARK(BM_WindowFloor)
     ->Arg(0)
     ->Arg(1000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What the world's smaller size costs before anything is drawn in it, on the same GL: a frame that
+// clears the off-screen target at the given share of 1280x720 (hundredths) and stretches it onto
+// the window, as the frames of a world drawn below full size do. No target: beside the floor of 0
+// boxes it says what the stretch takes away from what the smaller world saves (on a software GL
+// with few cores it is about what drawing the world at full size costs).
+static void BM_WindowStretchFloor(benchmark::State& state) {
+    if (window::WindowFrontEnd::missingDisplay().size()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window::WindowOptions options;
+    options.vsync = false;
+    options.pauseWhenAway = false;
+    options.width = 1280;
+    options.height = 720;
+    window::WindowFrontEnd frontEnd;
+    std::string failure;
+    if (!frontEnd.open(options, failure)) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    const float scale = static_cast<float>(state.range(0)) / 100.0f;
+    window::WorldTarget target;
+    auto frame = [&] {
+        if (!target.begin(window::WorldTarget::scaled(1280, scale),
+                          window::WorldTarget::scaled(720, scale)))
+            return false;
+        glViewport(0, 0, window::WorldTarget::scaled(1280, scale),
+                   window::WorldTarget::scaled(720, scale));
+        glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        target.finish(1280, 720);
+        frontEnd.finish();
+        frontEnd.present();
+        return true;
+    };
+    for (int i = 0; i < 20; ++i)
+        if (!frame()) {
+            state.SkipWithError("this GL cannot draw off-screen");
+            return;
+        }
+    std::vector<double> total;
+    for (auto _ : state) {
+        for (int i = 0; i < 400; ++i) {
+            const Clock::time_point start = Clock::now();
+            frame();
+            total.push_back(millisecondsSince(start));
+        }
+    }
+    state.counters["median_ms"] = percentile(total, 0.5);
+    state.counters["p99_ms"] = percentile(total, 0.99);
+}
+BENCHMARK(BM_WindowStretchFloor)
+    ->Arg(60)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
