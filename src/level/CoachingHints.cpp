@@ -12,6 +12,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
 #include "platform/roads/RoadNavigator.h"
+#include "platform/store/Store.h"
 #include "platform/ui/Button.h"
 #include "platform/vehicle/VehicleController.h"
 #include "progress/PlayerSettings.h"
@@ -196,8 +197,19 @@ float CoachingHints::secondsLeft() const {
     return static_cast<float>(std::max(level.curTime, 0) * 60 + std::max(level.Sec, 0));
 }
 
+bool CoachingHints::switchedOn() const {
+    const Store& store = Engine::require().store();
+    if (!switchKept_ || &store != switchStore_ || store.changes() != switchChanges_) {
+        switchOn_ = PlayerSettings::hintsOn();
+        switchKept_ = true;
+        switchStore_ = &store;
+        switchChanges_ = store.changes();
+    }
+    return switchOn_;
+}
+
 void CoachingHints::update() {
-    const bool on = PlayerSettings::hintsOn();
+    const bool on = switchedOn();
     const bool noFuelHint = showing() && shownCause() == Cause::NoFuel;
     const bool pumpAllowed = noFuelHint || (!showing() && !given(Cause::NoFuel) && outOfFuel());
     if (!on || !playerDriving(pumpAllowed)) {

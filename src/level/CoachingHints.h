@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,8 @@
 class ObjectiveGuide;
 namespace corvel {
 class RoadNavigator;
-}
+class Store;
+}  // namespace corvel
 
 // Short hints for a new player who is stuck: the bus will not move (engine off, doors open, in
 // reverse or neutral, the tank empty), the bus stands at a stop with its doors shut, the next
@@ -88,6 +90,12 @@ class CoachingHints : public corvel::Component {
 
   private:
     bool playerDriving(bool pumpPanelAllowed) const;
+    // The stored switch of the hints, read from the store again only after the store changed.
+    bool switchedOn() const;
+    mutable bool switchKept_ = false;
+    mutable bool switchOn_ = true;
+    mutable const corvel::Store* switchStore_ = nullptr;
+    mutable std::uint64_t switchChanges_ = 0;
     bool outOfFuel() const;
     // What the causes ask of the bus, read once a frame for all of them.
     struct BusFacts {

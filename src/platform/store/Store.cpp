@@ -477,6 +477,7 @@ bool Store::isOpen() const {
 }
 
 void Store::loadFrom(std::map<std::string, StoredValue> loaded) {
+    ++changes_;
     values_ = std::move(loaded);
     index_.clear();
     dirtyKeys_.clear();
@@ -560,6 +561,7 @@ void Store::write(const std::string& key, const T& value) {
     } else {
         entry.second.value = &values_.insert_or_assign(entry.first, value).first->second;
     }
+    ++changes_;
     markDirty(entry);
 }
 
@@ -578,11 +580,13 @@ void Store::deleteKey(const std::string& key) {
     if (entry.second.value) {
         values_.erase(entry.first);
         entry.second.value = nullptr;
+        ++changes_;
     }
     markDirty(entry);
 }
 
 void Store::deleteAll() {
+    ++changes_;
     values_.clear();
     index_.clear();
     dirtyKeys_.clear();

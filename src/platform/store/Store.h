@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,6 +63,10 @@ class Store {
     void deleteKey(const std::string& key);
     void deleteAll();
 
+    // Goes up whenever a value changes, comes or goes (a write of another value, a removal, a
+    // load): a value read or written while this stays the same is still the stored one.
+    std::uint64_t changes() const { return changes_; }
+
     // Every key and value, sorted by key.
     const std::map<std::string, StoredValue>& entries() const { return values_; }
 
@@ -113,6 +118,7 @@ class Store {
     bool cannotUse(const std::string& reason);
 
     LogFn log_;
+    std::uint64_t changes_ = 0;
     std::filesystem::path path_;
     std::map<std::string, StoredValue> values_;
     Index index_;
