@@ -199,11 +199,10 @@ float CoachingHints::secondsLeft() const {
 
 bool CoachingHints::switchedOn() const {
     const Store& store = Engine::require().store();
-    if (!switchKept_ || &store != switchStore_ || store.changes() != switchChanges_) {
+    if (&store != switchStore_) switchWatch_ = {};
+    if (store.changedSince(PlayerSettings::kHintsKey, switchWatch_) || &store != switchStore_) {
         switchOn_ = PlayerSettings::hintsOn();
-        switchKept_ = true;
         switchStore_ = &store;
-        switchChanges_ = store.changes();
     }
     return switchOn_;
 }

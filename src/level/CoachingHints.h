@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/store/Store.h"
 #include "platform/ui/TextLabel.h"
 
 class ObjectiveGuide;
@@ -90,12 +91,11 @@ class CoachingHints : public corvel::Component {
 
   private:
     bool playerDriving(bool pumpPanelAllowed) const;
-    // The stored switch of the hints, read from the store again only after the store changed.
+    // The stored switch of the hints, read from the store again only after its key changed.
     bool switchedOn() const;
-    mutable bool switchKept_ = false;
     mutable bool switchOn_ = true;
     mutable const corvel::Store* switchStore_ = nullptr;
-    mutable std::uint64_t switchChanges_ = 0;
+    mutable corvel::Store::KeyWatch switchWatch_;
     bool outOfFuel() const;
     // What the causes ask of the bus, read once a frame for all of them.
     struct BusFacts {

@@ -3,19 +3,17 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/store/Store.h"
 #include "platform/ui/Slider.h"
 
 // Applies the stored steering sensitivity of the control scheme in use to the vehicle system,
 // and keeps the settings' three sensitivity sliders (one per scheme) and the store in step: a
 // slider the player moves is stored at once.
-namespace corvel {
-class Store;
-}
-
 class SteeringSensitivity : public corvel::Component {
     CORVEL_COMPONENT(SteeringSensitivity)
 
@@ -30,11 +28,12 @@ class SteeringSensitivity : public corvel::Component {
 
   private:
     std::array<float, 3> shownValues_{};
-    // The sensitivity last read from the store, and the store, its changes() and the scheme it
-    // was read for: the same read gives the same value while none of them changes.
+    // The sensitivity last read from the store, and the store, the scheme and its key it was read
+    // for: the same read gives the same value while none of them changes.
     bool readKept_ = false;
     float readValue_ = 1.0f;
     const corvel::Store* readStore_ = nullptr;
-    std::uint64_t readChanges_ = 0;
     std::optional<int> readScheme_;
+    std::string readKey_;
+    corvel::Store::KeyWatch readWatch_;
 };
