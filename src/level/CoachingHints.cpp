@@ -129,13 +129,13 @@ bool CoachingHints::outOfFuel() const {
 
 CoachingHints::BusFacts CoachingHints::busFacts() const {
     const VehicleController& bus = GameManager::gameInstance.require().carController.require();
-    return {std::abs(bus.speedKmh()) < kStandingKmh, bus.throttleInput() > kPressed,
+    return {&bus, std::abs(bus.speedKmh()) < kStandingKmh, bus.throttleInput() > kPressed,
             bus.fuelTank > 0.0f};
 }
 
 bool CoachingHints::holds(Cause cause, const BusFacts& facts) const {
-    const GameManager& level = GameManager::gameInstance.require();
-    const VehicleController& bus = level.carController.require();
+    // The bus as busFacts() found it this frame.
+    const VehicleController& bus = *facts.bus;
     const bool standing = facts.standing;
     const bool pressing = facts.pressing;
     const bool hasFuel = facts.hasFuel;

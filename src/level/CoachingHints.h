@@ -14,6 +14,7 @@
 class ObjectiveGuide;
 namespace corvel {
 class RoadNavigator;
+class VehicleController;
 class Store;
 }  // namespace corvel
 
@@ -99,6 +100,7 @@ class CoachingHints : public corvel::Component {
     bool outOfFuel() const;
     // What the causes ask of the bus, read once a frame for all of them.
     struct BusFacts {
+        const corvel::VehicleController* bus = nullptr;
         bool standing = false;
         bool pressing = false;
         bool hasFuel = false;
