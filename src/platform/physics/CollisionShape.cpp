@@ -148,8 +148,11 @@ ShapeContact boxContact(const CollisionShape& a, const CollisionShape& b, float 
 Bounds CollisionShape::bounds() const {
     Vector3 reach{radius};
     if (kind == Kind::Box) {
-        reach = Vector3{0.0f};
-        for (int i = 0; i < 3; ++i) reach += glm::abs(axes[i]) * half[i];
+        // The sum of each axis's reach, x, y and z side by side, from 0 as a Vector3 starts.
+        Lanes sum{0.0f, 0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 3; ++i)
+            sum += absolute(Lanes{axes[i].x, axes[i].y, axes[i].z, 0.0f}) * half[i];
+        reach = Vector3{sum[0], sum[1], sum[2]};
     }
     return {center - reach, center + reach};
 }

@@ -7,6 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CollisionShape.h"
 
 using namespace corvel;
@@ -56,11 +59,12 @@ bool sameBits(float x, float y) {
 
 }  // namespace
 
-// The physics of a step must not move by a bit whichever way the contact of two boxes is worked
-// out: it is the definition's, to the last bit, for boxes that touch, overlap deeply, stand apart,
-// share their axes (the products of parallel axes point nowhere) or are flat; a caller that only
-// asks whether they touch gets the full answer when they do and a depth below its bar when not.
-TEST(CollisionShapes, TheContactOfTwoBoxesIsTheDefinitionsToTheBit) {
+// The physics of a step must not move by a bit whichever way the box around a box or the contact of
+// two boxes is worked out: each is the definition's, to the last bit, for boxes that touch, overlap
+// deeply, stand apart, share their axes (the products of parallel axes point nowhere) or are flat;
+// a caller that only asks whether they touch gets the full answer when they do and a depth below
+// its bar when not.
+TEST(CollisionShapes, TheBoundsAndTheContactOfBoxesAreTheDefinitionsToTheBit) {
     struct Pair {
         const char* name;
         CollisionShape a;
@@ -99,6 +103,16 @@ TEST(CollisionShapes, TheContactOfTwoBoxesIsTheDefinitionsToTheBit) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const Pair& pair = pairs[i];
         SCOPED_TRACE(testing::Message() << pair.name << " #" << i);
+        // The box around each, by its definition: every axis's reach added up.
+        for (const CollisionShape* shape : {&pair.a, &pair.b}) {
+            Vector3 reach{0.0f};
+            for (int k = 0; k < 3; ++k) reach += glm::abs(shape->axes[k]) * shape->half[k];
+            const Bounds bounds = shape->bounds();
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_TRUE(sameBits(bounds.min[k], shape->center[k] - reach[k])) << "min " << k;
+                EXPECT_TRUE(sameBits(bounds.max[k], shape->center[k] + reach[k])) << "max " << k;
+            }
+        }
         const ShapeContact expected = byDefinition(pair.a, pair.b);
         const ShapeContact full = contactOf(pair.a, pair.b);
         EXPECT_TRUE(sameBits(full.depth, expected.depth)) << full.depth << " " << expected.depth;
@@ -117,4 +131,46 @@ TEST(CollisionShapes, TheContactOfTwoBoxesIsTheDefinitionsToTheBit) {
     // Both outcomes were tried, many times over.
     EXPECT_GT(touching, 30);
     EXPECT_LT(touching, static_cast<int>(pairs.size()) - 30);
+}
+
+// A box collider's volume in the world is its object's matrix taken apart to the bit: each axis
+// the matrix's column divided by its length, that length scaling the half size, a column too
+// short to point anywhere giving the object's own axis.
+TEST(CollisionShapes, ABoxCollidersVolumeIsItsMatrixTakenApartToTheBit) {
+    struct Case {
+        const char* name;
+        Vector3 degrees;
+        Vector3 scale;
+    };
+    const Case cases[] = {
+        {"standing straight", {0, 0, 0}, {1, 1, 1}},
+        {"a bus turned", {0, 37.5f, 0}, {1, 1, 1}},
+        {"turned on every axis and stretched", {12, -70, 33}, {2.5f, 0.4f, 1.7f}},
+        {"flattened to nothing along y", {0, 20, 0}, {1, 0, 1}},
+        {"mirrored", {5, 95, -15}, {-1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        GameObject* parent = engine.createObject("parent");
+        parent->transform().setPosition({3, 1, -2});
+        parent->transform().setEulerAngles({0, 15, 0});
+        GameObject* object = engine.createObject("box", parent);
+        object->transform().setEulerAngles(c.degrees);
+        object->transform().setLocalScale(c.scale);
+        auto* box = object->addComponent<BoxCollider>();
+        box->size = Vector3{2, 3, 12};
+        box->center = Vector3{0, 1.5f, 0.5f};
+        const CollisionShape shape = box->worldShape();
+        const glm::mat4& matrix = object->transform().localToWorld();
+        const Vector3 fallback[3] = {math::right(), math::up(), math::forward()};
+        for (int i = 0; i < 3; ++i) {
+            const Vector3 column{matrix[i]};
+            const float length = glm::length(column);
+            const Vector3 axis = length > 1e-12f ? column / length : fallback[i];
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(sameBits(shape.axes[i][k], axis[k])) << "axis " << i << " " << k;
+            EXPECT_TRUE(sameBits(shape.half[i], std::abs(box->size.value()[i]) * 0.5f * length));
+        }
+    }
 }
