@@ -12,6 +12,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
 #include "platform/roads/RoadNavigator.h"
+#include "platform/store/Store.h"
 #include "platform/ui/Button.h"
 #include "platform/vehicle/VehicleController.h"
 #include "progress/PlayerSettings.h"
@@ -128,13 +129,13 @@ bool CoachingHints::outOfFuel() const {
 
 CoachingHints::BusFacts CoachingHints::busFacts() const {
     const VehicleController& bus = GameManager::gameInstance.require().carController.require();
-    return {std::abs(bus.speedKmh()) < kStandingKmh, bus.throttleInput() > kPressed,
+    return {&bus, std::abs(bus.speedKmh()) < kStandingKmh, bus.throttleInput() > kPressed,
             bus.fuelTank > 0.0f};
 }
 
 bool CoachingHints::holds(Cause cause, const BusFacts& facts) const {
-    const GameManager& level = GameManager::gameInstance.require();
-    const VehicleController& bus = level.carController.require();
+    // The bus as busFacts() found it this frame.
+    const VehicleController& bus = *facts.bus;
     const bool standing = facts.standing;
     const bool pressing = facts.pressing;
     const bool hasFuel = facts.hasFuel;
@@ -196,8 +197,18 @@ float CoachingHints::secondsLeft() const {
     return static_cast<float>(std::max(level.curTime, 0) * 60 + std::max(level.Sec, 0));
 }
 
+bool CoachingHints::switchedOn() const {
+    const Store& store = Engine::require().store();
+    if (&store != switchStore_) switchWatch_ = {};
+    if (store.changedSince(PlayerSettings::kHintsKey, switchWatch_) || &store != switchStore_) {
+        switchOn_ = PlayerSettings::hintsOn();
+        switchStore_ = &store;
+    }
+    return switchOn_;
+}
+
 void CoachingHints::update() {
-    const bool on = PlayerSettings::hintsOn();
+    const bool on = switchedOn();
     const bool noFuelHint = showing() && shownCause() == Cause::NoFuel;
     const bool pumpAllowed = noFuelHint || (!showing() && !given(Cause::NoFuel) && outOfFuel());
     if (!on || !playerDriving(pumpAllowed)) {

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/store/Store.h"
 #include "platform/ui/TextLabel.h"
 
 class ObjectiveGuide;
 namespace corvel {
 class RoadNavigator;
-}
+class VehicleController;
+class Store;
+}  // namespace corvel
 
 // Short hints for a new player who is stuck: the bus will not move (engine off, doors open, in
 // reverse or neutral, the tank empty), the bus stands at a stop with its doors shut, the next
@@ -88,9 +92,15 @@ class CoachingHints : public corvel::Component {
 
   private:
     bool playerDriving(bool pumpPanelAllowed) const;
+    // The stored switch of the hints, read from the store again only after its key changed.
+    bool switchedOn() const;
+    mutable bool switchOn_ = true;
+    mutable const corvel::Store* switchStore_ = nullptr;
+    mutable corvel::Store::KeyWatch switchWatch_;
     bool outOfFuel() const;
     // What the causes ask of the bus, read once a frame for all of them.
     struct BusFacts {
+        const corvel::VehicleController* bus = nullptr;
         bool standing = false;
         bool pressing = false;
         bool hasFuel = false;

@@ -68,8 +68,9 @@ void CutsceneSkip::update() {
 
     // The arrival plays until its delayed call pays the fare.
     TimeLineScript* arrival = nullptr;
-    for (const Ref<TimeLineScript>& a : arrivals_)
-        if (TimeLineScript* t = a.get(); t && t->isInvoking(kArrivalEnd)) arrival = t;
+    if (engine().anyInvoking(kArrivalEnd))
+        for (const Ref<TimeLineScript>& a : arrivals_)
+            if (TimeLineScript* t = a.get(); t && t->isInvoking(kArrivalEnd)) arrival = t;
     if (arrival) {
         arriving_ = true;
         if (seen(kArrivalBit) && !skippable) {

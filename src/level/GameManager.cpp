@@ -1,6 +1,7 @@
 #include "level/GameManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/roads/Minimap.h"
 #include "platform/roads/RoadNavigator.h"
+#include "platform/store/Store.h"
 #include "platform/vehicle/DashboardButton.h"
 #include "platform/vehicle/DashboardInputs.h"
 #include "platform/vehicle/VehicleController.h"
@@ -364,7 +366,7 @@ void GameManager::update() {
         return;
     }
     VehicleController& vehicle = *bus;
-    _Player_Prefs::SetFuel(vehicle.fuelTank);
+    writeFuel(vehicle.fuelTank);
     passengers_text->text = intText(totalPas);
     fuelSlider->setValue(vehicle.fuelTank);
     KmhSlider->setValue(inputs->currentSpeedKmh());
@@ -373,6 +375,20 @@ void GameManager::update() {
         vehicle.engineRunning = false;
     }
     followEngine(vehicle);
+}
+
+// The tank into the store, as every frame writes it. Writing again the very value written last,
+// to a store that has not changed since, would change nothing: that write is left out.
+void GameManager::writeFuel(float litres) {
+    const Store& store = Engine::require().store();
+    if (fuelWritten_ && &store == fuelStore_ && store.changes() == fuelStoreChanges_ &&
+        std::bit_cast<std::uint32_t>(litres) == std::bit_cast<std::uint32_t>(fuelWrittenValue_))
+        return;
+    _Player_Prefs::SetFuel(litres);
+    fuelWritten_ = true;
+    fuelWrittenValue_ = litres;
+    fuelStore_ = &store;
+    fuelStoreChanges_ = store.changes();
 }
 
 void GameManager::followEngine(VehicleController& vehicle) {

@@ -232,6 +232,13 @@ class GameManager : public corvel::Component {
     // Brings the lamps, the buttons and the sounds in line with the engine, whatever stopped or
     // started it (an empty tank, the key), and offers START whenever it is off.
     void followEngine(corvel::VehicleController& vehicle);
+    // The tank into the store, as every frame writes it; and what was written last, to which
+    // store and at which of its changes().
+    void writeFuel(float litres);
+    bool fuelWritten_ = false;
+    float fuelWrittenValue_ = 0.0f;
+    const corvel::Store* fuelStore_ = nullptr;
+    std::uint64_t fuelStoreChanges_ = 0;
     void showFuelOrder();
     void refillFromOrder();
     bool padVisible() const;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Engine.h"
+#include "platform/store/Store.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "progress/PlayerSettings.h"
 
@@ -38,5 +40,20 @@ void SteeringSensitivity::update() {
     VehicleSettings& settings = VehicleSettings::current();
     // A mode no scheme picks (the joystick) steers as made.
     const std::optional<int> scheme = controlSchemeOfMode(settings.mode());
-    settings.setSteerSensitivity(scheme ? PlayerSettings::steerSensitivity(*scheme) : 1.0f);
+    // Read from the store again only when the scheme, the store or the scheme's key changed
+    // since the last read.
+    const Store& store = Engine::require().store();
+    if (!readKept_ || &store != readStore_ || scheme != readScheme_) {
+        readKey_ = scheme ? PlayerSettings::steerSensitivityKey(*scheme) : std::string();
+        readWatch_ = {};
+        readKept_ = false;
+    }
+    const bool changed = !readKept_ || (scheme && store.changedSince(readKey_, readWatch_));
+    if (changed) {
+        readValue_ = scheme ? PlayerSettings::steerSensitivity(*scheme) : 1.0f;
+        readKept_ = true;
+        readStore_ = &store;
+        readScheme_ = scheme;
+    }
+    settings.setSteerSensitivity(readValue_);
 }

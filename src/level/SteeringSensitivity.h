@@ -1,10 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/store/Store.h"
 #include "platform/ui/Slider.h"
 
 // Applies the stored steering sensitivity of the control scheme in use to the vehicle system,
@@ -24,4 +28,12 @@ class SteeringSensitivity : public corvel::Component {
 
   private:
     std::array<float, 3> shownValues_{};
+    // The sensitivity last read from the store, and the store, the scheme and its key it was read
+    // for: the same read gives the same value while none of them changes.
+    bool readKept_ = false;
+    float readValue_ = 1.0f;
+    const corvel::Store* readStore_ = nullptr;
+    std::optional<int> readScheme_;
+    std::string readKey_;
+    corvel::Store::KeyWatch readWatch_;
 };

@@ -1,6 +1,6 @@
 #include "motion/Rotate.h"
 
-#include "platform/core/Time.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 
 using namespace corvel;
@@ -14,7 +14,8 @@ void Rotate::start() {
 }
 
 void Rotate::update() {
-    angle.y += static_cast<float>(Time::deltaTime()) * kDegreesPerSecond;
+    // Time::deltaTime(), read inline from the current engine: a score of signs ask every frame.
+    angle.y += static_cast<float>(Engine::require().deltaTime()) * kDegreesPerSecond;
     // The same turn as setEulerAngles(angle), whose tilt part only changes when someone sets the
     // angles: one rotation about the vertical a frame instead of three.
     if (!tiltMade_ || tiltOf_.x != angle.x || tiltOf_.z != angle.z) {
@@ -25,9 +26,10 @@ void Rotate::update() {
     // The turn is worked out when something reads it (the window every frame it draws; nobody
     // in a headless run): the very product setLocalRotation was given here before.
     const float yaw = glm::radians(angle.y);
-    const Transform* parent = transform().parent();
+    Transform& t = transform();
+    const Transform* parent = t.parent();
     if (!parent) {
-        transform().setLocalRotationTurnedLater(nullptr, yaw, tilt_);
+        t.setLocalRotationTurnedLater(nullptr, yaw, tilt_);
         return;
     }
     // What setRotation works out, with the parent's turn undone once while the parent stands
@@ -39,5 +41,5 @@ void Rotate::update() {
         parentVersion_ = parent->worldVersion();
     }
     // A product of unit turns made afresh each frame: nothing drifts, so nothing to normalise.
-    transform().setLocalRotationTurnedLater(&parentInverse_, yaw, tilt_);
+    t.setLocalRotationTurnedLater(&parentInverse_, yaw, tilt_);
 }

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Math.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 using namespace corvel;
@@ -17,7 +17,8 @@ void rotation1::reflect(ClassBuilder<rotation1>& c) {
 }
 
 void rotation1::update() {
-    const float step = glm::radians(speed * static_cast<float>(Time::deltaTime()));
+    // Time::deltaTime(), read inline from the current engine, as every spinner asks every frame.
+    const float step = glm::radians(speed * static_cast<float>(Engine::require().deltaTime()));
     // Compared bit for bit: a turn by -0 is not quite a turn by +0.
     if (!turnsKept_ ||
         std::bit_cast<std::uint32_t>(step) != std::bit_cast<std::uint32_t>(keptStep_)) {

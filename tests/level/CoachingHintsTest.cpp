@@ -135,6 +135,18 @@ TEST_F(CoachingHintsTest, SwitchedOffInTheSettingsAndStoredSo) {
     EXPECT_TRUE(hintShown());
 }
 
+// The switch is the stored one, whoever wrote it: a store written behind the toggle's back takes
+// the hints away and gives them back.
+TEST_F(CoachingHintsTest, TheStoredSwitchRulesWhoeverWroteIt) {
+    play();
+    store().setInt(PlayerSettings::kHintsKey, 0);
+    seconds(5.0);
+    EXPECT_FALSE(hintShown());
+    store().setInt(PlayerSettings::kHintsKey, 1);
+    seconds(3.5);
+    EXPECT_TRUE(hintShown());
+}
+
 // Each hint names a control on screen and its key, and pressing that key (as the window does:
 // the first shown button it is bound to) is what gets the bus going again.
 TEST_F(CoachingHintsTest, EachWayOfBeingStuckNamesTheControlAndTheKeyThatCureIt) {

@@ -351,6 +351,31 @@ TEST_F(Refuelling, EmptyTankOpensThePanelAndTheEngineStaysOffUntilStarted) {
     EXPECT_TRUE(noErrors());
 }
 
+// The level writes the tank into the store every frame: whatever else wrote to that key or took
+// it away meanwhile, the next frame puts the bus's tank there again.
+TEST_F(Refuelling, EveryFrameWritesTheTankOverWhatElseTheStoreWasGiven) {
+    struct Case {
+        const char* name;
+        void (*change)(Store&);
+    };
+    const Case cases[] = {
+        {"another value", [](Store& s) { s.setFloat("CurrentFuel", 3.0f); }},
+        {"another type", [](Store& s) { s.setInt("CurrentFuel", 3); }},
+        {"the key deleted", [](Store& s) { s.deleteKey("CurrentFuel"); }},
+        {"every key deleted", [](Store& s) { s.deleteAll(); }},
+    };
+    play();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frames(2);
+        ASSERT_EQ(store().getFloat("CurrentFuel", -1.0f), bus().fuelTank);
+        c.change(store());
+        engine().runFrame(0.0);  // a frame without a physics step: the level's own frame update
+        EXPECT_EQ(store().getFloat("CurrentFuel", -1.0f), bus().fuelTank);
+    }
+    EXPECT_TRUE(noErrors());
+}
+
 // A damaged or hand-edited save: a stored fuel below 0 or not a number reads as an empty tank, one
 // above 62 as a full tank, and a key of another type as never stored (full). The first frame
 // writes the tank back, which mends the save.

@@ -57,6 +57,11 @@ TEST_F(SteeringSensitivityTest, EachSchemeKeepsItsOwnStoredSensitivityAndTheBusS
     frames(1);
     EXPECT_FLOAT_EQ(store().getFloat("SteerSensitivity0", -1.0f), 0.5f);
     EXPECT_FLOAT_EQ(applied(), 1.8f);
+
+    // Written to the store by anything else, the scheme's sensitivity applies from the next frame.
+    store().setFloat("SteerSensitivity2", 1.3f);
+    frames(1);
+    EXPECT_FLOAT_EQ(applied(), 1.3f);
 }
 
 TEST_F(SteeringSensitivityTest, AHandEditedValueIsKeptWithinBounds) {

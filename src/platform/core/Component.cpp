@@ -5,13 +5,6 @@
 
 namespace corvel {
 
-Transform& Component::transform() const {
-    return gameObject_->transform();
-}
-Engine& Component::engine() const {
-    return gameObject_->engine();
-}
-
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroyed_;
 }

@@ -43,8 +43,8 @@ class Component : public Object {
     virtual const ClassInfo& classInfo() const = 0;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
-    Engine& engine() const;
+    Transform& transform() const { return *transform_; }
+    Engine& engine() const { return *engine_; }
 
     // The component's own switch; a disabled component gets no updates.
     bool enabled() const { return enabled_; }
@@ -102,6 +102,10 @@ class Component : public Object {
     bool waitingCall(std::string_view op) const;
 
     GameObject* gameObject_ = nullptr;
+    // Its object's transform and engine, kept when it is attached: every update asks for them,
+    // and asking costs no call this way.
+    Transform* transform_ = nullptr;
+    Engine* engine_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

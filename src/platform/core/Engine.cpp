@@ -8,16 +8,22 @@
 
 namespace corvel {
 
+namespace detail {
+constinit thread_local Engine* currentEngine = nullptr;
+void throwNoEngine() {
+    throw GameError("no engine is running");
+}
+}  // namespace detail
+
 namespace {
-thread_local Engine* tCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
 Engine::Engine(std::uint32_t seed)
     : store_(std::make_unique<Store>([this](const std::string& line) { log_.info(line); })),
       random_(seed),
-      previous_(tCurrent) {
-    tCurrent = this;
+      previous_(detail::currentEngine) {
+    detail::currentEngine = this;
 }
 
 std::size_t Engine::nextServiceSlot() {
@@ -29,16 +35,7 @@ Engine::~Engine() {
     shutdown();
     services_.clear();
     store_.reset();
-    if (tCurrent == this) tCurrent = previous_;
-}
-
-Engine* Engine::current() {
-    return tCurrent;
-}
-
-Engine& Engine::require() {
-    if (!tCurrent) throw GameError("no engine is running");
-    return *tCurrent;
+    if (detail::currentEngine == this) detail::currentEngine = previous_;
 }
 
 void Engine::reportFailure(const Component* owner, std::string_view operation,
@@ -346,6 +343,12 @@ bool Engine::isInvoking(const Component& owner, std::string_view op) const {
     return std::any_of(delayedCalls_.begin(), delayedCalls_.end(), [&](const DelayedCall& call) {
         // The name first: comparing it is cheaper than asking whether the owner still lives.
         return call.op == op && call.owner.get() == &owner;
+    });
+}
+
+bool Engine::anyInvoking(std::string_view op) const {
+    return std::any_of(delayedCalls_.begin(), delayedCalls_.end(), [&](const DelayedCall& call) {
+        return call.op == op && call.owner.get() != nullptr;
     });
 }
 

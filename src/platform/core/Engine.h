@@ -22,6 +22,14 @@
 namespace corvel {
 
 class Store;
+class Engine;
+
+namespace detail {
+// The engine the facades talk to on this thread (Engine::current()). Read inline: the facades
+// ask for it many times a frame.
+extern constinit thread_local Engine* currentEngine;
+[[noreturn]] void throwNoEngine();
+}  // namespace detail
 
 // Builds the objects of one scene.
 using SceneBuilder = std::function<void(Engine&)>;
@@ -42,9 +50,12 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     // The engine the facades talk to: the most recently made one that still lives.
-    static Engine* current();
+    static Engine* current() { return detail::currentEngine; }
     // The current engine, raising a GameError when there is none.
-    static Engine& require();
+    static Engine& require() {
+        if (!detail::currentEngine) detail::throwNoEngine();
+        return *detail::currentEngine;
+    }
 
     // --- scenes ---
     void registerScene(const std::string& name, SceneBuilder builder);
@@ -166,6 +177,9 @@ class Engine {
     void invoke(Component& owner, std::string_view op, double seconds);
     void cancelInvoke(const Component& owner, std::optional<std::string_view> op);
     bool isInvoking(const Component& owner, std::string_view op) const;
+    // Whether a delayed call of op waits for any live component: when none does, asking each of
+    // a score of components whether it has one can be left out.
+    bool anyInvoking(std::string_view op) const;
     void startRoutine(Component& owner, Routine routine, std::string_view name);
     void stopRoutines(const Component& owner);
     std::size_t runningRoutines() const;

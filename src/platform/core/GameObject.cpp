@@ -38,6 +38,8 @@ void GameObject::parentChanged() {
 Component* GameObject::attach(std::unique_ptr<Component> component, unsigned hooks) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->transform_ = &transform_;
+    raw->engine_ = engine_;
     raw->hooks_ = hooks;
     components_.push_back(std::move(component));
     engine_->registerComponent(*raw);

@@ -10,11 +10,6 @@ std::weak_ptr<LifeToken> Transform::lifeToken() const {
     return owner_->lifeToken();
 }
 
-Transform::PendingTurn& Transform::pendingTurn() {
-    if (!turn_) turn_ = std::make_unique<PendingTurn>();
-    return *turn_;
-}
-
 void Transform::settleTurn() const {
     turnPending_ = false;
     // The very operations, in the very order, of the setLocalRotation call this stands for.
@@ -44,8 +39,13 @@ void Transform::markTreeChanged() {
     for (Transform* child : children_) child->changed();
 }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+Vector3 Transform::positionFromParent() const {
+    // transformPoint makes the parent's matrix current, so its version names the matrix used.
+    const Vector3 world = parent_->transformPoint(localPosition_);
+    keptPosition_ = world;
+    keptLocalPosition_ = localPosition_;
+    keptPositionVersion_ = parent_->worldVersion_;
+    return world;
 }
 
 void Transform::setPosition(const Vector3& world) {
@@ -53,9 +53,15 @@ void Transform::setPosition(const Vector3& world) {
     changed();
 }
 
-Quaternion Transform::rotation() const {
+Quaternion Transform::rotationFromParent() const {
     if (turnPending_) settleTurn();
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    const Quaternion world = parent_->rotation() * localRotation_;
+    if (!worldDirty_) {
+        keptRotation_ = world;
+        keptRotationVersion_ = worldVersion_;
+    }
+    return world;
 }
 
 void Transform::setRotation(const Quaternion& world) {
@@ -127,6 +133,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
+    keptPositionVersion_ = 0;  // what was kept is of the old parent's matrix
     if (parent_) parent_->children_.push_back(this);
     markTreeChanged();
     if (worldPositionStays) {

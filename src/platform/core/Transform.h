@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,10 +44,22 @@ class Transform {
     // A transform lives as long as its object.
     std::weak_ptr<LifeToken> lifeToken() const;
 
-    // World-space position, rotation and Euler angles.
-    Vector3 position() const;
+    // World-space position, rotation and Euler angles. A child's position is kept while its
+    // parent's matrix and its own local position stay the same, and its rotation while its own
+    // matrix stays current (see worldStale()): the places a frame asks for again and again
+    // (stops, pumps, the ends of a shuttle's path) cost a comparison, not a matrix product.
+    Vector3 position() const {
+        if (!parent_) return localPosition_;
+        if (!parent_->worldDirty_ && keptPositionVersion_ == parent_->worldVersion_ &&
+            sameBits(localPosition_, keptLocalPosition_))
+            return keptPosition_;
+        return positionFromParent();
+    }
     void setPosition(const Vector3& world);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        if (parent_ && !worldDirty_ && keptRotationVersion_ == worldVersion_) return keptRotation_;
+        return rotationFromParent();
+    }
     void setRotation(const Quaternion& world);
     Vector3 eulerAngles() const;
     void setEulerAngles(const Vector3& degrees);
@@ -137,8 +150,23 @@ class Transform {
     void markTreeChanged();
     // Works out the turn setLocalRotationTurnedLater left, into localRotation_.
     void settleTurn() const;
+    // position() worked out from the parent's matrix, which that makes current, and kept with
+    // the parent's version and the local position it is of; rotation() worked out from the
+    // parent's, and kept while this matrix is current: any change of this transform or a parent
+    // makes it stale, and working it out again gives it a new version.
+    Vector3 positionFromParent() const;
+    Quaternion rotationFromParent() const;
+    // Compared bit for bit: a point at -0 is not quite the point at +0.
+    static bool sameBits(const Vector3& a, const Vector3& b) {
+        return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+               std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+               std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+    }
     // The record of a turn left for later, made on first use.
-    PendingTurn& pendingTurn();
+    PendingTurn& pendingTurn() {
+        if (!turn_) turn_ = std::make_unique<PendingTurn>();
+        return *turn_;
+    }
 
     GameObject* owner_;
     // Whether the kept world matrix is current, and its version, first: the checks made of every
@@ -154,6 +182,14 @@ class Transform {
     mutable Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScale_{1.0f};
     mutable glm::mat4 world_{1.0f};
+    // What position() gave, the local position and the parent's worldVersion_ it is of (0:
+    // none; a new parent forgets it), and what rotation() gave and this worldVersion_ it is of (0:
+    // none).
+    mutable Vector3 keptPosition_{0.0f};
+    mutable Vector3 keptLocalPosition_{0.0f};
+    mutable Quaternion keptRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable std::uint32_t keptPositionVersion_ = 0;
+    mutable std::uint32_t keptRotationVersion_ = 0;
     // What setLocalRotationTurnedLater left, made on its first use.
     std::unique_ptr<PendingTurn> turn_;
     // The inverse of the world matrix, and the worldVersion_ it is of (0: none yet), made on the

@@ -1,5 +1,7 @@
 #include "platform/physics/Collider.h"
 
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -14,15 +16,29 @@ bool Collider::compareTag(std::string_view tag) const {
     return gameObject().compareTag(tag);
 }
 
+namespace {
+// Four floats side by side; each lane does exactly what one float did.
+using Lanes = float __attribute__((vector_size(16)));
+}  // namespace
+
 Collider::Frame Collider::worldFrame() const {
     Frame frame;
     frame.matrix = transform().localToWorld();
     const Vector3 fallback[3] = {math::right(), math::up(), math::forward()};
+    // The three columns' lengths and unit axes, the columns side by side: each the very length
+    // (the root of x*x + y*y + z*z) and quotients of the column taken alone.
+    const glm::mat4& m = frame.matrix;
+    const Lanes x{m[0].x, m[1].x, m[2].x, 1.0f};
+    const Lanes y{m[0].y, m[1].y, m[2].y, 1.0f};
+    const Lanes z{m[0].z, m[1].z, m[2].z, 1.0f};
+    const Lanes length2 = (x * x + y * y) + z * z;
+    const Lanes length{std::sqrt(length2[0]), std::sqrt(length2[1]), std::sqrt(length2[2]), 1.0f};
+    const Lanes axisX = x / length;
+    const Lanes axisY = y / length;
+    const Lanes axisZ = z / length;
     for (int i = 0; i < 3; ++i) {
-        const Vector3 column{frame.matrix[i]};
-        const float length = glm::length(column);
-        frame.scale[i] = length;
-        frame.axes[i] = length > 1e-12f ? column / length : fallback[i];
+        frame.scale[i] = length[i];
+        frame.axes[i] = length[i] > 1e-12f ? Vector3{axisX[i], axisY[i], axisZ[i]} : fallback[i];
     }
     return frame;
 }

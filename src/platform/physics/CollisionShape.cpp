@@ -1,7 +1,9 @@
 #include "platform/physics/CollisionShape.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace corvel {
@@ -78,13 +80,79 @@ void forEachSeparatingAxis(const CollisionShape& a, const CollisionShape& b, Vis
     }
 }
 
+// Four floats worked on side by side (the compiler's own vectors: SSE on a desktop, scalar or
+// SIMD128 code in the browser). Each lane does exactly what the one float did, in the same order.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = std::uint32_t __attribute__((vector_size(16)));
+
+Lanes absolute(Lanes v) {
+    return std::bit_cast<Lanes>(std::bit_cast<LaneBits>(v) & 0x7fffffffu);
+}
+
+// contactOf for two boxes, the common case of a step: the axes of forEachSeparatingAxis in the
+// same order, each worked out with the very operations of the general path below (the same
+// products and sums in the same order, so the same bits), but the seven dot products an axis
+// needs (three axes of each box and the line between the centres) taken four at a time.
+ShapeContact boxContact(const CollisionShape& a, const CollisionShape& b, float rejectBelow) {
+    const Vector3 between = a.center - b.center;
+    const Lanes x1{a.axes[0].x, a.axes[1].x, a.axes[2].x, b.axes[0].x};
+    const Lanes y1{a.axes[0].y, a.axes[1].y, a.axes[2].y, b.axes[0].y};
+    const Lanes z1{a.axes[0].z, a.axes[1].z, a.axes[2].z, b.axes[0].z};
+    const Lanes x2{b.axes[1].x, b.axes[2].x, between.x, 0.0f};
+    const Lanes y2{b.axes[1].y, b.axes[2].y, between.y, 0.0f};
+    const Lanes z2{b.axes[1].z, b.axes[2].z, between.z, 0.0f};
+    const Lanes h1{a.half[0], a.half[1], a.half[2], b.half[0]};
+    const Lanes h2{b.half[1], b.half[2], 0.0f, 0.0f};
+    ShapeContact contact;
+    contact.depth = std::numeric_limits<float>::max();
+    int count = 0;
+    // False once an axis shows the two further apart than rejectBelow.
+    auto visit = [&](const Vector3& candidate) {
+        const float length2 = glm::dot(candidate, candidate);
+        if (length2 < kMinAxisLength2 || count >= 15) return true;
+        ++count;
+        const Vector3 axis = candidate / std::sqrt(length2);
+        const Lanes d1 = (x1 * axis.x + y1 * axis.y) + z1 * axis.z;
+        const Lanes d2 = (x2 * axis.x + y2 * axis.y) + z2 * axis.z;
+        const Lanes p1 = h1 * absolute(d1);
+        const Lanes p2 = h2 * absolute(d2);
+        // CollisionShape::extent's sums, from 0 as it starts.
+        float reachA = 0.0f;
+        reachA += p1[0];
+        reachA += p1[1];
+        reachA += p1[2];
+        float reachB = 0.0f;
+        reachB += p1[3];
+        reachB += p2[0];
+        reachB += p2[1];
+        const float along = d2[2];
+        const float depth = reachA + reachB - std::abs(along);
+        if (depth < contact.depth) {
+            contact.depth = depth;
+            contact.normal = along >= 0.0f ? axis : -axis;
+        }
+        return !(depth < rejectBelow);
+    };
+    for (const Vector3& axis : a.axes)
+        if (!visit(axis)) return contact;
+    for (const Vector3& axis : b.axes)
+        if (!visit(axis)) return contact;
+    for (const Vector3& u : a.axes)
+        for (const Vector3& v : b.axes)
+            if (!visit(glm::cross(u, v))) return contact;
+    return contact;
+}
+
 }  // namespace
 
 Bounds CollisionShape::bounds() const {
     Vector3 reach{radius};
     if (kind == Kind::Box) {
-        reach = Vector3{0.0f};
-        for (int i = 0; i < 3; ++i) reach += glm::abs(axes[i]) * half[i];
+        // The sum of each axis's reach, x, y and z side by side, from 0 as a Vector3 starts.
+        Lanes sum{0.0f, 0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 3; ++i)
+            sum += absolute(Lanes{axes[i].x, axes[i].y, axes[i].z, 0.0f}) * half[i];
+        reach = Vector3{sum[0], sum[1], sum[2]};
     }
     return {center - reach, center + reach};
 }
@@ -113,6 +181,8 @@ ShapeContact contactOf(const CollisionShape& a, const CollisionShape& b) {
 }
 
 ShapeContact contactOf(const CollisionShape& a, const CollisionShape& b, float rejectBelow) {
+    using Kind = CollisionShape::Kind;
+    if (a.kind == Kind::Box && b.kind == Kind::Box) return boxContact(a, b, rejectBelow);
     const Vector3 between = a.center - b.center;
     ShapeContact contact;
     contact.depth = std::numeric_limits<float>::max();

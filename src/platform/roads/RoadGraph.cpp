@@ -90,6 +90,14 @@ void RoadGraph::addRoad(int a, int b, const std::vector<Vector3>& bends, int lan
     for (std::size_t i = 1; i < shape.line.size(); ++i)
         shape.at.push_back(shape.at.back() + glm::length(shape.line[i] - shape.line[i - 1]));
     if (shape.at.back() <= 0.0f) throw GameError("a road must have a length");
+    shape.lowX = shape.highX = shape.line.front().x;
+    shape.lowZ = shape.highZ = shape.line.front().z;
+    for (const Vector3& p : shape.line) {
+        shape.lowX = std::min(shape.lowX, p.x);
+        shape.highX = std::max(shape.highX, p.x);
+        shape.lowZ = std::min(shape.lowZ, p.z);
+        shape.highZ = std::max(shape.highZ, p.z);
+    }
     roads_.push_back({a, b});
     shapes_.push_back(std::move(shape));
     nodes_[static_cast<std::size_t>(a)].roads.push_back(static_cast<int>(roads_.size()) - 1);
@@ -160,6 +168,13 @@ RoadGraph::Spot RoadGraph::nearest(const Vector3& point) const {
     const Vector3 p = flat(point);
     for (std::size_t r = 0; r < shapes_.size(); ++r) {
         const RoadShape& shape = shapes_[r];
+        // No point of a road lies nearer than its box; a road whose box lies plainly beyond the
+        // nearest found (by more than any rounding of the distances below) cannot come nearer,
+        // and an equal distance would not take its place either.
+        const float outX = std::max({shape.lowX - p.x, p.x - shape.highX, 0.0f});
+        const float outZ = std::max({shape.lowZ - p.z, p.z - shape.highZ, 0.0f});
+        const float reach = bestDistance * 1.001f + 1e-3f;
+        if (outX * outX + outZ * outZ > reach * reach) continue;
         for (std::size_t i = 0; i + 1 < shape.line.size(); ++i) {
             const Vector3 a = shape.line[i];
             const Vector3 ab = shape.line[i + 1] - a;

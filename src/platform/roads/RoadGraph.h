@@ -120,6 +120,9 @@ class RoadGraph {
         std::vector<Vector3> line;
         std::vector<float> at;
         int lanes = 1;
+        // The box of the line along the ground, x and z: nearest() passes by a road whose box
+        // lies farther than the nearest road found so far.
+        float lowX = 0.0f, lowZ = 0.0f, highX = 0.0f, highZ = 0.0f;
     };
     // Where along a road's centre line a fraction lies: the segment and the metres into it.
     struct Along {

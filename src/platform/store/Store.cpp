@@ -477,6 +477,8 @@ bool Store::isOpen() const {
 }
 
 void Store::loadFrom(std::map<std::string, StoredValue> loaded) {
+    ++changes_;
+    ++rebuilt_;
     values_ = std::move(loaded);
     index_.clear();
     dirtyKeys_.clear();
@@ -508,6 +510,22 @@ std::string Store::getString(const std::string& key, const std::string& fallback
     const StoredValue* v = find(key);
     const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
     return s ? *s : fallback;
+}
+
+bool Store::changedSince(const std::string& key, KeyWatch& watch) const {
+    if (watch.slot && watch.rebuilt == rebuilt_) {
+        const Slot& slot = static_cast<const Index::value_type*>(watch.slot)->second;
+        if (slot.changed == watch.changed) return false;
+        watch.changed = slot.changed;
+        return true;
+    }
+    // The key's slot, made for a key never written as a write would make it (empty, clean), so
+    // that its first write is seen; slots stay where they are while index_ only grows.
+    Index::value_type& entry = const_cast<Store*>(this)->slotFor(key);
+    watch.slot = &entry;
+    watch.rebuilt = rebuilt_;
+    watch.changed = entry.second.changed;
+    return true;
 }
 
 bool Store::hasKey(const std::string& key) const {
@@ -560,6 +578,7 @@ void Store::write(const std::string& key, const T& value) {
     } else {
         entry.second.value = &values_.insert_or_assign(entry.first, value).first->second;
     }
+    entry.second.changed = ++changes_;
     markDirty(entry);
 }
 
@@ -578,11 +597,14 @@ void Store::deleteKey(const std::string& key) {
     if (entry.second.value) {
         values_.erase(entry.first);
         entry.second.value = nullptr;
+        entry.second.changed = ++changes_;
     }
     markDirty(entry);
 }
 
 void Store::deleteAll() {
+    ++changes_;
+    ++rebuilt_;
     values_.clear();
     index_.clear();
     dirtyKeys_.clear();
@@ -595,7 +617,10 @@ void Store::forgetPending() {
     for (Index::value_type* entry : dirtyKeys_) {
         entry->second.dirty = false;
         // A deleted key needs its slot only until the deletion is written.
-        if (!entry->second.value) index_.erase(index_.find(entry->first));
+        if (!entry->second.value) {
+            index_.erase(index_.find(entry->first));
+            ++rebuilt_;
+        }
     }
     dirtyKeys_.clear();
     clearPending_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,6 +63,23 @@ class Store {
     void deleteKey(const std::string& key);
     void deleteAll();
 
+    // Goes up whenever a value changes, comes or goes (a write of another value, a removal, a
+    // load): a value read or written while this stays the same is still the stored one.
+    std::uint64_t changes() const { return changes_; }
+
+    // One key as a reader that asks every frame follows it (see changedSince).
+    struct KeyWatch {
+        const void* slot = nullptr;
+        std::uint64_t rebuilt = ~std::uint64_t{0};
+        std::uint64_t changed = ~std::uint64_t{0};
+    };
+    // Whether the key's value may differ from what it was when watch last answered: true the
+    // first time, and after the key was written with another value or deleted, the store loaded
+    // or emptied, or deletions written (which frees their keys' places); false while only other
+    // keys' values changed. Costs no search by the key's name once watch has found it, until
+    // the store's keys are rebuilt so.
+    bool changedSince(const std::string& key, KeyWatch& watch) const;
+
     // Every key and value, sorted by key.
     const std::map<std::string, StoredValue>& entries() const { return values_; }
 
@@ -87,6 +105,7 @@ class Store {
     struct Slot {
         StoredValue* value = nullptr;
         bool dirty = false;
+        std::uint64_t changed = 0;  // changes_ when the value last changed, came or went
     };
     using Index = std::unordered_map<std::string, Slot>;
 
@@ -113,6 +132,10 @@ class Store {
     bool cannotUse(const std::string& reason);
 
     LogFn log_;
+    std::uint64_t changes_ = 0;
+    // Goes up whenever slots of index_ may have been freed (a load, everything deleted, a written
+    // deletion): a KeyWatch's slot is trusted only while this stays as it saw it.
+    std::uint64_t rebuilt_ = 0;
     std::filesystem::path path_;
     std::map<std::string, StoredValue> values_;
     Index index_;

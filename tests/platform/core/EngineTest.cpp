@@ -759,6 +759,12 @@ TEST(Transforms, AChildReadBeforeAChangeAboveOrAtItStandsWhereTheChangePutsIt) {
         {"put under another, keeping its local pose",
          [](Transform&, Transform&, Transform& c, Transform& o) { c.setParent(&o, false); },
          {1, 0, 100}},
+        {"put under another whose matrix is as new as the old parent's",
+         [](Transform&, Transform&, Transform& c, Transform& o) {
+             (void)o.localToWorld();
+             c.setParent(&o, false);
+         },
+         {1, 0, 100}},
         {"taken off its parent, keeping its local pose",
          [](Transform&, Transform&, Transform& c, Transform&) { c.setParent(nullptr, false); },
          {1, 0, 0}},
@@ -783,9 +789,15 @@ TEST(Transforms, AChildReadBeforeAChangeAboveOrAtItStandsWhereTheChangePutsIt) {
         ASSERT_NEAR(glm::length(child->transform().position() - Vector3{11, 0, 0}), 0.0f, 1e-5f);
         ASSERT_NEAR(glm::length(Vector3{child->transform().localToWorld()[3]} - Vector3{11, 0, 0}),
                     0.0f, 1e-5f);
+        ASSERT_NEAR(glm::length(child->transform().forward() - math::forward()), 0.0f, 1e-5f);
         c.change(grand->transform(), parent->transform(), child->transform(), other->transform());
         const Vector3 byPosition = child->transform().position();
+        const Vector3 facing = child->transform().forward();
         const Vector3 byMatrix{child->transform().localToWorld()[3]};
+        const Vector3 facingByMatrix =
+            glm::normalize(Vector3{child->transform().localToWorld()[2]});
+        EXPECT_NEAR(glm::length(facing - facingByMatrix), 0.0f, 1e-4f)
+            << facing.x << " " << facing.y << " " << facing.z;
         EXPECT_NEAR(glm::length(byPosition - c.expected), 0.0f, 1e-4f)
             << byPosition.x << " " << byPosition.y << " " << byPosition.z;
         EXPECT_NEAR(glm::length(byMatrix - c.expected), 0.0f, 1e-4f)

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/core/GameError.h"
@@ -287,4 +293,64 @@ TEST_F(Town, RoutesTurnAtTheTKeepToTheAvenuesOuterLaneAndFollowTheBend) {
             EXPECT_NEAR(fromCentre(bend, p), 2.0f, 0.25f) << p.x << " " << p.z;
         }
     expectNear(back.back(), {20, 0, 6});  // the avenue's outer westbound lane
+}
+
+// The nearest road to a point is the one a look at every segment of every road finds, to the
+// bit, wherever the point lies: on a road, between roads, at a crossing where several meet, or far
+// outside the town; the search may pass by roads that cannot be nearer, never by the nearest.
+TEST(RoadGraph, TheNearestRoadIsTheOneEverySegmentSaysToTheBit) {
+    RoadGraph graph;
+    constexpr int kSide = 8;
+    for (int x = 0; x < kSide; ++x)
+        for (int z = 0; z < kSide; ++z)
+            graph.addNode("n" + std::to_string(x) + "_" + std::to_string(z),
+                          {x * 50.0f, 0.0f, z * 50.0f});
+    auto node = [](int x, int z) { return x * kSide + z; };
+    for (int x = 0; x < kSide; ++x)
+        for (int z = 0; z < kSide; ++z) {
+            // Every third road along x bends out of line, as the town's curved streets do.
+            if (x + 1 < kSide) {
+                std::vector<Vector3> bends;
+                if ((x + z) % 3 == 0) bends.push_back({x * 50.0f + 25.0f, 0.0f, z * 50.0f + 12.0f});
+                graph.addRoad(node(x, z), node(x + 1, z), bends, 1);
+            }
+            if (z + 1 < kSide) graph.addRoad(node(x, z), node(x, z + 1));
+        }
+    auto everySegment = [&](const Vector3& point) {
+        RoadGraph::Spot best;
+        float bestDistance = std::numeric_limits<float>::max();
+        const Vector3 p{point.x, 0.0f, point.z};
+        for (int r = 0; r < static_cast<int>(graph.roads().size()); ++r) {
+            const std::vector<Vector3> line = graph.centreLine(r);
+            std::vector<float> at{0.0f};
+            for (std::size_t i = 1; i < line.size(); ++i)
+                at.push_back(at.back() + glm::length(line[i] - line[i - 1]));
+            for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+                const Vector3 a = line[i];
+                const Vector3 ab = line[i + 1] - a;
+                const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+                const float d = glm::length(p - (a + ab * t));
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = {r, (at[i] + t * (at[i + 1] - at[i])) / at.back(), d};
+                }
+            }
+        }
+        return best;
+    };
+    std::vector<Vector3> points = {{0, 0, 0},     {50, 0, 50},   {25, 0, 0},
+                                   {25, 0, 25},   {-400, 0, 90}, {175, 3, 900},
+                                   {12.5f, 0, 0}, {350, 0, 350}, {37.5f, 0, 6}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-100.0f, 450.0f);
+    for (int i = 0; i < 600; ++i) points.push_back({across(random), 0.0f, across(random)});
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    for (const Vector3& point : points) {
+        SCOPED_TRACE(testing::Message() << point.x << " " << point.z);
+        const RoadGraph::Spot expected = everySegment(point);
+        const RoadGraph::Spot found = graph.nearest(point);
+        EXPECT_EQ(found.road, expected.road);
+        EXPECT_EQ(bits(found.along), bits(expected.along));
+        EXPECT_EQ(bits(found.offRoad), bits(expected.offRoad));
+    }
 }

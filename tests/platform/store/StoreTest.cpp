@@ -125,6 +125,55 @@ TEST_F(StoreFiles, FreshFileReadsDefaults) {
     EXPECT_TRUE(lines.empty()) << allLines();
 }
 
+// A reader that follows one key every frame is told of every change of that key's value, and
+// of no other key's: whatever wrote it, deleted it, emptied or loaded the store.
+TEST_F(StoreFiles, AWatchedKeyTellsOfEveryChangeOfItsValueAndOfNoOtherKey) {
+    struct Step {
+        const char* name;
+        std::function<void(Store&)> act;
+        bool changed;
+    };
+    const std::vector<Step> steps = {
+        {"another key written", [](Store& s) { s.setInt("coins", 5); }, false},
+        {"the key written", [](Store& s) { s.setFloat("SteerSensitivity0", 0.7f); }, true},
+        {"the same value again", [](Store& s) { s.setFloat("SteerSensitivity0", 0.7f); }, false},
+        {"minus zero over zero",
+         [](Store& s) {
+             s.setFloat("SteerSensitivity0", 0.0f);
+             s.setFloat("SteerSensitivity0", -0.0f);
+         },
+         true},
+        {"another type", [](Store& s) { s.setInt("SteerSensitivity0", 1); }, true},
+        {"another key deleted", [](Store& s) { s.deleteKey("coins"); }, false},
+        {"the key deleted", [](Store& s) { s.deleteKey("SteerSensitivity0"); }, true},
+        // Writing deletions frees their slots: the watch looks for its key again, and says so.
+        {"the deletions written", [](Store& s) { ASSERT_TRUE(s.flush()); }, true},
+        {"written again", [](Store& s) { s.setFloat("SteerSensitivity0", 1.5f); }, true},
+        {"saved", [](Store& s) { ASSERT_TRUE(s.flush()); }, false},
+        {"everything deleted", [](Store& s) { s.deleteAll(); }, true},
+        {"written after that", [](Store& s) { s.setFloat("SteerSensitivity0", 0.9f); }, true},
+        {"loaded from the file again",
+         [this](Store& s) {
+             ASSERT_TRUE(s.flush());
+             s.close();
+             ASSERT_TRUE(s.open(file));
+         },
+         true},
+    };
+    Store store(logger());
+    ASSERT_TRUE(store.open(file));
+    Store::KeyWatch watch;
+    EXPECT_TRUE(store.changedSince("SteerSensitivity0", watch)) << "the first time";
+    EXPECT_FALSE(store.changedSince("SteerSensitivity0", watch));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act(store);
+        EXPECT_EQ(store.changedSince("SteerSensitivity0", watch), step.changed);
+        EXPECT_FALSE(store.changedSince("SteerSensitivity0", watch)) << "told once";
+    }
+    EXPECT_FLOAT_EQ(store.getFloat("SteerSensitivity0", -1.0f), 0.9f);
+}
+
 TEST_F(StoreFiles, ReadOfAnotherTypeGivesTheDefault) {
     Store store(logger());
     ASSERT_TRUE(store.open(file));
