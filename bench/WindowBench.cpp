@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -173,22 +174,46 @@ BENCHMARK(BM_WindowPassesWhileDriving)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The floor under the frames above, on the same GL in the same window: a frame that only clears
-// and presents (0 boxes), and one of 1,000 lit boxes drawn instanced by the game's renderer, with
-// its sky, on a cleared screen. No target: it says what any frame costs on this machine.
-static void BM_WindowFloor(benchmark::State& state) {
+namespace {
+
+// The floors' window: 1280x720 on whatever GL the machine has, unpaced.
+bool openFloorWindow(benchmark::State& state, window::WindowFrontEnd& frontEnd) {
     if (window::WindowFrontEnd::missingDisplay().size()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     window::WindowOptions options;
     options.vsync = false;
     options.pauseWhenAway = false;
     options.width = 1280;
     options.height = 720;
-    window::WindowFrontEnd frontEnd;
     std::string failure;
-    if (!frontEnd.open(options, failure)) {
-        state.SkipWithError(failure.c_str());
-        return;
+    if (frontEnd.open(options, failure)) return true;
+    state.SkipWithError(failure.c_str());
+    return false;
+}
+
+// A floor's frames: 20 first, then 400 timed, their median and 99th percentile.
+void timeFloorFrames(benchmark::State& state, const std::function<void()>& frame) {
+    for (int i = 0; i < 20; ++i) frame();
+    std::vector<double> total;
+    for (auto _ : state) {
+        for (int i = 0; i < 400; ++i) {
+            const Clock::time_point start = Clock::now();
+            frame();
+            total.push_back(millisecondsSince(start));
+        }
     }
+    state.counters["median_ms"] = percentile(total, 0.5);
+    state.counters["p99_ms"] = percentile(total, 0.99);
+}
+
+}  // namespace
+
+// The floor under the frames above, on the same GL in the same window: a frame that only clears
+// and presents (0 boxes), and one of 1,000 lit boxes drawn instanced by the game's renderer, with
+// its sky, on a cleared screen. No target: it says what any frame costs on this machine.
+static void BM_WindowFloor(benchmark::State& state) {
+    window::WindowFrontEnd frontEnd;
+    if (!openFloorWindow(state, frontEnd)) return;
+    std::string failure;
     window::Renderer renderer;
     if (!renderer.init(window::GlslDialect::Core330, failure)) {
         state.SkipWithError(failure.c_str());
@@ -220,17 +245,7 @@ static void BM_WindowFloor(benchmark::State& state) {
         frontEnd.finish();
         frontEnd.present();
     };
-    for (int i = 0; i < 20; ++i) frame();
-    std::vector<double> total;
-    for (auto _ : state) {
-        for (int i = 0; i < 400; ++i) {
-            const Clock::time_point start = Clock::now();
-            frame();
-            total.push_back(millisecondsSince(start));
-        }
-    }
-    state.counters["median_ms"] = percentile(total, 0.5);
-    state.counters["p99_ms"] = percentile(total, 0.99);
+    timeFloorFrames(state, frame);
     state.counters["drawn"] = static_cast<double>(list.keptCount());
 }
 BENCHMARK(BM_WindowFloor)
@@ -246,48 +261,26 @@ BENCHMARK(BM_WindowFloor)
 // boxes it says what the stretch takes away from what the smaller world saves (on a software GL
 // with few cores it is about what drawing the world at full size costs).
 static void BM_WindowStretchFloor(benchmark::State& state) {
-    if (window::WindowFrontEnd::missingDisplay().size()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window::WindowOptions options;
-    options.vsync = false;
-    options.pauseWhenAway = false;
-    options.width = 1280;
-    options.height = 720;
     window::WindowFrontEnd frontEnd;
-    std::string failure;
-    if (!frontEnd.open(options, failure)) {
-        state.SkipWithError(failure.c_str());
+    if (!openFloorWindow(state, frontEnd)) return;
+    const float scale = static_cast<float>(state.range(0)) / 100.0f;
+    const int width = window::WorldTarget::scaled(1280, scale);
+    const int height = window::WorldTarget::scaled(720, scale);
+    window::WorldTarget target;
+    if (!target.begin(width, height)) {
+        state.SkipWithError("this GL cannot draw off-screen");
         return;
     }
-    const float scale = static_cast<float>(state.range(0)) / 100.0f;
-    window::WorldTarget target;
-    auto frame = [&] {
-        if (!target.begin(window::WorldTarget::scaled(1280, scale),
-                          window::WorldTarget::scaled(720, scale)))
-            return false;
-        glViewport(0, 0, window::WorldTarget::scaled(1280, scale),
-                   window::WorldTarget::scaled(720, scale));
+    target.finish(1280, 720);
+    timeFloorFrames(state, [&] {
+        target.begin(width, height);
+        glViewport(0, 0, width, height);
         glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         target.finish(1280, 720);
         frontEnd.finish();
         frontEnd.present();
-        return true;
-    };
-    for (int i = 0; i < 20; ++i)
-        if (!frame()) {
-            state.SkipWithError("this GL cannot draw off-screen");
-            return;
-        }
-    std::vector<double> total;
-    for (auto _ : state) {
-        for (int i = 0; i < 400; ++i) {
-            const Clock::time_point start = Clock::now();
-            frame();
-            total.push_back(millisecondsSince(start));
-        }
-    }
-    state.counters["median_ms"] = percentile(total, 0.5);
-    state.counters["p99_ms"] = percentile(total, 0.99);
+    });
 }
 BENCHMARK(BM_WindowStretchFloor)
     ->Arg(60)
