@@ -16,41 +16,11 @@ constexpr float kMinAxisLength2 = 1e-6f;
 // sideways; such axes are left to the others.
 constexpr float kMinGroundComponent = 0.25f;
 
-// The axes along which two volumes may be told apart: for two boxes the fifteen of the separating
-// axis test, for a sphere and a box the box's faces and the line to the sphere's nearest point.
-struct AxisSet {
-    Vector3 axis[15];
-    int count = 0;
-    void add(const Vector3& candidate) {
-        const float length2 = glm::dot(candidate, candidate);
-        if (length2 < kMinAxisLength2 || count >= 15) return;
-        axis[count++] = candidate / std::sqrt(length2);
-    }
-};
-
-AxisSet separatingAxes(const CollisionShape& a, const CollisionShape& b) {
-    using Kind = CollisionShape::Kind;
-    AxisSet set;
-    if (a.kind == Kind::Box)
-        for (const Vector3& axis : a.axes) set.add(axis);
-    if (b.kind == Kind::Box)
-        for (const Vector3& axis : b.axes) set.add(axis);
-    if (a.kind == Kind::Box && b.kind == Kind::Box) {
-        for (const Vector3& u : a.axes)
-            for (const Vector3& v : b.axes) set.add(glm::cross(u, v));
-    } else if (a.kind == Kind::Sphere && b.kind == Kind::Box) {
-        set.add(a.center - b.closestPoint(a.center));
-    } else if (a.kind == Kind::Box && b.kind == Kind::Sphere) {
-        set.add(b.center - a.closestPoint(b.center));
-    } else {
-        set.add(a.center - b.center);
-        if (set.count == 0) set.add(math::right());  // concentric spheres
-    }
-    return set;
-}
-
-// Calls visit with each axis of separatingAxes, in the same order, each worked out only as it is
-// reached; stops early once visit returns false.
+// Calls visit with each axis along which two volumes may be told apart, as a unit vector, each
+// worked out only as it is reached: for two boxes the fifteen of the separating axis test (those
+// of a, those of b, their cross products), for a sphere and a box the box's faces and the line to
+// the sphere's nearest point, for two spheres the line between them. Stops early once visit
+// returns false.
 template <class Visit>
 void forEachSeparatingAxis(const CollisionShape& a, const CollisionShape& b, Visit visit) {
     using Kind = CollisionShape::Kind;
@@ -89,10 +59,10 @@ Lanes absolute(Lanes v) {
     return std::bit_cast<Lanes>(std::bit_cast<LaneBits>(v) & 0x7fffffffu);
 }
 
-// contactOf for two boxes, the common case of a step: the axes of forEachSeparatingAxis in the
-// same order, each worked out with the very operations of the general path below (the same
-// products and sums in the same order, so the same bits), but the seven dot products an axis
-// needs (three axes of each box and the line between the centres) taken four at a time.
+// contactOf for two boxes, the common case of a step: each axis of forEachSeparatingAxis worked
+// out with the very operations of the general path below (the same products and sums in the same
+// order, so the same bits), but the seven dot products an axis needs (three axes of each box and
+// the line between the centres) taken four at a time.
 ShapeContact boxContact(const CollisionShape& a, const CollisionShape& b, float rejectBelow) {
     const Vector3 between = a.center - b.center;
     const Lanes x1{a.axes[0].x, a.axes[1].x, a.axes[2].x, b.axes[0].x};
@@ -105,13 +75,8 @@ ShapeContact boxContact(const CollisionShape& a, const CollisionShape& b, float 
     const Lanes h2{b.half[1], b.half[2], 0.0f, 0.0f};
     ShapeContact contact;
     contact.depth = std::numeric_limits<float>::max();
-    int count = 0;
     // False once an axis shows the two further apart than rejectBelow.
-    auto visit = [&](const Vector3& candidate) {
-        const float length2 = glm::dot(candidate, candidate);
-        if (length2 < kMinAxisLength2 || count >= 15) return true;
-        ++count;
-        const Vector3 axis = candidate / std::sqrt(length2);
+    forEachSeparatingAxis(a, b, [&](const Vector3& axis) {
         const Lanes d1 = (x1 * axis.x + y1 * axis.y) + z1 * axis.z;
         const Lanes d2 = (x2 * axis.x + y2 * axis.y) + z2 * axis.z;
         const Lanes p1 = h1 * absolute(d1);
@@ -132,14 +97,7 @@ ShapeContact boxContact(const CollisionShape& a, const CollisionShape& b, float 
             contact.normal = along >= 0.0f ? axis : -axis;
         }
         return !(depth < rejectBelow);
-    };
-    for (const Vector3& axis : a.axes)
-        if (!visit(axis)) return contact;
-    for (const Vector3& axis : b.axes)
-        if (!visit(axis)) return contact;
-    for (const Vector3& u : a.axes)
-        for (const Vector3& v : b.axes)
-            if (!visit(glm::cross(u, v))) return contact;
+    });
     return contact;
 }
 
@@ -200,17 +158,19 @@ ShapeContact contactOf(const CollisionShape& a, const CollisionShape& b, float r
 }
 
 std::optional<Vector3> groundPushOut(const CollisionShape& body, const CollisionShape& obstacle) {
-    const AxisSet set = separatingAxes(body, obstacle);
     const Vector3 between = body.center - obstacle.center;
     std::optional<Vector3> best;
     float bestLength = std::numeric_limits<float>::max();
-    for (int i = 0; i < set.count; ++i) {
-        const Vector3& axis = set.axis[i];
+    bool apart = false;
+    forEachSeparatingAxis(body, obstacle, [&](const Vector3& axis) {
         const float along = glm::dot(between, axis);
         const float depth = body.extent(axis) + obstacle.extent(axis) - std::abs(along);
-        if (depth <= 0.0f) return std::nullopt;  // this axis separates them
+        if (depth <= 0.0f) {  // this axis separates them
+            apart = true;
+            return false;
+        }
         const float ground = std::sqrt(axis.x * axis.x + axis.z * axis.z);
-        if (ground < kMinGroundComponent) continue;
+        if (ground < kMinGroundComponent) return true;
         // Moving by s along the axis's ground direction changes the separation along it by
         // s*ground.
         const float length = depth / ground;
@@ -219,7 +179,9 @@ std::optional<Vector3> groundPushOut(const CollisionShape& body, const Collision
             const float side = along >= 0.0f ? 1.0f : -1.0f;
             best = Vector3{axis.x, 0.0f, axis.z} * (side * length / ground);
         }
-    }
+        return true;
+    });
+    if (apart) return std::nullopt;
     return best;
 }
 
