@@ -199,11 +199,13 @@ float CoachingHints::secondsLeft() const {
 
 bool CoachingHints::switchedOn() const {
     const Store& store = Engine::require().store();
-    if (&store != switchStore_) switchWatch_ = {};
-    if (store.changedSince(PlayerSettings::kHintsKey, switchWatch_) || &store != switchStore_) {
-        switchOn_ = PlayerSettings::hintsOn();
+    if (&store != switchStore_) {
+        // Another store: a new watch, which tells of a change at its first question.
+        switchWatch_ = {};
         switchStore_ = &store;
     }
+    if (store.changedSince(PlayerSettings::kHintsKey, switchWatch_))
+        switchOn_ = PlayerSettings::hintsOn();
     return switchOn_;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,7 +14,6 @@ class ObjectiveGuide;
 namespace corvel {
 class RoadNavigator;
 class VehicleController;
-class Store;
 }  // namespace corvel
 
 // Short hints for a new player who is stuck: the bus will not move (engine off, doors open, in

@@ -40,20 +40,18 @@ void SteeringSensitivity::update() {
     VehicleSettings& settings = VehicleSettings::current();
     // A mode no scheme picks (the joystick) steers as made.
     const std::optional<int> scheme = controlSchemeOfMode(settings.mode());
-    // Read from the store again only when the scheme, the store or the scheme's key changed
-    // since the last read.
+    // Read from the store again only when the scheme's key changed; another store or scheme
+    // takes a new watch, which tells of a change at its first question.
     const Store& store = Engine::require().store();
-    if (!readKept_ || &store != readStore_ || scheme != readScheme_) {
-        readKey_ = scheme ? PlayerSettings::steerSensitivityKey(*scheme) : std::string();
-        readWatch_ = {};
-        readKept_ = false;
-    }
-    const bool changed = !readKept_ || (scheme && store.changedSince(readKey_, readWatch_));
-    if (changed) {
-        readValue_ = scheme ? PlayerSettings::steerSensitivity(*scheme) : 1.0f;
-        readKept_ = true;
+    if (&store != readStore_ || scheme != readScheme_) {
         readStore_ = &store;
         readScheme_ = scheme;
+        readKey_ = scheme ? PlayerSettings::steerSensitivityKey(*scheme) : std::string();
+        readWatch_ = {};
     }
+    if (!scheme)
+        readValue_ = 1.0f;
+    else if (store.changedSince(readKey_, readWatch_))
+        readValue_ = PlayerSettings::steerSensitivity(*scheme);
     settings.setSteerSensitivity(readValue_);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +29,6 @@ class SteeringSensitivity : public corvel::Component {
     std::array<float, 3> shownValues_{};
     // The sensitivity last read from the store, and the store, the scheme and its key it was read
     // for: the same read gives the same value while none of them changes.
-    bool readKept_ = false;
     float readValue_ = 1.0f;
     const corvel::Store* readStore_ = nullptr;
     std::optional<int> readScheme_;

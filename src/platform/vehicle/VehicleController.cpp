@@ -186,17 +186,9 @@ void VehicleController::finishGearChangeNow() {
 // ---------------------------------------------------------------- reading the motion
 
 Quaternion VehicleController::worldRotation() const {
-    const Transform& t = transform();
-    if (rotationKept_ && !t.worldStale() && t.worldVersion() == keptRotationVersion_)
-        return keptRotation_;
-    const Quaternion rotation = t.rotation();
-    // Kept only while the matrix is current: a move or turn of the bus or a parent makes it
-    // stale, and working it out again changes its version.
-    rotationKept_ = !t.worldStale();
-    headingKept_ = false;
-    keptRotation_ = rotation;
-    keptRotationVersion_ = t.worldVersion();
-    return rotation;
+    // The transform keeps a child's world rotation while its matrix is current; a root's is its
+    // own.
+    return transform().rotation();
 }
 
 float VehicleController::steerTangent() {
@@ -209,15 +201,20 @@ float VehicleController::steerTangent() {
 }
 
 Vector3 VehicleController::heading() const {
-    const Quaternion rotation = worldRotation();
-    // Worked out once per kept rotation: the speed, the HUD and the hints ask many times a step.
-    if (headingKept_) return keptHeading_;
-    Vector3 forward = rotation * math::forward();
+    // Worked out once per matrix of the bus: the controller, the HUD, the hints and the autopilot
+    // ask many times a step between the moves of the physics step. Kept only while the matrix is
+    // current: a move or turn of the bus or a parent makes it stale, and working it out again
+    // changes its version.
+    const Transform& t = transform();
+    if (headingKept_ && !t.worldStale() && t.worldVersion() == keptHeadingVersion_)
+        return keptHeading_;
+    Vector3 forward = worldRotation() * math::forward();
     forward.y = 0.0f;
     const float length = glm::length(forward);
     const Vector3 heading = length > 1e-4f ? forward / length : math::forward();
     keptHeading_ = heading;
-    headingKept_ = rotationKept_;
+    headingKept_ = !t.worldStale();
+    keptHeadingVersion_ = t.worldVersion();
     return heading;
 }
 

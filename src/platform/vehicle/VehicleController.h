@@ -147,9 +147,7 @@ class VehicleController : public Component {
     void autoShift(float forward, float throttle);
     float gearTopSpeed(int gear) const;  // m/s
     Vector3 heading() const;
-    // The bus's world rotation, kept while its transform's matrix stays the one it was read
-    // with: the heading is asked for many times a frame (the controller, the HUD, the hints, the
-    // autopilot) between the moves of the physics step.
+    // The bus's world rotation.
     Quaternion worldRotation() const;
     // The turn's largest tangent, for the angle it was worked out from.
     float steerTangent();
@@ -166,11 +164,10 @@ class VehicleController : public Component {
     bool hasUprightPosition_ = false;
     Ref<Rigidbody> body_;
     VehicleSettings* settings_ = nullptr;
-    mutable Quaternion keptRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable std::uint32_t keptRotationVersion_ = 0;
-    mutable bool rotationKept_ = false;
-    // The heading of the kept rotation, while headingKept_.
+    // The heading worked out for the transform's matrix of version keptHeadingVersion_, while
+    // headingKept_.
     mutable Vector3 keptHeading_{0.0f, 0.0f, 1.0f};
+    mutable std::uint32_t keptHeadingVersion_ = 0;
     mutable bool headingKept_ = false;
     float tangentAngle_ = 0.0f;
     float tangent_ = 0.0f;

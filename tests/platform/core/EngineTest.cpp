@@ -711,6 +711,25 @@ TEST(Transforms, EulerAnglesRoundTripInZXYOrder) {
     EXPECT_NEAR(o->transform().forward().x, 1.0f, 1e-5f) << "yaw 90 faces +x";
 }
 
+// The transforms' tables start from one family: a grandparent at the origin, a parent 10 m along
+// x under it, a child under the parent, and another object 100 m ahead.
+struct Family {
+    GameObject* grand;
+    GameObject* parent;
+    GameObject* child;
+    GameObject* other;
+};
+Family makeFamily(Engine& engine) {
+    Family f{};
+    f.grand = engine.createObject("grand");
+    f.parent = engine.createObject("parent", f.grand);
+    f.parent->transform().setLocalPosition({10, 0, 0});
+    f.child = engine.createObject("child", f.parent);
+    f.other = engine.createObject("other");
+    f.other->transform().setPosition({0, 0, 100});
+    return f;
+}
+
 // A transform keeps its world matrix between reads; a child read before a change at it or above
 // it must stand where the change puts it, both by its position and by its own matrix.
 TEST(Transforms, AChildReadBeforeAChangeAboveOrAtItStandsWhereTheChangePutsIt) {
@@ -779,13 +798,8 @@ TEST(Transforms, AChildReadBeforeAChangeAboveOrAtItStandsWhereTheChangePutsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine engine;
-        GameObject* grand = engine.createObject("grand");
-        GameObject* parent = engine.createObject("parent", grand);
-        parent->transform().setLocalPosition({10, 0, 0});
-        GameObject* child = engine.createObject("child", parent);
+        const auto [grand, parent, child, other] = makeFamily(engine);
         child->transform().setLocalPosition({1, 0, 0});
-        GameObject* other = engine.createObject("other");
-        other->transform().setPosition({0, 0, 100});
         ASSERT_NEAR(glm::length(child->transform().position() - Vector3{11, 0, 0}), 0.0f, 1e-5f);
         ASSERT_NEAR(glm::length(Vector3{child->transform().localToWorld()[3]} - Vector3{11, 0, 0}),
                     0.0f, 1e-5f);
@@ -844,12 +858,7 @@ TEST(Transforms, AChildPlacedInTheWorldAfterAChangeAboveItLandsWhereItWasPut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine engine;
-        GameObject* grand = engine.createObject("grand");
-        GameObject* parent = engine.createObject("parent", grand);
-        parent->transform().setLocalPosition({10, 0, 0});
-        GameObject* child = engine.createObject("child", parent);
-        GameObject* other = engine.createObject("other");
-        other->transform().setPosition({0, 0, 100});
+        const auto [grand, parent, child, other] = makeFamily(engine);
         other->transform().setEulerAngles({0, 180, 0});
         // Placed once before the change: the parent's inverse is kept from here.
         child->transform().setPosition({1, 2, 3});
